@@ -1,0 +1,115 @@
+#pragma once
+// The one process-wide record of settings and run state. Field names are the
+// system's own; every module reads and writes them directly.
+
+#include <cstdint>
+#include <string>
+
+namespace quorlin {
+
+struct ShownChecksumPair {
+  uint16_t First = 0;
+  uint16_t Second = 0;
+};
+
+struct AppState {
+  // Run state and paths.
+  std::string ProgramDir;  // always ends in '/'
+  uint8_t LangEnglish = 0;
+  uint8_t ChipChosen = 0;
+  uint8_t ImageLoaded = 0;
+  uint8_t StartupPending = 0;
+  uint8_t CmdLineMode = 0;
+  uint8_t AutoExitAfterDownload = 0;
+  std::string CmdArg1;
+  std::string CmdArg2;
+  uint8_t FirmwareFileOk = 0;
+  uint8_t ChannelCount = 1;
+  uint8_t DevicesFound = 0;
+  uint8_t DownloadsDone = 0;
+  uint8_t PacketTag = 13;
+  std::string ObjFileName;
+  std::string DriverFileName;
+  int32_t TotalOk = 0;
+  int32_t TotalNg = 0;
+  uint32_t TotalLines = 0;
+
+  // Chip parameters.
+  std::string ChipName;
+  uint8_t FamilyCode = 0;
+  uint8_t ChipVariant = 0;
+  uint8_t IsMSPM0 = 0;
+  uint8_t UsesFlashDriver = 0;
+  uint16_t FlashSizeKB = 0;
+  uint32_t MainFlashStart = 0x1100;
+  uint32_t MainFlashEnd = 0xFFFF;
+  uint32_t InfoFlashStart = 0x1000;
+  uint32_t InfoFlashEnd = 0x10FF;
+  uint8_t InfoSegCount = 2;
+  uint16_t InfoFlashSize = 0;
+  uint16_t BslFlashStart = 0x0C00;
+  uint16_t BslFlashEnd = 0x0FFF;
+  int16_t BslSizeAdjust = 0;
+  uint8_t MainStartOffset = 0;
+  uint8_t ChipFlags = 0;
+  uint8_t M0SubFamily = 0;
+  uint32_t BlankCrc32 = 0;
+  uint8_t FamilyFlags = 0;
+  uint16_t EraseCtlWord = 0xA504;
+
+  // Programming options (filled by the collect step before every operation).
+  uint8_t IfaceFlags = 0;
+  uint8_t FuseMode = 0;
+  uint8_t EraseAreas = 0;
+  uint8_t PowerOnDelay = 0;
+  uint8_t PowerOffDelay = 0;
+  uint8_t ChipInDelay = 17;
+  uint8_t ChipOutDelay = 17;
+  uint8_t AutoDetect = 0;
+  uint8_t OptFlags = 0;
+  uint16_t TckSpeed = 0;
+  uint16_t SbwDelay = 0;
+  uint8_t ProgInfoStep = 0;
+  uint8_t ProgBslStep = 0;
+  uint8_t NonmainEnable = 0;
+  uint8_t DataFlashStep = 0;
+  uint8_t ProjectFlag2 = 0;
+  uint8_t ParamByte0 = 0;
+  uint16_t ParamWord20 = 1024;
+  uint16_t ParamWord22 = 0;
+  uint16_t OpFlashSizeKB = 0;
+  uint16_t FlashSizeSnapshot = 0;
+
+  // Serial numbers and production count.
+  uint8_t SnMode = 0;
+  uint8_t SnLength = 0;
+  uint16_t SnStep = 0;
+  uint32_t SnLow = 0;
+  uint32_t SnHigh = 0;
+  uint32_t SnAddress = 0;
+  uint8_t CountLimitOn = 0;
+  int32_t CountLimit = 0;
+
+  // Image-derived values.
+  uint16_t MainCrc16 = 0;
+  uint16_t MainAcc16 = 0;
+  uint16_t InfoCrc16 = 0;
+  uint16_t InfoAcc16 = 0;
+  uint16_t BslCrc16 = 0;
+  uint16_t BslAcc16 = 0;
+  uint16_t NonmainCrc16 = 0;
+  uint16_t NonmainAcc16 = 0;
+  uint32_t ImageCrc32 = 0;
+  uint32_t ImageAcc32 = 0;
+  uint32_t FileCrc32 = 0;
+  uint32_t FileAcc32 = 0;
+  ShownChecksumPair ShownChecksum;
+  uint8_t BslHasData = 0;
+  uint8_t NonmainInFile = 0;
+
+  // Values that describe the loaded object file.
+  uint32_t FileRangeStart = 0;
+  uint32_t FileRangeEnd = 0;
+};
+
+}  // namespace quorlin

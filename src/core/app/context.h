@@ -1,0 +1,62 @@
+#pragma once
+// The whole process state in one object: created once by main(), once per
+// test. Handlers are free functions that take it by reference.
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/controls.h"
+#include "app/message_panel.h"
+#include "image/images.h"
+#include "link/channel.h"
+#include "seams/clock.h"
+#include "seams/prompter.h"
+#include "seams/random.h"
+#include "seams/serial_port.h"
+
+namespace quorlin {
+
+using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
+
+// Steps of start-up, the timers and shut-down that belong to modules not built
+// yet. Each is empty until its module installs it.
+struct LaterSteps {
+  std::function<void(Context&)> InitChannelTable;   // channel set-up
+  std::function<void(Context&)> BuildPortList;      // port list and ChannelCount
+  std::function<void(Context&)> LoadFirmwareFile;   // firmware file check, sets FirmwareFileOk
+  std::function<void(Context&)> LoadLogConfig;      // log configuration
+  std::function<void(Context&)> FindDevices;        // the device search of the find button
+  std::function<void(Context&)> WatchdogTick;       // per-channel time-out tick
+  std::function<void(Context&)> WriteRunLog;        // this run's log file at window close
+};
+
+struct Context {
+  Context(Prompter& prompterSeam, const Clock& clockSeam, PortSet portSet);
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  AppState state;
+  Controls controls;
+  MessagePanel panel;
+  Images images;
+  std::array<Channel, kChannelCount> channels;
+
+  Prompter& prompter;
+  const Clock& clock;
+  RandomSource random;
+  PortSet ports;
+  LaterSteps later;
+
+  // Asks the window to close; the window then runs its close step.
+  std::function<void()> closeMainWindow;
+  bool mainWindowClosed = false;
+  // The result file could not be written once: do not try again every tick.
+  bool resultFileFailed = false;
+};
+
+// A context whose ports are in-memory ports (tests, the headless tool).
+PortSet MakeMemoryPorts();
+
+}  // namespace quorlin

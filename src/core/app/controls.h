@@ -1,0 +1,201 @@
+#pragma once
+// The window as data: one member per named control, born in its start-up
+// state. Handlers change this record; the window renders it and writes the
+// operator's edits back into it before calling a handler.
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace quorlin {
+
+struct Button {
+  std::string Text;
+  std::string Hint;
+  bool Visible = true;
+  bool Enabled = true;
+};
+
+struct CheckBox {
+  std::string Text;
+  bool Checked = false;
+  bool Visible = true;
+  bool Enabled = true;
+};
+
+struct RadioButton {
+  std::string Text;
+  bool Checked = false;
+  bool Visible = true;
+  bool Enabled = true;
+};
+
+struct SpinEdit {
+  int Value = 0;
+  int MinValue = 0;
+  int MaxValue = 0;
+  int Increment = 1;
+  int MaxDigits = 0;  // 0: no limit on typed digits
+  bool Visible = true;
+  bool Enabled = true;
+};
+
+struct Edit {
+  std::string Text;
+  int MaxLength = 0;  // 0: no limit
+  bool Visible = true;
+  bool Enabled = true;
+  bool ReadOnly = false;
+};
+
+struct ComboBox {
+  std::vector<std::string> Items;
+  int ItemIndex = -1;
+  std::string Text;
+  bool Visible = true;
+  bool Enabled = true;
+};
+
+struct RadioGroup {
+  std::string Caption;
+  std::vector<std::string> Items;
+  int ItemIndex = -1;
+  bool Visible = true;
+  bool Enabled = true;
+};
+
+struct Label {
+  std::string Text;
+  bool Visible = true;
+};
+
+struct Page {
+  std::string Caption;
+  bool Visible = true;
+};
+
+struct MenuItem {
+  std::string Caption;
+  bool Visible = true;
+  bool Enabled = true;
+};
+
+enum class GaugeColour { Blue, Red };
+
+struct Gauge {
+  int Position = 0;
+  int MaxValue = 100;
+  int Top = 468;
+  bool Visible = false;
+  bool Enabled = true;
+  GaugeColour Colour = GaugeColour::Blue;
+};
+
+enum class ChipPage { TabSheetChip, MainMemory, InfoFlash, TabSheetBSL };
+enum class OptionPage { TabShtSnNum, TabSheetSig, TabSheetDET };
+
+inline constexpr int kChannelSlots = 10;
+
+struct Controls {
+  // Toolbar.
+  Button SpdBtnExit{"退出", "Exit Application"};
+  Button SpdBtnOpen{"加载数据", "Load Object File"};
+  Button SpdBtnSave{"保存", "Save as Binary File"};
+  Button SpdBtnDownLoad{"下载", "下载目标程序到编程器的FLASH中"};
+  Button SpBtnFsctRst{"恢复出厂设置", "", false, true};
+  Button CheckFuseBtn{"查熔丝", "在线擦除目标MCU Flash", false, true};
+  Button AutoSpdBtn{"自动烧写", "在线擦除目标MCU Flash"};
+  Button SpdBtnBlankChk{"查空", "目标MCU Flash查空"};
+  Button SpdBtnErase{"擦除", "在线擦除目标MCU Flash"};
+  Button SpdBtnProg{"编程", "对目标MCU进行代码的烧写"};
+  Button SpdBtnVerify{"校验", "目标MCU编程结果校验"};
+  Button SpdBtnFuse{"吹熔丝", "目标MCU吹熔丝（读保护）", false, false};
+  Button SpdBtnWtNoMA{"写NONMAIN", "在线擦除目标MCU Flash", false, true};
+
+  // Pages of InfoMemory and of TabSheetX.
+  Page TabSheetChip{"Chip Setting"};
+  Page MainMemory{"Main Flash"};
+  Page InfoFlash{"Info Flash"};
+  Page TabSheetBSL{"BSL Flash", false};
+  ChipPage ActiveChipPage = ChipPage::TabSheetChip;
+  Page TabShtSnNum{"序列号设置"};
+  Page TabSheetSig{"信号输出控制"};
+  Page TabSheetDET{"芯片检测"};
+  OptionPage ActiveOptionPage = OptionPage::TabShtSnNum;
+
+  // Right half of the chip page.
+  Label InfoPanel{"Device = ??????"};
+  std::array<Gauge, kChannelSlots> Gauges{};
+  int InfoMemoHeight = 433;
+
+  // Chip group.
+  Edit MCUNameEdit{"请选择目标MCU的型号...", 16, true, true, true};
+  Button DevButton{"..."};
+  Label LabelMF{"Main Flash :  "};
+  Label LabelIF{"Info Flash  :  "};
+  Label LabelFlash{"芯片信息："};
+  Label FlashLabel{"xxxxK Bytes"};
+  RadioButton RadioBtnJTAG{"JTAG", true};
+  RadioButton RadioButtonSBW{"SBW"};
+  RadioButton RadioBtnBSL{"BSL", false, false, false};
+  CheckBox CheckBoxFuse{"吹熔丝位（启动读保护）", false, false, false};
+  CheckBox ChkBoxEnInfoEP{"擦除/编程信息FLASH"};
+  CheckBox ChkBoxEnPrtInfoEP{"允许更改保护信息FLASH", false, true, false};
+  CheckBox CheckBoxBSL{"允许擦写BSL区", false, true, false};
+  CheckBox ChkBoxBSLWO{"只烧写BSL", false, true, false};
+  RadioGroup RadioGrpVolt{"接口电平", {"3.3V", "1.8V"}, 0, false};
+
+  // Serial number page.
+  CheckBox CheckBoxCtrl{"限制烧写总数"};
+  SpinEdit SpinEditNum{0, 0, 999999999, 10, 8, true, false};
+  CheckBox CheckBoxSN{"添加序列号功能"};
+  Edit SNEdit{"0x00000000", 10, true, false};
+  Edit SNEditH{"0x00000000", 10, true, false};
+  CheckBox CheckBox8B{"序列号8字节长度", false, true, false};
+  CheckBox ChkBoxOrder{"大端模式(Big Endian)", false, true, false};
+  CheckBox ChkBoxPCSN{"允许联机序列号", false, true, false};
+  Edit GainEdit{"0x01", 8, true, false};
+  Edit AddrEdit{"0x0000000", 8, true, false};
+  CheckBox ChkBoxSNDP{"序列号十进制显示", false, true, false};
+
+  // Signal page.
+  SpinEdit SpinEditPowOn{100, 10, 2000, 10};
+  SpinEdit SpinEditPowDw{100, 10, 2000, 10};
+  ComboBox ComBoxSpdCLK{{"TCK速度1 － 最快", "TCK速度2 － 更快", "TCK速度2 － 较快", "TCK速度3 － 快  ",
+                         "TCK速度4 － 中速", "TCK速度5 － 慢  ", "TCK速度6 － 较慢", "TCK速度7 － 更慢",
+                         "TCK速度8 － 最慢"},
+                        0,
+                        "TCK速度1 － 最快"};
+  SpinEdit SpinEditSDIO{100, 100, 10000, 100, 5};
+
+  // Chip detection page.
+  CheckBox CheckBoxShutPW{"编程完成后关闭电源输出", true};
+  CheckBox ChkBoxBlkEr{"使能非空报错"};
+  CheckBox CheckBoxAut{"Auto-Chip Detect"};
+  SpinEdit SpinEditIn{510, 300, 1500, 10, 0, true, false};
+  SpinEdit SpinEditOut{510, 300, 2000, 10, 0, true, false};
+  RadioGroup RadioGrpDSP{"校验和显示", {"文件和芯片", "芯片CRC32(TI)", "芯片ACC32", "文件CRC32(TI)", "文件ACC32"}, 0};
+
+  // Communication group.
+  ComboBox ComboBoxCOM{{}, -1, "请选择通讯口......"};
+  Button BitBtnFindDev{"查找并连接设备"};
+
+  // Menu items whose visibility the rules change.
+  MenuItem CheckFuse1{"&Check Fuse-检查熔丝"};
+  MenuItem BlewFuse1{"Blew &Fuse-吹熔丝", false};
+  MenuItem ReadBSLMemory1{"Read BSL Memory-读BSL"};
+
+  // Status bar and the file label above the pages.
+  std::array<std::string, 3> StatusPanels{"文件校验和：", "芯片校验和：", ""};
+  Label FileLabel{"", false};
+
+  // Hidden checksum tool panel.
+  bool PanelCRCVisible = false;
+  SpinEdit SpinEditKB{510, 1, 1000, 1};
+  Edit EditCRC{""};
+};
+
+// The speed code that each position of ComBoxSpdCLK stands for.
+inline constexpr std::array<int, 9> kTckSpeedCodes{0, 1, 2, 4, 8, 16, 32, 64, 128};
+
+}  // namespace quorlin

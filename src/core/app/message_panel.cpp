@@ -1,0 +1,29 @@
+#include "app/message_panel.h"
+
+#include "app/context.h"
+
+namespace quorlin {
+
+void MessagePanel::Append(std::string line) {
+  lines_.push_back(std::move(line));
+  if (observer_) observer_();
+}
+
+void MessagePanel::Clear() {
+  lines_.clear();
+  if (observer_) observer_();
+}
+
+void AddInfoLine(Context& ctx, const std::string& text) {
+  ctx.panel.Append("> " + FormatTimeOfDay(ctx.clock.Now()) + " " + text);
+}
+
+void AddInfoText(Context& ctx, const std::string& text) { ctx.panel.Append(text); }
+
+void ClearInfo(Context& ctx) { ctx.panel.Clear(); }
+
+const std::string& PickText(const Context& ctx, const std::string& chinese, const std::string& english) {
+  return ctx.state.LangEnglish ? english : chinese;
+}
+
+}  // namespace quorlin

@@ -1,0 +1,35 @@
+#pragma once
+// The message panel: an ordered list of lines that only grows until the
+// operator clears it. The window observes it to show new lines.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorlin {
+
+class MessagePanel {
+ public:
+  using Observer = std::function<void()>;
+
+  void Append(std::string line);
+  void Clear();
+  const std::vector<std::string>& Lines() const { return lines_; }
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
+ private:
+  std::vector<std::string> lines_;
+  Observer observer_;
+};
+
+struct Context;
+
+// "> " + time of day + " " + text.
+void AddInfoLine(Context& ctx, const std::string& text);
+// The text as one line, unchanged.
+void AddInfoText(Context& ctx, const std::string& text);
+void ClearInfo(Context& ctx);
+// The English text when LangEnglish is set, else the Chinese one.
+const std::string& PickText(const Context& ctx, const std::string& chinese, const std::string& english);
+
+}  // namespace quorlin

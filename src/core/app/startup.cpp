@@ -1,0 +1,170 @@
+#include "app/startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "app/context.h"
+
+namespace quorlin {
+namespace {
+
+void RunLater(Context& ctx, const std::function<void(Context&)>& step) {
+  if (step) step(ctx);
+}
+
+std::string WithSeparator(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string ToUpper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+void CheckFirmwareFile(Context& ctx) {
+  const std::string path = ctx.state.ProgramDir + kFirmwareFileName;
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) {
+    RunLater(ctx, ctx.later.LoadFirmwareFile);
+    return;
+  }
+  ctx.state.FirmwareFileOk = 0;
+  AddInfoLine(ctx, std::string("File of \"") + kFirmwareFileName + "\" not Found!");
+  const std::string chinese = ctx.state.ProgramDir + "文件\"" + kFirmwareFileName + "\"没有找到，请确认！";
+  const std::string english = ctx.state.ProgramDir + "File \"" + kFirmwareFileName + "\" Not Found, Please Confirm!";
+  ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, chinese, english), BoxButtons::Ok);
+}
+
+bool AllDownloadsDone(const AppState& s) { return s.DownloadsDone != 0 && s.DownloadsDone == s.DevicesFound; }
+
+void CloseMainWindow(Context& ctx) {
+  if (ctx.closeMainWindow) {
+    ctx.closeMainWindow();
+  } else {
+    FormClose(ctx);
+  }
+}
+
+}  // namespace
+
+void FormShow(Context& ctx, const std::string& programDir, const std::vector<std::string>& arguments) {
+  AppState& s = ctx.state;
+  const LocalDateTime now = ctx.clock.Now();
+  ctx.random.Seed(static_cast<uint32_t>(((now.Hour * 60 + now.Minute) * 60 + now.Second) * 1000 + now.Day));
+  s.ProgramDir = WithSeparator(programDir);
+  ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
+  ctx.controls.ActiveOptionPage = OptionPage::TabShtSnNum;
+  s.DevicesFound = 0;
+  s.DownloadsDone = 0;
+  s.FileAcc32 = 0;
+  ctx.controls.PanelCRCVisible = false;
+  s.BslHasData = 0;
+  s.ImageLoaded = 0;
+  s.ChipChosen = 0;
+  s.LangEnglish = 0;
+  ctx.controls.TabSheetBSL.Visible = false;
+  std::error_code error;
+  std::filesystem::remove(s.ProgramDir + kResultFileName, error);
+  // The control texts and lists are part of the Controls record's start-up state.
+  const std::string programDirKept = s.ProgramDir;
+  s = AppState{};
+  s.ProgramDir = programDirKept;
+  ctx.images.MainImage.fill(0xFF);
+  AddInfoLine(ctx, "Hello Quorlin User!------");
+  RunLater(ctx, ctx.later.InitChannelTable);
+  RunLater(ctx, ctx.later.BuildPortList);
+  LayoutGauges(ctx);
+  CheckFirmwareFile(ctx);
+  ReadCommandLine(ctx, arguments);
+  s.StartupPending = 1;
+}
+
+void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments) {
+  AppState& s = ctx.state;
+  s.AutoExitAfterDownload = 0;
+  if (arguments.empty()) {
+    s.CmdLineMode = 0;
+    return;
+  }
+  s.DownloadsDone = 0;
+  s.CmdLineMode = 1;
+  s.CmdArg1 = arguments[0];
+  if (arguments.size() >= 2) {
+    s.CmdArg2 = ToUpper(arguments[1]);
+    if (s.CmdArg2 == "OFF") s.AutoExitAfterDownload = 1;
+  }
+}
+
+void Timer2Timer(Context& ctx) {
+  if (!ctx.state.StartupPending) return;
+  ctx.state.StartupPending = 0;
+  RunLater(ctx, ctx.later.LoadLogConfig);
+  RunLater(ctx, ctx.later.FindDevices);
+}
+
+void Timer1Timer(Context& ctx) {
+  RunLater(ctx, ctx.later.WatchdogTick);
+  if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
+  const AppState& s = ctx.state;
+  if (s.AutoExitAfterDownload && AllDownloadsDone(s)) {
+    // A result file that cannot be written keeps the window open: the
+    // production script would otherwise read no verdict at all.
+    if (WriteResultFile(ctx, "Download Success")) CloseMainWindow(ctx);
+  }
+}
+
+void LayoutGauges(Context& ctx) {
+  const int count = std::clamp<int>(ctx.state.ChannelCount, 1, kChannelCount);
+  const int shown = std::min(kChannelCount, count + (count % 2 == 1 && count > 1 ? 1 : 0));
+  const int firstTop = 468 - 20 * (shown - 1);
+  for (int i = 0; i < kChannelCount; ++i) {
+    Gauge& gauge = ctx.controls.Gauges[i];
+    gauge.Visible = i < shown;
+    gauge.Top = firstTop + 20 * i;
+  }
+  static constexpr int kPanelHeightByShown[] = {0, 433, 412, 0, 372, 0, 332, 0, 292, 0, 252};
+  ctx.controls.InfoMemoHeight = kPanelHeightByShown[shown];
+}
+
+bool WriteResultFile(Context& ctx, const std::string& line) {
+  const std::string path = ctx.state.ProgramDir + kResultFileName;
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) {
+      file << line << "\r\n";
+      file.flush();
+      if (file) return true;
+    }
+  }
+  if (!ctx.resultFileFailed) {
+    ctx.resultFileFailed = true;
+    const std::string text = "Cannot write the result file " + path + " (" + line + ")";
+    AddInfoLine(ctx, text);
+    ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
+  }
+  return false;
+}
+
+void CloseAllPorts(Context& ctx) {
+  for (Channel& ch : ctx.channels)
+    if (ch.Port != nullptr && ch.Port->IsOpen()) ch.Port->Close();
+}
+
+void SpdBtnExitClick(Context& ctx) {
+  CloseAllPorts(ctx);
+  WriteResultFile(ctx, AllDownloadsDone(ctx.state) ? "Download Success" : "Download Failed!");
+  CloseMainWindow(ctx);
+}
+
+void FormClose(Context& ctx) {
+  CloseAllPorts(ctx);
+  RunLater(ctx, ctx.later.WriteRunLog);
+  ctx.mainWindowClosed = true;
+}
+
+}  // namespace quorlin

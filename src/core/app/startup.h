@@ -1,0 +1,41 @@
+#pragma once
+// Start-up, the timers' application duties, the result file and shut-down.
+
+#include <string>
+#include <vector>
+
+namespace quorlin {
+
+struct Context;
+
+inline constexpr const char* kFirmwareFileName = "QuorlinX.FWR";
+inline constexpr const char* kResultFileName = "ResDW.Txt";
+
+// The start-up step, run when the main window is first shown. programDir is
+// the program's folder; arguments are the command-line arguments after the
+// program name.
+void FormShow(Context& ctx, const std::string& programDir, const std::vector<std::string>& arguments);
+
+void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments);
+
+// Timer2: the deferred start-up step on its first tick.
+void Timer2Timer(Context& ctx);
+// Timer1: the channel time-out tick and the auto-exit check.
+void Timer1Timer(Context& ctx);
+
+// Places the gauges for ChannelCount channels and sizes the message panel.
+void LayoutGauges(Context& ctx);
+
+// Rewrites ProgramDir + ResDW.Txt with one line. On failure the operator is
+// told once; false is returned.
+bool WriteResultFile(Context& ctx, const std::string& line);
+
+// Exit: close the ports, write the result file, close the window.
+void SpdBtnExitClick(Context& ctx);
+// Every close of the main window: close the ports, write the run log.
+void FormClose(Context& ctx);
+
+// Closes every open port of the ten channels.
+void CloseAllPorts(Context& ctx);
+
+}  // namespace quorlin

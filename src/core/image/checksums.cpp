@@ -1,0 +1,93 @@
+#include "image/checksums.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/context.h"
+#include "link/checks.h"
+
+namespace quorlin {
+namespace {
+
+bool InBuffer(std::span<const uint8_t> buffer, uint32_t first, uint32_t last) {
+  return last >= first && last < buffer.size();
+}
+
+uint32_t StandardCrc32(const uint8_t* data, size_t size) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    const uInt chunk = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    crc = crc32(crc, data, chunk);
+    data += chunk;
+    size -= chunk;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+std::string Hex(const char* format, uint32_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+uint32_t Crc32Ti(std::span<const uint8_t> buffer, uint32_t first, uint32_t last) {
+  if (!InBuffer(buffer, first, last)) return 0xFFFFFFFFu;
+  return ~StandardCrc32(buffer.data() + first, static_cast<size_t>(last - first) + 1);
+}
+
+uint32_t Crc32File(std::span<const uint8_t> buffer, uint32_t first, uint32_t last) {
+  if (!InBuffer(buffer, first, last)) return 0;
+  return StandardCrc32(buffer.data() + first, static_cast<size_t>(last - first) + 1);
+}
+
+std::array<uint32_t, 256> Crc32MsbFirstTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t v = i << 24;
+    for (int bit = 0; bit < 8; ++bit) v = (v & 0x80000000u) ? (v << 1) ^ 0x04C11DB7u : (v << 1);
+    table[i] = v;
+  }
+  return table;
+}
+
+uint32_t BlankCrc32Calc(uint32_t kilobytes) {
+  if (kilobytes == 0) return 0xFFFFFFFFu;
+  const std::vector<uint8_t> erased(static_cast<size_t>(kilobytes) * 1024, 0xFF);
+  return Crc32Ti(erased, 0, static_cast<uint32_t>(erased.size() - 1));
+}
+
+void UpdateMainChecksums(Context& ctx) {
+  AppState& s = ctx.state;
+  const std::span<const uint8_t> main(ctx.images.MainImage);
+  s.ImageLoaded = 1;
+  s.MainCrc16 = Crc16(main, s.MainFlashStart, s.MainFlashEnd);
+  s.ImageAcc32 = AccSum(main, s.MainFlashStart, s.MainFlashEnd);
+  s.MainAcc16 = static_cast<uint16_t>(s.ImageAcc32);
+  s.ImageCrc32 = Crc32Ti(main, s.MainFlashStart, s.MainFlashEnd);
+  AddInfoText(ctx, "");
+  AddInfoText(ctx, Hex("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
+  if (s.IsMSPM0) AddInfoText(ctx, Hex("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));
+  ctx.controls.StatusPanels[0] = Hex("文件校验和：0x%04X", s.FileAcc32);
+  ctx.controls.StatusPanels[1] = Hex("芯片校验和：0x%04X", s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
+}
+
+void ButtonXClick(Context& ctx) {
+  const int kilobytes = ctx.controls.SpinEditKB.Value;
+  if (kilobytes < ctx.controls.SpinEditKB.MinValue || kilobytes > ctx.controls.SpinEditKB.MaxValue) return;
+  ctx.controls.EditCRC.Text = Hex("0x%08X", BlankCrc32Calc(static_cast<uint32_t>(kilobytes)));
+}
+
+void ButtonTClick(Context& ctx) {
+  const auto table = Crc32MsbFirstTable();
+  for (int i = 0; i < 32; ++i) {
+    std::string line = Hex("%02X : ", static_cast<uint32_t>(8 * i));
+    for (int j = 0; j < 8; ++j) line += Hex("%08X ", table[8 * i + j]);
+    AddInfoText(ctx, line);
+  }
+}
+
+}  // namespace quorlin

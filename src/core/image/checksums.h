@@ -1,0 +1,33 @@
+#pragma once
+// The 32-bit checksums of images and files, the main-flash checksum update
+// and the hidden checksum tools.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace quorlin {
+
+struct Context;
+
+// CRC-32/JAMCRC ("CRC32(TI)"): the complement of the standard CRC-32.
+// 0xFFFFFFFF for an empty range (last < first) or one past the end of buffer.
+uint32_t Crc32Ti(std::span<const uint8_t> buffer, uint32_t first, uint32_t last);
+// The standard CRC-32; 0 for an empty range.
+uint32_t Crc32File(std::span<const uint8_t> buffer, uint32_t first, uint32_t last);
+
+// The most-significant-bit-first table of polynomial 0x04C11DB7, built by rule.
+std::array<uint32_t, 256> Crc32MsbFirstTable();
+
+// Crc32Ti over kilobytes x 1024 bytes of 0xFF.
+uint32_t BlankCrc32Calc(uint32_t kilobytes);
+
+// Recomputes the main-flash checksums and shows them in the panel and status bar.
+void UpdateMainChecksums(Context& ctx);
+
+// "Clc Blank CRC": BlankCrc32Calc of SpinEditKB into EditCRC.
+void ButtonXClick(Context& ctx);
+// "Get CRC TAB": the 256 table entries as 32 panel lines.
+void ButtonTClick(Context& ctx);
+
+}  // namespace quorlin

@@ -1,0 +1,39 @@
+#include "image/images.h"
+
+namespace quorlin {
+
+Images::Images() {
+  MainImage.fill(0xFF);
+  NonmainImage.fill(0x00);
+  // Erased flash reads 0xFF; a data-flash image that nothing loaded yet should too.
+  DataFlashImage.fill(0xFF);
+  DriverImage.fill(0xFF);
+  ProjectCfgBlock.fill(0x00);
+}
+
+void ResetImages(Images& images, AppState& state) {
+  images.MainImage.fill(0xFF);
+  if (!state.IsMSPM0) images.NonmainImage.fill(0xFF);
+  state.BslHasData = 0;
+  state.ImageLoaded = 1;
+}
+
+std::optional<ImagePosition> MapAddress(const AppState& state, uint32_t address) {
+  if (!state.IsMSPM0) {
+    if (address >= kMainImageSize) return std::nullopt;
+    return ImagePosition{ImageBuffer::Main, address};
+  }
+  if (address >= state.InfoFlashStart && address <= state.InfoFlashEnd) {
+    const uint32_t offset = address - state.InfoFlashStart;
+    if (offset >= kNonmainImageSize) return std::nullopt;
+    return ImagePosition{ImageBuffer::Nonmain, offset};
+  }
+  if (address >= state.MainFlashStart && address <= state.MainFlashEnd) {
+    const uint32_t offset = address - state.MainFlashStart;
+    if (offset >= kMainImageSize) return std::nullopt;
+    return ImagePosition{ImageBuffer::Main, offset};
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorlin

@@ -1,0 +1,20 @@
+#include "link/send_packet.h"
+
+#include "app/context.h"
+#include "link/checks.h"
+
+namespace quorlin {
+
+bool SendPacket(Context& ctx, int channel, size_t n) {
+  if (channel < 0 || channel >= kChannelCount) return false;
+  Channel& ch = ctx.channels[channel];
+  if (n == 0 || n + 2 > ch.PacketBuf.size()) return false;
+  const uint16_t check = Crc16(ch.PacketBuf, 0, static_cast<uint32_t>(n - 1));
+  ch.PacketBuf[n] = static_cast<uint8_t>(check & 0xFF);
+  ch.PacketBuf[n + 1] = static_cast<uint8_t>(check >> 8);
+  const size_t frameLength = EncodeFrame(std::span<const uint8_t>(ch.PacketBuf.data(), n + 2), ch.TxFrameBuf);
+  if (frameLength == 0 || ch.Port == nullptr) return false;
+  return ch.Port->Queue(ch.TxFrameBuf.data(), frameLength);
+}
+
+}  // namespace quorlin

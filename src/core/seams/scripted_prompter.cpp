@@ -1,0 +1,25 @@
+#include "seams/scripted_prompter.h"
+
+namespace quorlin {
+
+BoxAnswer ScriptedPrompter::ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) {
+  boxes_.push_back({kind, text, buttons});
+  if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+  if (boxAnswers_.empty()) return defaultBoxAnswer_;
+  BoxAnswer answer = boxAnswers_.front();
+  boxAnswers_.pop_front();
+  return answer;
+}
+
+FileDialogAnswer ScriptedPrompter::NextFileAnswer(const FileDialogRequest& request) {
+  fileDialogs_.push_back(request);
+  if (fileAnswers_.empty()) return {};
+  FileDialogAnswer answer = std::move(fileAnswers_.front());
+  fileAnswers_.pop_front();
+  return answer;
+}
+
+FileDialogAnswer ScriptedPrompter::OpenFile(const FileDialogRequest& request) { return NextFileAnswer(request); }
+FileDialogAnswer ScriptedPrompter::SaveFile(const FileDialogRequest& request) { return NextFileAnswer(request); }
+
+}  // namespace quorlin

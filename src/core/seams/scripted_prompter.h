@@ -1,0 +1,43 @@
+#pragma once
+// A prompter that answers from a list and records everything it was shown.
+// When its list of answers runs out, boxes answer OK and file dialogs cancel.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "seams/prompter.h"
+
+namespace quorlin {
+
+struct ShownBox {
+  BoxKind Kind;
+  std::string Text;
+  BoxButtons Buttons;
+};
+
+class ScriptedPrompter : public Prompter {
+ public:
+  void QueueBoxAnswer(BoxAnswer answer) { boxAnswers_.push_back(answer); }
+  void QueueFileAnswer(FileDialogAnswer answer) { fileAnswers_.push_back(std::move(answer)); }
+  // Answer every OK/Abort box with this when no queued answer is left.
+  void SetDefaultBoxAnswer(BoxAnswer answer) { defaultBoxAnswer_ = answer; }
+
+  BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) override;
+  FileDialogAnswer OpenFile(const FileDialogRequest& request) override;
+  FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
+
+  const std::vector<ShownBox>& Boxes() const { return boxes_; }
+  const std::vector<FileDialogRequest>& FileDialogs() const { return fileDialogs_; }
+
+ private:
+  FileDialogAnswer NextFileAnswer(const FileDialogRequest& request);
+
+  std::deque<BoxAnswer> boxAnswers_;
+  std::deque<FileDialogAnswer> fileAnswers_;
+  BoxAnswer defaultBoxAnswer_ = BoxAnswer::Ok;
+  std::vector<ShownBox> boxes_;
+  std::vector<FileDialogRequest> fileDialogs_;
+};
+
+}  // namespace quorlin
