@@ -110,6 +110,16 @@ struct AppState {
   // Values that describe the loaded object file.
   uint32_t FileRangeStart = 0;
   uint32_t FileRangeEnd = 0;
+
+  // Chip selection.
+
+  // Object file loading.
+
+  // NONMAIN configuration and flash driver.
+
+  // Operation settings and command packets.
+
+  // Channels and programmer discovery.
 };
 
 }  // namespace quorlin

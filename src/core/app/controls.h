@@ -193,6 +193,16 @@ struct Controls {
   bool PanelCRCVisible = false;
   SpinEdit SpinEditKB{510, 1, 1000, 1};
   Edit EditCRC{""};
+
+  // Chip selection.
+
+  // Object file loading.
+
+  // NONMAIN configuration and flash driver.
+
+  // Operation settings and command packets.
+
+  // Channels and programmer discovery.
 };
 
 // The speed code that each position of ComBoxSpdCLK stands for.

@@ -1,0 +1,63 @@
+#include "cli_support.h"
+
+#include <QJsonDocument>
+#include <cstdio>
+
+namespace quorlin::cli {
+
+namespace {
+void PrintDocument(const QJsonDocument& document) {
+  const QByteArray text = document.toJson(QJsonDocument::Indented);
+  std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+  std::fflush(stdout);
+}
+}  // namespace
+
+void PrintJson(const QJsonObject& object) { PrintDocument(QJsonDocument(object)); }
+void PrintJson(const QJsonArray& array) { PrintDocument(QJsonDocument(array)); }
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "quorlin-cli: %s\n", message.c_str());
+  return kExitUsage;
+}
+
+Headless::Headless() : ctx(std::make_unique<Context>(prompter, clock, MakeMemoryPorts())) {}
+
+QJsonArray PanelLines(const Context& ctx) {
+  QJsonArray lines;
+  for (const std::string& line : ctx.panel.Lines()) lines.append(QString::fromStdString(line));
+  return lines;
+}
+
+std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != name) continue;
+    if (i + 1 >= args.size()) {
+      error = "option " + name + " needs a value";
+      return std::nullopt;
+    }
+    std::string value = args[i + 1];
+    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+    return value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> TakeRepeatedOption(std::vector<std::string>& args, const std::string& name,
+                                            std::string& error) {
+  std::vector<std::string> values;
+  while (auto value = TakeOption(args, name, error)) values.push_back(*value);
+  return values;
+}
+
+bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == name) {
+      args.erase(args.begin() + static_cast<long>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace quorlin::cli

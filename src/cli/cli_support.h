@@ -1,0 +1,47 @@
+#pragma once
+// Output and argument helpers shared by the sub-commands.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "seams/clock.h"
+#include "seams/scripted_prompter.h"
+
+namespace quorlin::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Prints the object as indented JSON on stdout.
+void PrintJson(const QJsonObject& object);
+void PrintJson(const QJsonArray& array);
+// Prints "quorlin-cli: <message>" on stderr and returns kExitUsage.
+int Fail(const std::string& message);
+
+// A headless context: scripted prompter, system clock, in-memory ports.
+struct Headless {
+  ScriptedPrompter prompter;
+  SystemClock clock;
+  std::unique_ptr<Context> ctx;
+  Headless();
+};
+
+// The message panel lines as a JSON array.
+QJsonArray PanelLines(const Context& ctx);
+
+// Takes "--name value" out of args; nullopt when absent. Sets error when the
+// option is present without a value.
+std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name, std::string& error);
+// Takes every "--name value" pair out of args, in order.
+std::vector<std::string> TakeRepeatedOption(std::vector<std::string>& args, const std::string& name,
+                                            std::string& error);
+// Takes a bare "--name" flag out of args.
+bool TakeFlag(std::vector<std::string>& args, const std::string& name);
+
+}  // namespace quorlin::cli

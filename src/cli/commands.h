@@ -1,0 +1,14 @@
+#pragma once
+// The sub-commands of quorlin-cli. Each takes the arguments after its name and
+// returns the process exit code.
+
+#include <string>
+#include <vector>
+
+namespace quorlin::cli {
+
+using Arguments = std::vector<std::string>;
+
+int RunSum(const Arguments& args);
+
+}  // namespace quorlin::cli

@@ -1,0 +1,40 @@
+// quorlin-cli: the system's rules without the window, for production scripts
+// and engineers.
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+#include "commands.h"
+
+namespace {
+
+struct SubCommand {
+  const char* name;
+  int (*run)(const quorlin::cli::Arguments&);
+  const char* usage;
+};
+
+constexpr SubCommand kSubCommands[] = {
+    {"sum", quorlin::cli::RunSum, "sum FILE"},
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: quorlin-cli COMMAND [ARGS]\ncommands:\n");
+  for (const SubCommand& c : kSubCommands) std::fprintf(stderr, "  quorlin-cli %s\n", c.usage);
+  return quorlin::cli::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 2) return Usage();
+  const std::string name = argv[1];
+  const quorlin::cli::Arguments args(argv + 2, argv + argc);
+  for (const SubCommand& c : kSubCommands)
+    if (name == c.name) return c.run(args);
+  return Usage();
+}
