@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/context.h"
+#include "app/text_format.h"
 #include "image/file_bytes.h"
 #include "link/checks.h"
 
@@ -81,7 +82,7 @@ void LoadDriverFile(Context& ctx) {
   }
   std::error_code error;
   if (!std::filesystem::exists(state.DriverFileName, error)) {
-    ShowDriverBox(ctx, "File \"" + state.DriverFileName + "\" is not exists, please check it!");
+    ShowDriverBox(ctx, Format("File \"%s\" is not exists, please check it!", state.DriverFileName.c_str()));
     return;
   }
   // One byte more than the largest acceptable file tells an oversized file apart.

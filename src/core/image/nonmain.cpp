@@ -1,11 +1,11 @@
 #include "image/nonmain.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <span>
 
 #include "app/context.h"
+#include "app/text_format.h"
 #include "image/checksums.h"
 #include "image/nonmain_view.h"
 #include "link/checks.h"
@@ -62,21 +62,16 @@ void WriteLong(std::span<uint8_t> bytes, uint32_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-std::string Format(const char* format, uint32_t value) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 // The CRC32 of the block [first, crcField) is written to the panel and, when
 // the stored field differs, stored in its place after telling the operator.
-void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const char* lineFormat,
-                       const char* repairText) {
+void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const char* blockName) {
   std::span<uint8_t> image(ctx.images.NonmainImage);
   const uint32_t crc = Crc32Ti(image, first, crcField - 1);
-  AddInfoText(ctx, Format(lineFormat, crc));
+  AddInfoText(ctx, Format("> NONMAIN %s Configuration CRC32 = 0x%08X", blockName, crc));
   if (ReadLong(image, crcField) == crc) return;
-  if (!ctx.state.CmdLineMode) ctx.prompter.ShowBox(BoxKind::Warning, repairText, BoxButtons::Ok);
+  if (!ctx.state.CmdLineMode)
+    ctx.prompter.ShowBox(BoxKind::Warning, Format("NONMAIN %s CRC Data Error!, Re-Set CRC Data!", blockName),
+                         BoxButtons::Ok);
   WriteLong(image, crcField, crc);
 }
 
@@ -132,21 +127,17 @@ void ShowNonmainView(Context& ctx) {
   controls.CheckBoxFuse.Checked = swdPolicy != kSwdAccessEnabled;
   if (controls.CheckBoxFuse.Checked) controls.ChkBoxEnInfoEP.Checked = true;
 
-  CheckAndRepairCrc(ctx, 0, BcrCrcFieldOffset(state), "> NONMAIN BCR Configuration CRC32 = 0x%08X",
-                    "NONMAIN BCR CRC Data Error!, Re-Set CRC Data!");
-  if (state.InfoSegCount > 2)
-    CheckAndRepairCrc(ctx, kBslCfgFirst, kBslCfgCrcFieldOffset, "> NONMAIN BSL Configuration CRC32 = 0x%08X",
-                      "NONMAIN BSL CRC Data Error!, Re-Set CRC Data!");
+  CheckAndRepairCrc(ctx, 0, BcrCrcFieldOffset(state), "BCR");
+  if (state.InfoSegCount > 2) CheckAndRepairCrc(ctx, kBslCfgFirst, kBslCfgCrcFieldOffset, "BSL");
 
   const uint32_t last = NonmainLastOffset(state);
   AddInfoText(ctx, Format("> All NONMAIN Data CRC32 AccChkSum = 0x%08X", Crc32Ti(image, 0, last)));
   controls.InfoFlash.Visible = true;
   state.NonmainCrc16 = Crc16(image, 0, last);
   state.NonmainAcc16 = static_cast<uint16_t>(AccSum(image, 0, last));
-  char accCrcLine[96];
-  std::snprintf(accCrcLine, sizeof accCrcLine, "> All NONMAIN Data ACC/CRC AccChkSum = 0x%04X/0x%04X.",
-                static_cast<unsigned>(state.NonmainAcc16), static_cast<unsigned>(state.NonmainCrc16));
-  AddInfoText(ctx, accCrcLine);
+  AddInfoText(ctx,
+              Format("> All NONMAIN Data ACC/CRC AccChkSum = 0x%04X/0x%04X.",
+                     static_cast<unsigned>(state.NonmainAcc16), static_cast<unsigned>(state.NonmainCrc16)));
   AddInfoText(ctx, "");
 
   controls.NonmainViewRows = NonmainViewRowCount(state);

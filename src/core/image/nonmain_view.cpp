@@ -1,9 +1,9 @@
 #include "image/nonmain_view.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/context.h"
+#include "app/text_format.h"
 
 namespace quorlin {
 
@@ -16,9 +16,7 @@ HexViewRow NonmainViewRow(const Context& ctx, int row) {
   const uint32_t offset = static_cast<uint32_t>(row) * kImageRowSize;
   const std::span<const uint8_t, kImageRowSize> bytes(ctx.images.NonmainImage.data() + offset, kImageRowSize);
   HexViewRow result;
-  char address[16];
-  std::snprintf(address, sizeof address, "0x%08X", static_cast<unsigned>(ctx.state.InfoFlashStart + offset));
-  result.Address = address;
+  result.Address = Format("0x%08X", static_cast<unsigned>(ctx.state.InfoFlashStart + offset));
   for (size_t i = 0; i < kImageRowSize; ++i) result.Cells[i] = HexByteCell(bytes[i]);
   result.Text = HexRowText(bytes);
   return result;
