@@ -30,6 +30,10 @@ struct LaterSteps {
   std::function<void(Context&)> FindDevices;        // the device search of the find button
   std::function<void(Context&)> WatchdogTick;       // per-channel time-out tick
   std::function<void(Context&)> WriteRunLog;        // this run's log file at window close
+  // After an image load: the main-flash view, then the information view
+  // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
+  std::function<void(Context&)> RefreshViews;
+  std::function<void(Context&)> ShowNonmainView;  // MSPM0 NONMAIN checks and view after an image load
 };
 
 struct Context {
