@@ -1,11 +1,11 @@
 #include "image/object_file_load.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "app/context.h"
 #include "app/message_panel.h"
+#include "app/text_format.h"
 #include "image/bin_reader.h"
 #include "image/checksums.h"
 #include "image/hex_reader.h"
@@ -38,25 +38,17 @@ std::string UpperExtension(const std::string& path) {
   return extension;
 }
 
-// Formats with one or two unsigned values ("%X" conversions).
-std::string Format(const std::string& format, uint32_t first, uint32_t second = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, format.c_str(), first, second);
-  return text;
-}
-
 void AddLoadSummary(Context& ctx) {
   const AppState& s = ctx.state;
   AddInfoText(ctx, "");
-  AddInfoText(ctx, Format(PickText(ctx, "> 目标文件首地址空间 = 0x%06X - 0x%06X.",
-                                   "> Target File Address Range   = 0x%06X - 0x%06X."),
-                          s.FileRangeStart, s.FileRangeEnd));
-  AddInfoText(ctx, Format(PickText(ctx, "> 目标文件 CRC32 AccChkSum = 0x%08X",
-                                   "> Target File CRC32 AccChkSum = 0x%08X"),
-                          s.FileCrc32));
-  AddInfoText(ctx, Format(PickText(ctx, "> 目标文件 ACC32 AccChkSum = 0x%08X",
-                                   "> Target File ACC32 AccChkSum = 0x%08X"),
-                          s.FileAcc32));
+  AddInfoText(
+      ctx,
+      PickText(ctx, Format("> 目标文件首地址空间 = 0x%06X - 0x%06X.", s.FileRangeStart, s.FileRangeEnd),
+               Format("> Target File Address Range   = 0x%06X - 0x%06X.", s.FileRangeStart, s.FileRangeEnd)));
+  AddInfoText(ctx, PickText(ctx, Format("> 目标文件 CRC32 AccChkSum = 0x%08X", s.FileCrc32),
+                            Format("> Target File CRC32 AccChkSum = 0x%08X", s.FileCrc32)));
+  AddInfoText(ctx, PickText(ctx, Format("> 目标文件 ACC32 AccChkSum = 0x%08X", s.FileAcc32),
+                            Format("> Target File ACC32 AccChkSum = 0x%08X", s.FileAcc32)));
 }
 
 // The standard CRC-32 of the file's first MiB of raw bytes.
@@ -128,8 +120,7 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   const LineErrorHandler onLineError = [&ctx, &load](uint32_t line, int code) {
     ++load.LineErrorCount;
     if (load.LineErrors.size() < kMaxLineErrorsKept) load.LineErrors.push_back({line, code});
-    char text[64];
-    std::snprintf(text, sizeof text, "Line %u Data Error : %d.", line, code);
+    const std::string text = Format("Line %u Data Error : %d.", line, code);
     return ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Ok;
   };
   const std::string extension = UpperExtension(path);
