@@ -19,6 +19,8 @@ struct SubCommand {
 
 constexpr SubCommand kSubCommands[] = {
     {"sum", quorlin::cli::RunSum, "sum FILE"},
+    {"load", quorlin::cli::RunLoad,
+     "load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE"},
 };
 
 int Usage() {
