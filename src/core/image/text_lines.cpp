@@ -7,16 +7,16 @@
 namespace quorlin {
 
 TextLineReader::TextLineReader(std::FILE* file)
-    : file_(file), buffer_(kBufferSize), longLine_(kLongLineKept) {}
+    : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)), longLine_(kLongLineKept) {}
 
 bool TextLineReader::Fill() {
   if (atEof_) return false;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  const size_t got = std::fread(buffer_.get() + end_, 1, kBufferSize - end_, file_);
   end_ += got;
   if (got == 0) {
     atEof_ = true;
@@ -30,17 +30,17 @@ bool TextLineReader::Fill() {
 bool TextLineReader::Next(TextLine& line) {
   size_t searchFrom = begin_;
   for (;;) {
-    const void* lf = std::memchr(buffer_.data() + searchFrom, '\n', end_ - searchFrom);
+    const void* lf = std::memchr(buffer_.get() + searchFrom, '\n', end_ - searchFrom);
     if (lf != nullptr) {
-      const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - buffer_.data());
+      const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get());
       size_t length = at - begin_;
       if (length > 0 && buffer_[at - 1] == '\r') --length;
-      line.Text = std::string_view(buffer_.data() + begin_, length);
+      line.Text = std::string_view(buffer_.get() + begin_, length);
       line.Length = length;
       begin_ = at + 1;
       return true;
     }
-    if (end_ - begin_ == buffer_.size()) {
+    if (end_ - begin_ == kBufferSize) {
       line = TakeLongLine();
       return true;
     }
@@ -48,7 +48,7 @@ bool TextLineReader::Next(TextLine& line) {
     if (!Fill()) {
       if (failed_ || begin_ == end_) return false;
       // The last line of a file that does not end with a line end.
-      line.Text = std::string_view(buffer_.data() + begin_, end_ - begin_);
+      line.Text = std::string_view(buffer_.get() + begin_, end_ - begin_);
       line.Length = end_ - begin_;
       begin_ = end_;
       return true;
@@ -58,13 +58,13 @@ bool TextLineReader::Next(TextLine& line) {
 }
 
 TextLine TextLineReader::TakeLongLine() {
-  std::memcpy(longLine_.data(), buffer_.data() + begin_, longLine_.size());
+  std::memcpy(longLine_.data(), buffer_.get() + begin_, longLine_.size());
   size_t length = 0;
   char last = '\0';
   for (;;) {
-    const void* lf = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+    const void* lf = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
     if (lf != nullptr) {
-      const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - buffer_.data());
+      const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get());
       length += at - begin_;
       if (at > begin_) last = buffer_[at - 1];
       if (last == '\r') --length;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct TextLine {
 
 class TextLineReader {
  public:
-  static constexpr size_t kBufferSize = 256 * 1024;
+  static constexpr size_t kBufferSize = 64 * 1024;
   // Far more than any record of the formats can use (a HEX line holds at most 521).
   static constexpr size_t kLongLineKept = 1024;
 
@@ -35,7 +36,7 @@ class TextLineReader {
   TextLine TakeLongLine();
 
   std::FILE* file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool atEof_ = false;
