@@ -13,5 +13,6 @@ int RunSum(const Arguments& args);
 int RunChips(const Arguments& args);
 int RunChip(const Arguments& args);
 int RunMakeDriver(const Arguments& args);
+int RunLoad(const Arguments& args);
 
 }  // namespace quorlin::cli

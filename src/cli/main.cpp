@@ -22,6 +22,8 @@ constexpr SubCommand kSubCommands[] = {
     {"chips", quorlin::cli::RunChips, "chips"},
     {"chip", quorlin::cli::RunChip, "chip NAME | --series S --index I [--name TEXT]  [--after NAME]..."},
     {"make-driver", quorlin::cli::RunMakeDriver, "make-driver --out FILE [--payload FILE]"},
+    {"load", quorlin::cli::RunLoad,
+     "load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE"},
 };
 
 int Usage() {

@@ -41,6 +41,12 @@ struct LaterSteps {
   std::function<void(Context&)> ApplyMspm0Options;
   // Loads the flash driver file of the applied MSPM0 (UsesFlashDriver set).
   std::function<void(Context&)> LoadDriverFile;
+
+  // Object file loading.
+  // After an image load: the main-flash view, then the information view
+  // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
+  std::function<void(Context&)> RefreshViews;
+  std::function<void(Context&)> ShowNonmainView;  // MSPM0 NONMAIN checks and view after an image load
 };
 
 struct Context {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang in build-fuzz and runs each for a share
+# of the given time in seconds (default 60), seeded with the test object files.
+# New inputs are kept in build-fuzz/corpus/<target> for the next run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build="$root/build-fuzz"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUORLIN_FUZZ=ON -DQUORLIN_WITH_QT=OFF -DQUORLIN_BENCH=OFF >/dev/null
+targets=()
+for source in "$root"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+share=$((seconds / ${#targets[@]}))
+[ "$share" -lt 1 ] && share=1
+for target in "${targets[@]}"; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  case "$target" in
+    text_file_fuzz | hex_line_fuzz | srec_line_fuzz)
+      # Seeds: the first lines of the real-tool files, behind a chip/reader byte.
+      for file in "$root"/tests/data/objfiles/*.{hex,a43,s19,txt}; do
+        for selector in 0 1 3 4 6 7; do
+          seed="$corpus/seed-$selector-$(basename "$file")"
+          [ -e "$seed" ] || { printf "\\x$(printf %02x "$selector")"; head -c 4096 "$file"; } >"$seed"
+        done
+      done
+      ;;
+  esac
+  echo "== $target (${share}s)"
+  log="$build/$target.log"
+  if ! "$build/fuzz/$target" -max_total_time="$share" -max_len=65536 -timeout=10 -print_final_stats=1 \
+    "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz target $target failed; the crashing input is named in the log above"
+    exit 1
+  fi
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
+done
+echo "Fuzzing done: ${#targets[@]} targets, ${seconds}s."

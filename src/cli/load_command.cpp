@@ -1,0 +1,84 @@
+// quorlin-cli load --chip NAME FILE: the Load File command for a chip, with
+// what it loaded as JSON.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cstdio>
+#include <span>
+
+#include "chips/chip_selection.h"
+#include "cli_support.h"
+#include "commands.h"
+#include "image/object_file_load.h"
+
+namespace quorlin::cli {
+namespace {
+
+constexpr const char* kLoadUsage =
+    "usage: quorlin-cli load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE";
+
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = "Cannot create file " + path;
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) error = "Cannot write file " + path;
+  return written && closed;
+}
+
+QJsonObject Report(const Context& ctx, const ObjectFileLoad& load) {
+  const AppState& s = ctx.state;
+  QJsonObject out;
+  out["FileRangeStart"] = static_cast<qint64>(s.FileRangeStart);
+  out["FileRangeEnd"] = static_cast<qint64>(s.FileRangeEnd);
+  out["FileAcc32"] = static_cast<qint64>(s.FileAcc32);
+  out["FileCrc32"] = static_cast<qint64>(s.FileCrc32);
+  out["MainCrc16"] = s.MainCrc16;
+  out["MainAcc16"] = s.MainAcc16;
+  out["ImageAcc32"] = static_cast<qint64>(s.ImageAcc32);
+  out["ImageCrc32"] = static_cast<qint64>(s.ImageCrc32);
+  out["NonmainInFile"] = s.NonmainInFile != 0;
+  out["ImageLoaded"] = s.ImageLoaded != 0;
+  out["ObjFileName"] = QString::fromStdString(s.ObjFileName);
+  QJsonArray errors;
+  for (const LineError& e : load.LineErrors) {
+    errors.append(QJsonObject{{"line", static_cast<qint64>(e.Line)}, {"code", e.Code}});
+  }
+  out["LineErrors"] = errors;
+  out["LineErrorCount"] = static_cast<qint64>(load.LineErrorCount);
+  out["Panel"] = PanelLines(ctx);
+  return out;
+}
+
+}  // namespace
+
+int RunLoad(const Arguments& arguments) {
+  Arguments args = arguments;
+  std::string error;
+  const auto chip = TakeOption(args, "--chip", error);
+  const auto imageOut = TakeOption(args, "--image-out", error);
+  const auto nonmainOut = TakeOption(args, "--nonmain-out", error);
+  const bool abortOnError = TakeFlag(args, "--abort-on-error");
+  if (!error.empty()) return Fail(error);
+  if (!chip || args.size() != 1 || args[0].starts_with("--")) return Fail(kLoadUsage);
+
+  Headless headless;
+  Context& ctx = *headless.ctx;
+  if (!SelectChipByName(ctx, *chip, error)) return Fail(error);
+  headless.prompter.SetDefaultBoxAnswer(abortOnError ? BoxAnswer::Abort : BoxAnswer::Ok);
+  headless.prompter.QueueFileAnswer({true, args[0], 1});
+  const ObjectFileLoad load = LoadObjectFile(ctx);
+  PrintJson(Report(ctx, load));
+
+  if (load.Result == ObjectFileLoad::Outcome::RefusedExtension)
+    return Fail("not an object file type: " + args[0]);
+  if (load.Result != ObjectFileLoad::Outcome::Loaded) return Fail(load.Error);
+  if (imageOut && !WriteWholeFile(*imageOut, ctx.images.MainImage, error)) return Fail(error);
+  if (nonmainOut && !WriteWholeFile(*nonmainOut, ctx.images.NonmainImage, error)) return Fail(error);
+  return kExitOk;
+}
+
+}  // namespace quorlin::cli

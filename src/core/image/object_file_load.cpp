@@ -1,0 +1,186 @@
+#include "image/object_file_load.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/context.h"
+#include "app/message_panel.h"
+#include "app/text_format.h"
+#include "image/bin_reader.h"
+#include "image/checksums.h"
+#include "image/hex_reader.h"
+#include "image/srec_reader.h"
+#include "image/titxt_reader.h"
+
+namespace quorlin {
+namespace {
+
+constexpr const char* kObjectFileFilter =
+    "All MSP430 Files(*.a43,*.TXT;*.HEX)|*.a43;*.TXT;*.hex|"
+    "All MSPM0x Files (*.Hex,*.s19,*.mot)|*.hex;*.S19;*.MOT|"
+    "All Binary Files (*.Bin)|*.BIN|"
+    "All Files (*.Hex,,*.MOT,*.Bin,*.a43,*.txt,*.S*)|*.Hex;*,MOT;*.Bin;*.a43;*.S19;*.TXT|"
+    "All ELF File(*.Out,*.elf)|*.out;*.elf";
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The extension with its dot, upper-cased; empty when the name has none.
+std::string UpperExtension(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return "";
+  std::string extension = name.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
+  return extension;
+}
+
+void AddLoadSummary(Context& ctx) {
+  const AppState& s = ctx.state;
+  AddInfoText(ctx, "");
+  AddInfoText(
+      ctx,
+      PickText(ctx, Format("> 目标文件首地址空间 = 0x%06X - 0x%06X.", s.FileRangeStart, s.FileRangeEnd),
+               Format("> Target File Address Range   = 0x%06X - 0x%06X.", s.FileRangeStart, s.FileRangeEnd)));
+  AddInfoText(ctx, PickText(ctx, Format("> 目标文件 CRC32 AccChkSum = 0x%08X", s.FileCrc32),
+                            Format("> Target File CRC32 AccChkSum = 0x%08X", s.FileCrc32)));
+  AddInfoText(ctx, PickText(ctx, Format("> 目标文件 ACC32 AccChkSum = 0x%08X", s.FileAcc32),
+                            Format("> Target File ACC32 AccChkSum = 0x%08X", s.FileAcc32)));
+}
+
+// The standard CRC-32 of the file's first MiB of raw bytes.
+BinReadResult ComputeFileCrc32(Context& ctx, const std::string& path) {
+  std::vector<uint8_t> scratch(kBinReadLimit);
+  const BinReadResult raw = LoadBinFile(path, scratch, false);
+  ctx.state.FileCrc32 =
+      raw.BytesRead == 0 ? 0 : Crc32File(scratch, 0, static_cast<uint32_t>(raw.BytesRead - 1));
+  return raw;
+}
+
+// An unreadable file loads nothing: the images go back to what ResetImages
+// left (NONMAIN included) and the file does not count as loaded.
+void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, const std::string& error) {
+  ResetImages(ctx.images, ctx.state);
+  if (ctx.state.IsMSPM0)
+    std::copy(nonmainBefore.begin(), nonmainBefore.end(), ctx.images.NonmainImage.begin());
+  AppState& s = ctx.state;
+  s.ImageLoaded = 0;
+  s.NonmainInFile = 0;
+  s.FileAcc32 = 0;
+  s.FileCrc32 = 0;
+  s.FileRangeStart = 0;
+  s.FileRangeEnd = 0;
+  AddInfoLine(ctx, error);
+  ctx.prompter.ShowBox(BoxKind::Error, error, BoxButtons::Ok);
+}
+
+}  // namespace
+
+void RefreshImageViews(Context& ctx) {
+  if (ctx.state.IsMSPM0) {
+    if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
+    if (ctx.later.ShowNonmainView) ctx.later.ShowNonmainView(ctx);
+  } else if (ctx.later.RefreshViews) {
+    ctx.later.RefreshViews(ctx);
+  }
+  ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
+}
+
+ObjectFileLoad LoadObjectFile(Context& ctx) {
+  AppState& s = ctx.state;
+  ObjectFileLoad load;
+  FileDialogRequest request;
+  request.Filter = kObjectFileFilter;
+  if (s.IsMSPM0) {
+    s.NonmainInFile = 0;
+    request.DefaultExt = "*.Hex;*.S19;*.MOT";
+    request.FilterIndex = 1;
+  } else {
+    request.DefaultExt = "*.a43;*.TXT;*,HEX";
+    request.FilterIndex = 0;
+  }
+  const FileDialogAnswer answer = ctx.prompter.OpenFile(request);
+  if (!answer.Accepted) return load;
+  const std::string& path = answer.Path;
+  load.Path = path;
+
+  // NONMAIN survives ResetImages on an MSPM0; keep it to restore after a failed read.
+  const std::vector<uint8_t> nonmainBefore(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
+  ResetImages(ctx.images, s);
+  ctx.controls.FileLabel = Label{"", false};
+  AddInfoLine(ctx, "Load File of \"" + path + "\".");
+  s.ObjFileName = FileNameOf(path);
+  ctx.controls.StatusPanels[2] = path;
+  s.FileAcc32 = 0;
+
+  const ImageTarget target{s, ctx.images};
+  const LineErrorHandler onLineError = [&ctx, &load](uint32_t line, int code) {
+    ++load.LineErrorCount;
+    if (load.LineErrors.size() < kMaxLineErrorsKept) load.LineErrors.push_back({line, code});
+    const std::string text = Format("Line %u Data Error : %d.", line, code);
+    return ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Ok;
+  };
+  const std::string extension = UpperExtension(path);
+  std::string error;
+  bool refused = false;
+  if (extension == ".BIN") {
+    const BinReadResult bin = LoadBinFile(path, ctx.images.MainImage, true);
+    error = bin.Error;
+    s.FileAcc32 = bin.Sum;
+    s.FileRangeStart = s.MainFlashStart;
+    s.FileRangeEnd = s.MainFlashStart + static_cast<uint32_t>(bin.BytesRead) - 1;
+  } else if (extension == ".HEX" || extension == ".A43" || extension == ".MOT" || extension == ".S19" ||
+             extension == ".TXT") {
+    ReadResult text;
+    if (extension == ".HEX" || extension == ".A43") {
+      text = LoadHexFile(path, target, onLineError);
+    } else if (extension == ".TXT") {
+      text = LoadTiTxtFile(path, target);
+    } else {
+      text = LoadSRecFile(path, target, onLineError);
+    }
+    error = text.Error;
+    s.FileAcc32 = text.Sum;
+    s.FileRangeStart = text.RangeStart;
+    s.FileRangeEnd = text.RangeEnd;
+    if (text.NonmainSeen) s.NonmainInFile = 1;
+  } else {
+    refused = true;
+    s.ImageLoaded = 0;
+    ctx.controls.FileLabel = Label{kInvalidFileFormatText, true};
+    AddInfoLine(ctx, kInvalidFileFormatText);
+    ctx.prompter.ShowBox(BoxKind::Warning, kInvalidFileFormatText, BoxButtons::Ok);
+  }
+
+  if (error.empty()) {
+    const BinReadResult raw = ComputeFileCrc32(ctx, path);
+    error = raw.Error;
+  }
+  if (!error.empty()) {
+    // A refused file has already been reported; only its checksum could not be taken.
+    if (refused) {
+      ctx.state.FileCrc32 = 0;
+      AddInfoLine(ctx, error);
+    } else {
+      DiscardFailedLoad(ctx, nonmainBefore, error);
+    }
+    load.Result = refused ? ObjectFileLoad::Outcome::RefusedExtension : ObjectFileLoad::Outcome::Unreadable;
+    load.Error = error;
+    return load;
+  }
+  if (refused) {
+    load.Result = ObjectFileLoad::Outcome::RefusedExtension;
+    return load;
+  }
+
+  AddLoadSummary(ctx);
+  UpdateMainChecksums(ctx);
+  RefreshImageViews(ctx);
+  load.Result = ObjectFileLoad::Outcome::Loaded;
+  return load;
+}
+
+}  // namespace quorlin

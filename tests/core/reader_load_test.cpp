@@ -1,0 +1,337 @@
+// The Load File command and the whole-file behaviour of the readers, on files
+// written to disk.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/text_format.h"
+#include "image/bin_reader.h"
+#include "image/object_file_load.h"
+#include "image/text_lines.h"
+#include "image/titxt_reader.h"
+#include "reader_test_support.h"
+#include "test_context.h"
+
+namespace quorlin {
+namespace {
+
+using namespace quorlin::testing;
+
+class LoadFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ChooseMsp430(t.ctx.state); }
+
+  ObjectFileLoad Load(const std::string& name, const std::string& content) {
+    return LoadPath(folder.Write(name, content));
+  }
+  ObjectFileLoad LoadPath(const std::string& path) {
+    t.prompter.QueueFileAnswer({true, path, 1});
+    return LoadObjectFile(t.ctx);
+  }
+  const std::vector<std::string>& Panel() const { return t.ctx.panel.Lines(); }
+  size_t CountNotErased(std::span<const uint8_t> bytes) const {
+    size_t n = 0;
+    for (uint8_t b : bytes) n += b != 0xFF;
+    return n;
+  }
+
+  TestContext t;
+  TempFolder folder;
+  AppState& s = t.ctx.state;
+  Images& images = t.ctx.images;
+};
+
+TEST_F(LoadFileTest, DialogDependsOnTheFamily) {
+  s.NonmainInFile = 1;
+  LoadObjectFile(t.ctx);  // cancelled: no answer queued
+  ChooseMspm0(s);
+  LoadObjectFile(t.ctx);
+  const auto& dialogs = t.prompter.FileDialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].DefaultExt, "*.a43;*.TXT;*,HEX");
+  EXPECT_EQ(dialogs[0].FilterIndex, 0);
+  EXPECT_EQ(dialogs[1].DefaultExt, "*.Hex;*.S19;*.MOT");
+  EXPECT_EQ(dialogs[1].FilterIndex, 1);
+  EXPECT_EQ(
+      dialogs[0].Filter,
+      "All MSP430 Files(*.a43,*.TXT;*.HEX)|*.a43;*.TXT;*.hex|All MSPM0x Files (*.Hex,*.s19,*.mot)|"
+      "*.hex;*.S19;*.MOT|All Binary Files (*.Bin)|*.BIN|All Files (*.Hex,,*.MOT,*.Bin,*.a43,*.txt,*.S*)|"
+      "*.Hex;*,MOT;*.Bin;*.a43;*.S19;*.TXT|All ELF File(*.Out,*.elf)|*.out;*.elf");
+  EXPECT_EQ(s.NonmainInFile, 0);
+}
+
+TEST_F(LoadFileTest, CancelChangesNothing) {
+  images.MainImage[0xC000] = 0x12;
+  s.ImageLoaded = 1;
+  EXPECT_EQ(LoadObjectFile(t.ctx).Result, ObjectFileLoad::Outcome::Cancelled);
+  EXPECT_EQ(images.MainImage[0xC000], 0x12);
+  EXPECT_EQ(s.ImageLoaded, 1);
+  EXPECT_TRUE(Panel().empty());
+}
+
+TEST_F(LoadFileTest, HexFileLoadsAndReports) {
+  int viewsShown = 0;
+  t.ctx.later.RefreshViews = [&](Context&) { ++viewsShown; };
+  t.ctx.later.ShowNonmainView = [&](Context&) { viewsShown += 100; };
+  t.ctx.controls.ActiveChipPage = ChipPage::MainMemory;
+  images.MainImage[0x2000] = 0x55;  // left over from an earlier file
+  const std::string text =
+      Lines({HexRecord(0xC000, 0, {0x01, 0x02}), HexRecord(0xFFFE, 0, {0x00, 0xC0}), ":00000001FF"});
+  const auto load = Load("app.a43", text);
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
+  EXPECT_EQ(images.MainImage[0x2000], 0xFF);
+  EXPECT_EQ(images.MainImage[0xC001], 0x02);
+  EXPECT_EQ(images.MainImage[0xFFFF], 0xC0);
+  EXPECT_EQ(s.ImageLoaded, 1);
+  EXPECT_EQ(s.FileRangeStart, 0xC000u);
+  EXPECT_EQ(s.FileRangeEnd, 0xFFFFu);
+  EXPECT_EQ(s.FileAcc32, 0xC3u);
+  EXPECT_EQ(s.FileCrc32, crc32(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+  EXPECT_EQ(s.ObjFileName, "app.a43");
+  EXPECT_EQ(t.ctx.controls.StatusPanels[2], folder.PathOf("app.a43"));
+  EXPECT_EQ(s.ImageAcc32, 0xFFu * (0xFFFF - 0x1100 + 1) - 4 * 0xFF + 0xC3);
+  EXPECT_EQ(viewsShown, 1);
+  EXPECT_EQ(t.ctx.controls.ActiveChipPage, ChipPage::TabSheetChip);
+  ASSERT_GE(Panel().size(), 5u);
+  EXPECT_EQ(Panel()[0], "> 14:03:22 Load File of \"" + folder.PathOf("app.a43") + "\".");
+  EXPECT_EQ(Panel()[1], "");
+  EXPECT_EQ(Panel()[2], "> 目标文件首地址空间 = 0x00C000 - 0x00FFFF.");
+  EXPECT_EQ(Panel()[3], "> 目标文件 CRC32 AccChkSum = 0x" + std::string(Format("%08X", s.FileCrc32)));
+  EXPECT_EQ(Panel()[4], "> 目标文件 ACC32 AccChkSum = 0x000000C3");
+  EXPECT_TRUE(t.prompter.Boxes().empty());
+}
+
+TEST_F(LoadFileTest, EnglishSummaryAndNonmainViewOnMspm0) {
+  ChooseMspm0(s);
+  s.LangEnglish = 1;
+  images.NonmainImage.fill(0x11);  // chip defaults survive a file without NONMAIN data
+  int nonmainShown = 0;
+  t.ctx.later.ShowNonmainView = [&](Context&) { ++nonmainShown; };
+  Load("m0.S19", Lines({SRecord('3', 0x41C00004, {0xAA}), SRecord('1', 0x0010, {0x01})}));
+  EXPECT_EQ(s.NonmainInFile, 1);
+  EXPECT_EQ(images.NonmainImage[4], 0xAA);
+  EXPECT_EQ(images.NonmainImage[5], 0x11);
+  EXPECT_EQ(nonmainShown, 1);
+  EXPECT_EQ(Panel()[2], "> Target File Address Range   = 0x000010 - 0x41C00004.");
+  EXPECT_EQ(Panel()[4], "> Target File ACC32 AccChkSum = 0x000000AB");
+  Load("second.mot", Lines({SRecord('1', 0x0010, {0x02})}));
+  EXPECT_EQ(s.NonmainInFile, 0);
+  EXPECT_EQ(images.NonmainImage[4], 0xAA);
+}
+
+TEST_F(LoadFileTest, HexEndLinesAndLineNumbers) {
+  // Short lines are skipped but counted; an end line with a trailing blank is
+  // a count-0 record and reading goes on.
+  const std::string text = Lines({"", "x", HexRecord(0xC000, 0, {1}), ":00000001FF ", "junk",
+                                  HexRecord(0xC001, 0, {2}), ":00FFFF0101", HexRecord(0xC002, 0, {3})});
+  const auto load = Load("a.hex", text);
+  EXPECT_EQ(images.MainImage[0xC000], 1);
+  EXPECT_EQ(images.MainImage[0xC001], 2);
+  EXPECT_EQ(images.MainImage[0xC002], 0xFF);
+  ASSERT_EQ(load.LineErrors.size(), 1u);
+  EXPECT_EQ(load.LineErrors[0].Line, 5u);
+  EXPECT_EQ(load.LineErrors[0].Code, 1);
+  ASSERT_EQ(t.prompter.Boxes().size(), 1u);
+  EXPECT_EQ(t.prompter.Boxes()[0].Text, "Line 5 Data Error : 1.");
+  EXPECT_EQ(t.prompter.Boxes()[0].Kind, BoxKind::Error);
+  EXPECT_EQ(t.prompter.Boxes()[0].Buttons, BoxButtons::OkAbort);
+}
+
+TEST_F(LoadFileTest, AbortStopsAtOnceAndTheFileStillCounts) {
+  t.prompter.QueueBoxAnswer(BoxAnswer::Ok);
+  t.prompter.QueueBoxAnswer(BoxAnswer::Abort);
+  const std::string bad = HexRecord(0xC010, 0, {9});
+  const auto load = Load("a.hex", Lines({HexRecord(0xC000, 0, {1}), "bad",
+                                         bad.substr(0, bad.size() - 2) + "00", HexRecord(0xC020, 0, {2})}));
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
+  EXPECT_EQ(load.LineErrorCount, 2u);
+  EXPECT_EQ(images.MainImage[0xC000], 1);
+  EXPECT_EQ(images.MainImage[0xC010], 9);     // stored before the box
+  EXPECT_EQ(images.MainImage[0xC020], 0xFF);  // never read
+  EXPECT_EQ(s.ImageLoaded, 1);
+  EXPECT_EQ(s.FileAcc32, 10u);
+}
+
+TEST_F(LoadFileTest, TiTxt) {
+  const auto load = Load("f.txt", "@1100\n01 02  03\n   04 05\n\n@1000\r\nAA\r\nq\n@1200\n77\n");
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
+  EXPECT_EQ(std::vector<uint8_t>(images.MainImage.begin() + 0x1100, images.MainImage.begin() + 0x1106),
+            (std::vector<uint8_t>{1, 2, 3, 4, 5, 0xFF}));
+  EXPECT_EQ(images.MainImage[0x1000], 0xAA);
+  EXPECT_EQ(images.MainImage[0x1200], 0xFF);
+  EXPECT_EQ(s.FileRangeStart, 0x1000u);
+  EXPECT_EQ(s.FileRangeEnd, 0xFFFFu);
+  EXPECT_EQ(s.FileAcc32, 15u + 0xAA);
+}
+
+TEST(TiTxtReader, LineQuirks) {
+  auto images = std::make_unique<Images>();
+  TempFolder folder;
+  struct Case {
+    const char* Name;
+    bool Mspm0;
+    std::string Text;
+    uint32_t Lowest, Sum;
+    std::vector<std::pair<uint32_t, uint8_t>> Main, Nonmain;
+  };
+  // 86 pairs with blanks: 258 characters, of which only 258 % 256 = 2 count.
+  std::string longLine;
+  for (int i = 0; i < 86; ++i) longLine += "11 ";
+  const std::vector<Case> cases = {
+      {"no address line", false, "01 02\n", 0xFFFFFFFF, 3, {{0, 1}, {1, 2}}, {}},
+      {"length taken modulo 256",
+       false,
+       "@C000\n" + longLine + "\n22\n",
+       0xC000,
+       0x33,
+       {{0xC000, 0x11}, {0xC001, 0x22}, {0xC002, 0xFF}},
+       {}},
+      {"unpaired last character makes no byte",
+       false,
+       "@C000\n01 0\n02\n",
+       0xC000,
+       3,
+       {{0xC000, 1}, {0xC001, 2}},
+       {}},
+      {"blanks only", false, "@C000\n    \n01\n", 0xC000, 1, {{0xC000, 1}}, {}},
+      {"MSP430 bytes past the image are dropped",
+       false,
+       "@1FFFFF\n01 02 03\n@0\n04\n",
+       0,
+       10,
+       {{0x1FFFFF, 1}, {0, 4}},
+       {}},
+      {"MSPM0 regions by line start",
+       true,
+       "@41C00000\n01 02\n@20000000\n03\n04\n@10\n05\n",
+       0x10,
+       8,
+       {{0x10, 5}},
+       {{0, 1}, {1, 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    AppState state;
+    if (c.Mspm0) {
+      ChooseMspm0(state);
+    } else {
+      ChooseMsp430(state);
+    }
+    images->MainImage.fill(0xFF);
+    images->NonmainImage.fill(0xFF);
+    const ReadResult r = LoadTiTxtFile(folder.Write("f.txt", c.Text), ImageTarget{state, *images});
+    EXPECT_TRUE(r.Error.empty());
+    EXPECT_EQ(r.RangeStart, c.Lowest);
+    EXPECT_EQ(r.RangeEnd, 0xFFFFu);
+    EXPECT_EQ(r.Sum, c.Sum);
+    EXPECT_EQ(r.NonmainSeen, !c.Nonmain.empty());
+    for (const auto& [at, value] : c.Main) EXPECT_EQ(images->MainImage[at], value) << std::hex << at;
+    for (const auto& [at, value] : c.Nonmain) EXPECT_EQ(images->NonmainImage[at], value) << std::hex << at;
+  }
+}
+
+TEST_F(LoadFileTest, BinaryFile) {
+  std::string bytes;
+  uint32_t sum = 0;
+  for (int i = 0; i < 100; ++i) {
+    bytes.push_back(static_cast<char>(i * 3));
+    sum += static_cast<uint8_t>(i * 3);
+  }
+  Load("image.Bin", bytes);
+  EXPECT_EQ(images.MainImage[0], 0);
+  EXPECT_EQ(images.MainImage[99], static_cast<uint8_t>(99 * 3));
+  EXPECT_EQ(images.MainImage[100], 0xFF);
+  EXPECT_EQ(s.FileAcc32, sum);
+  EXPECT_EQ(s.FileRangeStart, 0x1100u);
+  EXPECT_EQ(s.FileRangeEnd, 0x1100u + 99);
+}
+
+TEST(BinReader, CutAtOneMebibyteOrTheDestination) {
+  TempFolder folder;
+  const std::string path = folder.Write("big.bin", std::string(kBinReadLimit + 10, '\x01'));
+  std::vector<uint8_t> large(2 * kBinReadLimit, 0xFF);
+  const BinReadResult whole = LoadBinFile(path, large, true);
+  EXPECT_EQ(whole.BytesRead, kBinReadLimit);
+  EXPECT_EQ(whole.Sum, kBinReadLimit);
+  EXPECT_TRUE(whole.MoreData);
+  EXPECT_EQ(large[kBinReadLimit], 0xFF);
+  std::vector<uint8_t> small(16);
+  const BinReadResult cut = LoadBinFile(path, small, false);
+  EXPECT_EQ(cut.BytesRead, 16u);
+  EXPECT_EQ(cut.Sum, 0u);
+  EXPECT_TRUE(cut.MoreData);
+  const BinReadResult exact = LoadBinFile(folder.Write("16.bin", std::string(16, 'x')), small, false);
+  EXPECT_FALSE(exact.MoreData);
+}
+
+TEST_F(LoadFileTest, ExtensionsAreTestedUpperCased) {
+  EXPECT_EQ(Load("lower.s19", Lines({SRecord('1', 0xC000, {1})})).Result, ObjectFileLoad::Outcome::Loaded);
+  EXPECT_EQ(images.MainImage[0xC000], 1);
+  for (const char* name : {"prog.out", "prog.elf", "noextension", "dir.hex/x"}) {
+    SCOPED_TRACE(name);
+    t.ctx.panel.Clear();
+    std::filesystem::create_directories(folder.PathOf("dir.hex"));
+    const std::string text = "some bytes";
+    const auto load = Load(name, text);
+    EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::RefusedExtension);
+    EXPECT_EQ(s.ImageLoaded, 0);
+    EXPECT_EQ(images.MainImage[0xC000], 0xFF);
+    EXPECT_EQ(t.ctx.controls.FileLabel.Text, "无效的文件格式!");
+    EXPECT_TRUE(t.ctx.controls.FileLabel.Visible);
+    EXPECT_EQ(Panel().back(), "> 14:03:22 无效的文件格式!");
+    EXPECT_EQ(t.prompter.Boxes().back().Text, "无效的文件格式!");
+    EXPECT_EQ(s.FileCrc32, crc32(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+  }
+  // The next good load takes the label away.
+  Load("good.hex", HexRecord(0xC000, 0, {1}));
+  EXPECT_EQ(t.ctx.controls.FileLabel.Text, "");
+}
+
+TEST_F(LoadFileTest, UnreadableFileLoadsNothing) {
+  ChooseMspm0(s);
+  images.NonmainImage.fill(0x22);
+  images.MainImage[0x10] = 0x33;
+  std::filesystem::create_directories(folder.PathOf("folder.hex"));
+  for (const std::string& path : {folder.PathOf("missing.hex"), folder.PathOf("folder.hex"),
+                                  folder.PathOf("missing.bin"), folder.PathOf("missing.txt")}) {
+    SCOPED_TRACE(path);
+    const auto load = LoadPath(path);
+    EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Unreadable);
+    EXPECT_NE(load.Error.find(path), std::string::npos);
+    EXPECT_EQ(s.ImageLoaded, 0);
+    EXPECT_EQ(CountNotErased(images.MainImage), 0u);
+    EXPECT_EQ(images.NonmainImage[0], 0x22);
+    EXPECT_EQ(t.prompter.Boxes().back().Kind, BoxKind::Error);
+    EXPECT_EQ(t.prompter.Boxes().back().Text, load.Error);
+    EXPECT_EQ(Panel().back(), "> 14:03:22 " + load.Error);
+  }
+}
+
+TEST(TextLines, LineEndsAndLongLines) {
+  TempFolder folder;
+  const std::string longLine(TextLineReader::kBufferSize * 2 + 7, 'a');
+  const std::string path = folder.Write("t.txt", "one\r\ntwo\nthr\ree\n\n" + longLine + "\r\nlast");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  TextLineReader reader(file);
+  std::vector<std::pair<std::string, size_t>> lines;
+  TextLine line;
+  while (reader.Next(line)) lines.emplace_back(std::string(line.Text), line.Length);
+  std::fclose(file);
+  EXPECT_FALSE(reader.Failed());
+  const std::vector<std::pair<std::string, size_t>> expected = {
+      {"one", 3},
+      {"two", 3},
+      {"thr\ree", 6},
+      {"", 0},
+      {std::string(TextLineReader::kLongLineKept, 'a'), longLine.size()},
+      {"last", 4}};
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace quorlin
