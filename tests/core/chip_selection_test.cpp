@@ -24,9 +24,7 @@ struct HookCalls {
   int FamilyFlagsSeen = -1;
 
   void Install(Context& ctx) {
-    ctx.later.NonmainDefaults = [this](Context&) { Calls.push_back("NonmainDefaults"); };
     ctx.later.ApplyMspm0Options = [this](Context&) { Calls.push_back("ApplyMspm0Options"); };
-    ctx.later.LoadDriverFile = [this](Context&) { Calls.push_back("LoadDriverFile"); };
     ctx.later.ApplyMsp430Options = [this](Context& c, bool available) {
       FamilyFlagsSeen = c.state.FamilyFlags;
       InfoOptionAvailable = available;
@@ -50,8 +48,14 @@ TEST(ChipSelection, DialogTakesAndAppliesAnMspm0) {
   EXPECT_EQ(s.ImageLoaded, 0);
   EXPECT_EQ(s.ParamWord20, 1024);
   EXPECT_EQ(s.FlashSizeSnapshot, 128);
-  EXPECT_EQ(hooks.Calls,
-            (std::vector<std::string>{"NonmainDefaults", "ApplyMspm0Options", "LoadDriverFile"}));
+  EXPECT_EQ(hooks.Calls, (std::vector<std::string>{"ApplyMspm0Options"}));
+  // The group G defaults, and an attempt to load the driver file (absent here).
+  EXPECT_EQ(t.ctx.images.NonmainImage[0x5C], 0xC3);
+  EXPECT_EQ(t.ctx.images.NonmainImage[0x104], 0x16);
+  ASSERT_EQ(t.prompter.Boxes().size(), 1u);
+  EXPECT_EQ(t.prompter.Boxes()[0].Text,
+            "File \"OrvaneDRVs/MSPM0LXFDRV.QDR\" is not exists, please check it!");
+  EXPECT_EQ(s.DriverLoaded, 0);
 
   const Controls& c = t.ctx.controls;
   EXPECT_EQ(c.MCUNameEdit.Text, "MSPM0G3507xx");

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/text_format.h"
 #include "image/bin_reader.h"
+#include "image/checksums.h"
 #include "image/object_file_load.h"
 #include "image/text_lines.h"
 #include "image/titxt_reader.h"
@@ -76,7 +78,6 @@ TEST_F(LoadFileTest, CancelChangesNothing) {
 TEST_F(LoadFileTest, HexFileLoadsAndReports) {
   int viewsShown = 0;
   t.ctx.later.RefreshViews = [&](Context&) { ++viewsShown; };
-  t.ctx.later.ShowNonmainView = [&](Context&) { viewsShown += 100; };
   t.ctx.controls.ActiveChipPage = ChipPage::MainMemory;
   images.MainImage[0x2000] = 0x55;  // left over from an earlier file
   const std::string text =
@@ -95,6 +96,7 @@ TEST_F(LoadFileTest, HexFileLoadsAndReports) {
   EXPECT_EQ(t.ctx.controls.StatusPanels[2], folder.PathOf("app.a43"));
   EXPECT_EQ(s.ImageAcc32, 0xFFu * (0xFFFF - 0x1100 + 1) - 4 * 0xFF + 0xC3);
   EXPECT_EQ(viewsShown, 1);
+  EXPECT_EQ(t.ctx.controls.NonmainViewRows, 0);  // no NONMAIN view on an MSP430
   EXPECT_EQ(t.ctx.controls.ActiveChipPage, ChipPage::TabSheetChip);
   ASSERT_GE(Panel().size(), 5u);
   EXPECT_EQ(Panel()[0], "> 14:03:22 Load File of \"" + folder.PathOf("app.a43") + "\".");
@@ -109,13 +111,14 @@ TEST_F(LoadFileTest, EnglishSummaryAndNonmainViewOnMspm0) {
   ChooseMspm0(s);
   s.LangEnglish = 1;
   images.NonmainImage.fill(0x11);  // chip defaults survive a file without NONMAIN data
-  int nonmainShown = 0;
-  t.ctx.later.ShowNonmainView = [&](Context&) { ++nonmainShown; };
   Load("m0.S19", Lines({SRecord('3', 0x41C00004, {0xAA}), SRecord('1', 0x0010, {0x01})}));
   EXPECT_EQ(s.NonmainInFile, 1);
   EXPECT_EQ(images.NonmainImage[4], 0xAA);
   EXPECT_EQ(images.NonmainImage[5], 0x11);
-  EXPECT_EQ(nonmainShown, 1);
+  EXPECT_EQ(t.ctx.controls.NonmainViewRows, 32);
+  const std::string bcrLine =
+      "> NONMAIN BCR Configuration CRC32 = 0x" + Format("%08X", Crc32Ti(images.NonmainImage, 0, 0x5B));
+  EXPECT_NE(std::find(Panel().begin(), Panel().end(), bcrLine), Panel().end());
   EXPECT_EQ(Panel()[2], "> Target File Address Range   = 0x000010 - 0x41C00004.");
   EXPECT_EQ(Panel()[4], "> Target File ACC32 AccChkSum = 0x000000AB");
   Load("second.mot", Lines({SRecord('1', 0x0010, {0x02})}));

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "image/checksums.h"
 #include "image/object_file_load.h"
 #include "reader_test_support.h"
 #include "test_context.h"
@@ -70,7 +72,9 @@ TEST_P(RealToolFiles, LoadLikeSrecCatDecodesThem) {
   const ObjectFileLoad load = LoadObjectFile(t.ctx);
   ASSERT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
   EXPECT_EQ(load.LineErrorCount, 0u);
-  EXPECT_TRUE(t.prompter.Boxes().empty());
+  // The only boxes an MSPM0 load may show are the NONMAIN CRC repairs.
+  for (const auto& box : t.prompter.Boxes())
+    EXPECT_TRUE(file.Mspm0 && box.Text.starts_with("NONMAIN ")) << box.Text;
 
   // Every file keeps below 0x80000; above it the image must stay erased.
   constexpr uint32_t kDecoded = 0x80000;
@@ -80,8 +84,13 @@ TEST_P(RealToolFiles, LoadLikeSrecCatDecodesThem) {
   EXPECT_TRUE(std::all_of(t.ctx.images.MainImage.begin() + kDecoded, t.ctx.images.MainImage.end(),
                           [](uint8_t b) { return b == 0xFF; }));
   if (file.Mspm0) {
-    const auto nonmain = SrecCatDecode(folder, path, t.ctx.state.InfoFlashStart, kNonmainImageSize);
+    auto nonmain = SrecCatDecode(folder, path, t.ctx.state.InfoFlashStart, kNonmainImageSize);
     ASSERT_EQ(nonmain.size(), kNonmainImageSize);
+    // After the load the NONMAIN view repairs the BCR and BSL configuration CRC fields.
+    for (const auto& [first, field] : {std::pair<uint32_t, uint32_t>{0, 0x5C}, {0x100, 0x154}}) {
+      const uint32_t crc = Crc32Ti(nonmain, first, field - 1);
+      for (uint32_t i = 0; i < 4; ++i) nonmain[field + i] = static_cast<uint8_t>(crc >> (8 * i));
+    }
     EXPECT_TRUE(std::equal(nonmain.begin(), nonmain.end(), t.ctx.images.NonmainImage.begin()));
     const bool binary = std::string(file.Name).ends_with(".bin");
     EXPECT_EQ(t.ctx.state.NonmainInFile, binary ? 0 : 1);

@@ -32,21 +32,16 @@ struct LaterSteps {
   std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
 
   // Chip selection.
-  // Fills NonmainImage with the defaults of the MSPM0 just taken in the chip dialog.
-  std::function<void(Context&)> NonmainDefaults;
   // The option controls of an applied MSP430 or DRV91 chip. The chip map is
   // already complete; infoOptionAvailable is InfoOptionAvailable as phase 1 left it.
   std::function<void(Context&, bool infoOptionAvailable)> ApplyMsp430Options;
   // The option controls of an applied MSPM0 chip.
   std::function<void(Context&)> ApplyMspm0Options;
-  // Loads the flash driver file of the applied MSPM0 (UsesFlashDriver set).
-  std::function<void(Context&)> LoadDriverFile;
 
   // Object file loading.
   // After an image load: the main-flash view, then the information view
   // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
   std::function<void(Context&)> RefreshViews;
-  std::function<void(Context&)> ShowNonmainView;  // MSPM0 NONMAIN checks and view after an image load
 };
 
 struct Context {

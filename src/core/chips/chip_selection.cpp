@@ -5,6 +5,8 @@
 #include "app/text_format.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
+#include "image/driver_file.h"
+#include "image/nonmain.h"
 
 namespace quorlin {
 namespace {
@@ -73,7 +75,7 @@ void BitBtnOKClick(Context& ctx, const ChipChoice& choice) {
   s.ChipName = choice.Name;
   s.ChipFlags &= static_cast<uint8_t>(~0x10u);
   ApplyFamilyRule(s, choice.Series, choice.Chip);
-  if (IsMspm0Family(s.FamilyCode) && ctx.later.NonmainDefaults) ctx.later.NonmainDefaults(ctx);
+  if (IsMspm0Family(s.FamilyCode)) NonmainDefaults(ctx.images, s.ChipName);
 }
 
 void MCUNameEditChange(Context& ctx) {
@@ -99,7 +101,7 @@ void MCUNameEditChange(Context& ctx) {
     c.LabelMF.Text = Format("MainF:0x%.5X~0x%.5X", s.MainFlashStart, s.MainFlashEnd);
     c.FlashLabel.Text = Format("%dK Bytes.", s.FlashSizeKB);
     c.LabelIF.Text = Format("NONMAIN:0x%.4X~0x%.4X", s.InfoFlashStart, s.InfoFlashEnd);
-    if (s.UsesFlashDriver != 0 && ctx.later.LoadDriverFile) ctx.later.LoadDriverFile(ctx);
+    if (s.UsesFlashDriver != 0) LoadDriverFile(ctx);
   } else {
     c.SpBtnFsctRst.Visible = false;
     const bool infoOptionAvailable = InfoOptionAvailable(s);

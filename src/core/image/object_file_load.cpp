@@ -9,6 +9,7 @@
 #include "image/bin_reader.h"
 #include "image/checksums.h"
 #include "image/hex_reader.h"
+#include "image/nonmain.h"
 #include "image/srec_reader.h"
 #include "image/titxt_reader.h"
 
@@ -82,7 +83,7 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
 void RefreshImageViews(Context& ctx) {
   if (ctx.state.IsMSPM0) {
     if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
-    if (ctx.later.ShowNonmainView) ctx.later.ShowNonmainView(ctx);
+    ShowNonmainView(ctx);
   } else if (ctx.later.RefreshViews) {
     ctx.later.RefreshViews(ctx);
   }
