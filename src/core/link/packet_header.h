@@ -1,0 +1,25 @@
+#pragma once
+// The common command header: code, parameter word, PacketTag, FamilyCode,
+// ChipVariant, payload length. Builders start every packet here.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "link/framing.h"
+
+namespace quorlin {
+
+struct Context;
+
+// Writes the common header into the channel's PacketBuf and returns its
+// payload area of payloadLength bytes, zeroed; nothing when the channel does
+// not exist or the packet with its check would not fit.
+std::optional<std::span<uint8_t>> BeginPacket(Context& ctx, int channel, uint8_t code, uint16_t parameter,
+                                              size_t payloadLength);
+
+// Sends the packet that BeginPacket started, payloadLength bytes of payload.
+bool FinishPacket(Context& ctx, int channel, size_t payloadLength);
+
+}  // namespace quorlin
