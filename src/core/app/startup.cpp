@@ -36,11 +36,14 @@ void CheckFirmwareFile(Context& ctx) {
   ctx.state.FirmwareFileOk = 0;
   AddInfoLine(ctx, std::string("File of \"") + kFirmwareFileName + "\" not Found!");
   const std::string chinese = ctx.state.ProgramDir + "文件\"" + kFirmwareFileName + "\"没有找到，请确认！";
-  const std::string english = ctx.state.ProgramDir + "File \"" + kFirmwareFileName + "\" Not Found, Please Confirm!";
+  const std::string english =
+      ctx.state.ProgramDir + "File \"" + kFirmwareFileName + "\" Not Found, Please Confirm!";
   ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, chinese, english), BoxButtons::Ok);
 }
 
-bool AllDownloadsDone(const AppState& s) { return s.DownloadsDone != 0 && s.DownloadsDone == s.DevicesFound; }
+bool AllDownloadsDone(const AppState& s) {
+  return s.DownloadsDone != 0 && s.DownloadsDone == s.DevicesFound;
+}
 
 void CloseMainWindow(Context& ctx) {
   if (ctx.closeMainWindow) {

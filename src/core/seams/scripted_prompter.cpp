@@ -19,7 +19,11 @@ FileDialogAnswer ScriptedPrompter::NextFileAnswer(const FileDialogRequest& reque
   return answer;
 }
 
-FileDialogAnswer ScriptedPrompter::OpenFile(const FileDialogRequest& request) { return NextFileAnswer(request); }
-FileDialogAnswer ScriptedPrompter::SaveFile(const FileDialogRequest& request) { return NextFileAnswer(request); }
+FileDialogAnswer ScriptedPrompter::OpenFile(const FileDialogRequest& request) {
+  return NextFileAnswer(request);
+}
+FileDialogAnswer ScriptedPrompter::SaveFile(const FileDialogRequest& request) {
+  return NextFileAnswer(request);
+}
 
 }  // namespace quorlin
