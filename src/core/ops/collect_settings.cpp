@@ -5,6 +5,7 @@
 
 #include "app/context.h"
 #include "image/checksums.h"
+#include "image/nonmain.h"
 #include "link/byte_order.h"
 #include "ops/integer_text.h"
 
@@ -21,19 +22,10 @@ void SetBits(uint8_t& flags, uint8_t bits, bool on) {
   flags = on ? static_cast<uint8_t>(flags | bits) : static_cast<uint8_t>(flags & ~bits);
 }
 
-// The read-protection request in the NONMAIN policy words.
-void WriteNonmainPolicyWords(Context& ctx) {
-  auto& nonmain = ctx.images.NonmainImage;
-  const bool protect = ctx.controls.CheckBoxFuse.Checked;
-  nonmain[4] = protect ? 0xFF : 0xBB;
-  nonmain[5] = protect ? 0xFF : 0xAA;
-  nonmain[6] = 0xBB;
-  nonmain[7] = 0xAA;
-}
-
-void CollectMspm0Erase(Context& ctx) {
+void CollectMspm0Options(Context& ctx) {
   AppState& s = ctx.state;
-  WriteNonmainPolicyWords(ctx);
+  // Also rebuilds the NONMAIN view, which sets ChkBoxEnInfoEP read below.
+  WriteReadProtectionRequest(ctx);
   s.FuseMode = 0;
   s.EraseAreas = 0x0F;
   s.EraseCtlWord = 0;
@@ -44,7 +36,7 @@ void CollectMspm0Erase(Context& ctx) {
   SetBits(s.FamilyFlags, 0x60, infoOn);
 }
 
-void CollectMsp430Erase(Context& ctx) {
+void CollectMsp430Options(Context& ctx) {
   AppState& s = ctx.state;
   Controls& c = ctx.controls;
   if (!c.CheckBoxFuse.Checked) {
@@ -145,9 +137,9 @@ bool CollectSettings(Context& ctx) {
   if (c.ChkBoxBSLWO.Checked) s.IfaceFlags |= 0x08;
 
   if (s.IsMSPM0)
-    CollectMspm0Erase(ctx);
+    CollectMspm0Options(ctx);
   else
-    CollectMsp430Erase(ctx);
+    CollectMsp430Options(ctx);
 
   s.PowerOnDelay = static_cast<uint8_t>(SpinValue(c.SpinEditPowOn) / 10);
   s.PowerOffDelay = static_cast<uint8_t>(SpinValue(c.SpinEditPowDw) / 10);
