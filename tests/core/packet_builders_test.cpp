@@ -290,11 +290,17 @@ TEST_F(PacketBuilderTest, EveryBuilderFrameDecodesBackToItsPacket) {
       {"ProgramInfoBlock", [&](int ch) { return ProgramInfoBlock(*ctx, ch); }},
       {"ReadAtAddress", [&](int ch) { return ReadAtAddress(*ctx, ch, 0xC0DBC0DB, 0xDBC0); }},
       {"DssmCommand", [&](int ch) { return DssmCommand(*ctx, ch, DssmOperation::MassErase); }},
+      {"WriteNonmain", [&](int ch) { return WriteNonmain(*ctx, ch); }},
+      {"DownloadDriver", [&](int ch) { return DownloadDriver(*ctx, ch); }},
   };
   // Images full of delimiter and escape bytes give the longest frames.
   ctx->images.MainImage.fill(0xC0);
   ctx->images.DataFlashImage.fill(0xDB);
   ctx->images.NonmainImage.fill(0xC0);
+  ctx->images.DriverImage.fill(0xDB);
+  PutLe16(ctx->images.DriverImage, 48, 0x0000);  // NONMAIN write piece: 0..0x1FF
+  PutLe16(ctx->images.DriverImage, 50, 0x0200);
+  ctx->state.DriverLoaded = 1;
   int channel = 0;
   for (const auto& [name, send] : builders) {
     SCOPED_TRACE(name);
