@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -246,6 +247,7 @@ TEST_F(PacketBuilderTest, FirmwareBlockMasksTheDataWithKeyAndPad) {
 }
 
 TEST_F(PacketBuilderTest, BlocksOutsideTheImageOrClosedPortsSendNothing) {
+  ctx->channels[0].PacketBuf.fill(0xEE);
   ctx->state.MainFlashStart = kMainImageSize - 0x800;
   EXPECT_FALSE(DownloadMainBlock(*ctx, 0, 0));
   EXPECT_FALSE(ProgramMainBlock(*ctx, 0, 0));
@@ -254,6 +256,9 @@ TEST_F(PacketBuilderTest, BlocksOutsideTheImageOrClosedPortsSendNothing) {
   EXPECT_FALSE(DownloadDataBlock(*ctx, 0));
   EXPECT_FALSE(ProgramBslBlock(*ctx, 0, 0xFFFF));
   EXPECT_TRUE(Port(0).TakeSent().empty());
+  // A refused packet leaves the buffer as it was.
+  EXPECT_TRUE(std::all_of(ctx->channels[0].PacketBuf.begin(), ctx->channels[0].PacketBuf.end(),
+                          [](uint8_t b) { return b == 0xEE; }));
 
   Port(7).Close();
   EXPECT_FALSE(ChipCommand(*ctx, 7, ChipOperation::Erase));

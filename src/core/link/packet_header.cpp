@@ -8,15 +8,10 @@
 
 namespace quorlin {
 
-namespace {
-constexpr size_t kCheckSize = 2;
-}
-
 std::optional<std::span<uint8_t>> BeginPacket(Context& ctx, int channel, uint8_t code, uint16_t parameter,
                                               size_t payloadLength) {
   if (channel < 0 || channel >= kChannelCount) return std::nullopt;
-  if (payloadLength > 0xFFFF || kPacketHeaderSize + payloadLength + kCheckSize > kPacketBufSize)
-    return std::nullopt;
+  if (payloadLength > kMaxPayloadSize) return std::nullopt;
   std::span<uint8_t> packet(ctx.channels[channel].PacketBuf);
   packet[0] = code;
   PutLe16(packet, 1, parameter);

@@ -7,11 +7,17 @@
 #include <optional>
 #include <span>
 
+#include "link/channel.h"
 #include "link/framing.h"
 
 namespace quorlin {
 
 struct Context;
+
+inline constexpr size_t kPacketCheckSize = 2;
+// The largest payload whose packet and check fit PacketBuf.
+inline constexpr size_t kMaxPayloadSize = kPacketBufSize - kPacketHeaderSize - kPacketCheckSize;
+static_assert(kMaxPayloadSize <= 0xFFFF, "the length field is 16 bits");
 
 // Writes the common header into the channel's PacketBuf and returns its
 // payload area of payloadLength bytes, zeroed; nothing when the channel does
