@@ -40,7 +40,10 @@ std::optional<uint32_t> ParseInteger32(std::string_view text) {
 }
 
 std::string ConversionErrorText(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid integer value.";
+  std::string message = "'";
+  message.append(text);
+  message.append("' is not a valid integer value.");
+  return message;
 }
 
 }  // namespace quorlin
