@@ -26,4 +26,12 @@ FileDialogAnswer ScriptedPrompter::SaveFile(const FileDialogRequest& request) {
   return NextFileAnswer(request);
 }
 
+ChipDialogAnswer ScriptedPrompter::ChooseChip(const ChipDialogRequest&) {
+  ++chipDialogsShown_;
+  if (chipAnswers_.empty()) return {};
+  ChipDialogAnswer answer = std::move(chipAnswers_.front());
+  chipAnswers_.pop_front();
+  return answer;
+}
+
 }  // namespace quorlin
