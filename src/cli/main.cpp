@@ -19,6 +19,7 @@ struct SubCommand {
 
 constexpr SubCommand kSubCommands[] = {
     {"sum", quorlin::cli::RunSum, "sum FILE"},
+    {"make-driver", quorlin::cli::RunMakeDriver, "make-driver --out FILE [--payload FILE]"},
 };
 
 int Usage() {

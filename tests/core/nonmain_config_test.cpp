@@ -62,6 +62,7 @@ TEST_F(NonmainTest, DefaultsByGroupAndFirstRebuild) {
     std::string bcrLine;
     std::vector<std::string> boxes;
     bool bslLine;
+    uint8_t byte0x104;  // inside the BSL configuration defaults
   };
   const std::vector<Case> cases{
       {"MSPM0G3507",
@@ -70,28 +71,32 @@ TEST_F(NonmainTest, DefaultsByGroupAndFirstRebuild) {
        0x5C,
        "> NONMAIN BCR Configuration CRC32 = 0x1879DAC3",
        {kBslRepair},
-       true},
+       true,
+       0x16},
       {"MSPM0C1104",
        NonmainGroup::C,
        {0x03, 0x00, 0x00, 0x00, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
        0x5C,
        "> NONMAIN BCR Configuration CRC32 = 0x4540FCDF",
        {},
-       false},
+       false,
+       0xFF},
       {"MSPM0L1306",
        NonmainGroup::Other,
        {0x01, 0x00, 0x00, 0x00, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xFF, 0xFF, 0xFF, 0xFF},
        0x5C,
        "> NONMAIN BCR Configuration CRC32 = 0x1879DAC3",
        {kBslRepair},
-       true},
+       true,
+       0x17},
       {"MSPM0L2228",
        NonmainGroup::L,
        {0x01, 0x00, 0x00, 0x00, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xFF, 0xFF, 0xFF, 0xFF},
        0xB4,
        "> NONMAIN BCR Configuration CRC32 = 0x82C909B4",
        {kBcrRepair, kBslRepair},  // neither default field of group L matches its block
-       true},
+       true,
+       0x17},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chip);
@@ -100,6 +105,7 @@ TEST_F(NonmainTest, DefaultsByGroupAndFirstRebuild) {
     EXPECT_EQ(NonmainGroupOfName(c.chip), c.group);
     ChooseChip(c.chip);
     EXPECT_TRUE(std::equal(c.first16.begin(), c.first16.end(), ctx_->images.NonmainImage.begin()));
+    EXPECT_EQ(ctx_->images.NonmainImage[0x104], c.byte0x104);
     EXPECT_EQ(ctx_->images.NonmainImage[0x3FFF], 0xFF);
     ShowNonmainView(*ctx_);
     EXPECT_EQ(Lines().at(1), c.bcrLine);

@@ -189,4 +189,14 @@ std::optional<std::vector<uint8_t>> BuildDriverFile(
   return file;
 }
 
+std::array<DriverDescriptor, kDriverDescriptorCount> EvenDriverDescriptors(size_t dataLength) {
+  std::array<DriverDescriptor, kDriverDescriptorCount> descriptors{};
+  for (size_t i = 0; i < kDriverDescriptorCount; ++i) {
+    const size_t begin = dataLength * i / kDriverDescriptorCount;
+    const size_t end = dataLength * (i + 1) / kDriverDescriptorCount;
+    descriptors[i] = {static_cast<uint16_t>(kDriverDataOffset + begin), static_cast<uint16_t>(end - begin)};
+  }
+  return descriptors;
+}
+
 }  // namespace quorlin

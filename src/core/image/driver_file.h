@@ -101,4 +101,9 @@ std::optional<std::vector<uint8_t>> BuildDriverFile(
     std::span<const uint8_t> data, std::span<const uint8_t, kDriverKeySize> key,
     const std::array<DriverDescriptor, kDriverDescriptorCount>& descriptors);
 
+// Descriptors that cut `dataLength` bytes of driver data (from file offset 64)
+// into five consecutive pieces, one per entry. Each piece of the largest data
+// is at most 3250 bytes, so it fits behind every command's payload.
+std::array<DriverDescriptor, kDriverDescriptorCount> EvenDriverDescriptors(size_t dataLength);
+
 }  // namespace quorlin
