@@ -12,5 +12,6 @@ using Arguments = std::vector<std::string>;
 int RunSum(const Arguments& args);
 int RunChips(const Arguments& args);
 int RunChip(const Arguments& args);
+int RunMakeDriver(const Arguments& args);
 
 }  // namespace quorlin::cli

@@ -21,6 +21,7 @@ constexpr SubCommand kSubCommands[] = {
     {"sum", quorlin::cli::RunSum, "sum FILE"},
     {"chips", quorlin::cli::RunChips, "chips"},
     {"chip", quorlin::cli::RunChip, "chip NAME | --series S --index I [--name TEXT]  [--after NAME]..."},
+    {"make-driver", quorlin::cli::RunMakeDriver, "make-driver --out FILE [--payload FILE]"},
 };
 
 int Usage() {

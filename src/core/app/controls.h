@@ -200,8 +200,16 @@ struct Controls {
   // Object file loading.
 
   // NONMAIN configuration and flash driver.
+  // Rows of NonmainImage that InfoViewer shows since the last NONMAIN rebuild.
+  int NonmainViewRows = 0;
+  // The lock-policy dialog: created at start-up, opened by no command.
+  RadioGroup RadioGrpLOCK{
+      "SWD Lock Polic", {"AABB : Access Enabled", "5566 : Access Disabled", "CCDD : Password Access"}, 0};
+  Button SpdBtnCfgSET{"Configuration SET", "", false};
 
   // Operation settings and command packets.
+  // Check boxes carry no hint of their own; this one explains the byte order.
+  std::string ChkBoxOrderHint{"逆序指低字节存储在高地址，高字节存储在低地址，否则相反；"};
 
   // Channels and programmer discovery.
 };
