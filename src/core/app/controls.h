@@ -208,6 +208,8 @@ struct Controls {
   Button SpdBtnCfgSET{"Configuration SET", "", false};
 
   // Operation settings and command packets.
+  // Check boxes carry no hint of their own; this one explains the byte order.
+  std::string ChkBoxOrderHint{"逆序指低字节存储在高地址，高字节存储在低地址，否则相反；"};
 
   // Channels and programmer discovery.
 };
