@@ -7,7 +7,7 @@ QUORLIN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
-  srecord xvfb xauth fonts-wqy-microhei
+  srecord xvfb xauth fonts-wqy-microhei python3
   clang-14 libclang-rt-14-dev
 )
 

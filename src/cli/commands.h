@@ -10,6 +10,8 @@ namespace quorlin::cli {
 using Arguments = std::vector<std::string>;
 
 int RunSum(const Arguments& args);
+int RunChips(const Arguments& args);
+int RunChip(const Arguments& args);
 int RunLoad(const Arguments& args);
 
 }  // namespace quorlin::cli

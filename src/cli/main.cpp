@@ -19,6 +19,8 @@ struct SubCommand {
 
 constexpr SubCommand kSubCommands[] = {
     {"sum", quorlin::cli::RunSum, "sum FILE"},
+    {"chips", quorlin::cli::RunChips, "chips"},
+    {"chip", quorlin::cli::RunChip, "chip NAME | --series S --index I [--name TEXT]  [--after NAME]..."},
     {"load", quorlin::cli::RunLoad,
      "load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE"},
 };

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/startup.h"
+#include "chips/chip_selection.h"
 
 namespace quorlin::ui {
 
@@ -153,6 +154,7 @@ QWidget* MainWindow::BuildChipPage() {
   auto* devButton = new QPushButton;
   binder_.Bind(nameEdit, c.MCUNameEdit);
   binder_.Bind(devButton, c.DevButton);
+  connect(devButton, &QPushButton::clicked, this, [this] { Run(DevButtonClick); });
   nameRow->addWidget(new QLabel("MCU 型号："));
   nameRow->addWidget(nameEdit);
   nameRow->addWidget(devButton);

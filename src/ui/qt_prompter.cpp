@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "chip_dialog.h"
+
 namespace quorlin::ui {
 
 QStringList ToQtFilters(const std::string& filter) {
@@ -67,6 +69,12 @@ FileDialogAnswer QtPrompter::OpenFile(const FileDialogRequest& request) {
 
 FileDialogAnswer QtPrompter::SaveFile(const FileDialogRequest& request) {
   return RunFileDialog(parent_, request, QFileDialog::AcceptSave);
+}
+
+ChipDialogAnswer QtPrompter::ChooseChip(const ChipDialogRequest& request) {
+  ChipDialog dialog(request, parent_);
+  dialog.exec();
+  return dialog.Answer();
 }
 
 }  // namespace quorlin::ui

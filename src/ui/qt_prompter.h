@@ -13,6 +13,7 @@ class QtPrompter : public Prompter {
   BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) override;
   FileDialogAnswer OpenFile(const FileDialogRequest& request) override;
   FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
+  ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override;
 
  private:
   QWidget* parent_ = nullptr;

@@ -21,6 +21,13 @@ void Select(Context& ctx, const std::string& name) {
   ASSERT_TRUE(SelectChipByName(ctx, name, error)) << error;
 }
 
+// Back to the start-up parameters, then the chip before (if any) taken.
+void StartAfter(Context& ctx, const std::string& before) {
+  ctx.state = AppState{};
+  ctx.panel.Clear();
+  if (!before.empty()) Select(ctx, before);
+}
+
 struct Expected {
   const char* Name;
   int Variant;
@@ -203,10 +210,10 @@ TEST(ChipRules, PublishedMapsDoNotDependOnHistory) {
       {"MSP430FR5720", 4, 0xF000, 0xFFFF, 2, 0x18FF},    {"MSP430FR5731", 4, 0xF000, 0xFFFF, 2, 0x18FF},
       {"MSP430FR5722", 8, 0xE000, 0xFFFF, 2, 0x18FF},    {"MSP430FR5735", 8, 0xE000, 0xFFFF, 2, 0x18FF},
   };
+  TestContext t;
   for (const char* before : {"", "MSP430F5438x", "MSP430FR2111", "MSP430I2020", "MSPM0G3507xx"}) {
     for (const Case& c : cases) {
-      TestContext t;
-      if (*before != '\0') Select(t.ctx, before);
+      StartAfter(t.ctx, before);
       Select(t.ctx, c.Name);
       SCOPED_TRACE(std::string(c.Name) + " after " + before);
       const AppState& s = t.ctx.state;
@@ -248,9 +255,10 @@ TEST(ChipRules, HistoryWhereTheRulesKeepIt) {
 
 // Pair and character positions past the end of a typed name read as zero.
 TEST(ChipRules, ShortTypedNamesStayInBounds) {
+  TestContext t;
   for (int series = 0; series < kChipSeriesCount; ++series) {
     for (const char* typed : {"", "M", "MSP430FR5", "MSP430F5", "MSP430FR60", "MSPM0"}) {
-      TestContext t;
+      StartAfter(t.ctx, "");
       std::string error;
       ASSERT_TRUE(SelectChip(t.ctx, ChipChoice{series, 0, typed}, error));
       EXPECT_EQ(t.ctx.state.ChipName, typed);
@@ -260,6 +268,7 @@ TEST(ChipRules, ShortTypedNamesStayInBounds) {
 
 // Whole-table invariants that a wrong rule or a mistyped table row breaks.
 TEST(ChipRules, EveryChipOfTheTable) {
+  TestContext t;
   std::set<std::string> labels;
   int chips = 0;
   for (int series = 0; series < kChipSeriesCount; ++series) {
@@ -270,8 +279,7 @@ TEST(ChipRules, EveryChipOfTheTable) {
       const std::string name(entry.Chips[chip]);
       // From start-up and after a chip that leaves every field far from its own.
       for (const char* before : {"", "MSP430F5659", "MSPM0L1346xx", "MSP430FR2111"}) {
-        TestContext t;
-        if (*before != '\0') Select(t.ctx, before);
+        StartAfter(t.ctx, before);
         std::string error;
         ASSERT_TRUE(SelectChip(t.ctx, ChipChoice{series, static_cast<int>(chip), name}, error));
         const AppState& s = t.ctx.state;

@@ -26,28 +26,23 @@ std::string ChoiceError(const ChipChoice& choice) {
   return Format("No chip at series %d, index %d of the chip table", choice.Series, choice.Chip);
 }
 
+// The size and the two ranges under the "Selected" line. The texts are copied:
+// PickText hands back a reference to one of its (here temporary) arguments.
 void ReportChip(Context& ctx) {
   const AppState& s = ctx.state;
+  const bool mspm0 = IsMspm0Family(s.FamilyCode);
+  const std::string sizeLine =
+      PickText(ctx, "> MCU Flash大小(KB)   = %d KBytes.", "> Chip Flash Size(KB) = %d KBytes.");
+  const std::string mainLine = PickText(ctx, "> Main Flash地址空间  = 0x%.6X - 0x%.6X.",
+                                        "> Main Flash Address Range = 0x%.6X - 0x%.6X.");
+  const std::string infoLine = mspm0 ? PickText(ctx, "> NONMAIN地址空间   = 0x%.6X - 0x%.6X.",
+                                                "> NONMAIN Address range = 0x%.6X - 0x%.6X.")
+                                     : PickText(ctx, "> 信息Flash地址空间 = 0x%.6X - 0x%.6X.",
+                                                "> Info Flash Address Range = 0x%.6X - 0x%.6X.");
   AddInfoText(ctx, "");
-  AddInfoText(
-      ctx,
-      Format(
-          PickText(ctx, "> MCU Flash大小(KB)   = %d KBytes.", "> Chip Flash Size(KB) = %d KBytes.").c_str(),
-          s.FlashSizeKB));
-  AddInfoText(ctx, Format(PickText(ctx, "> Main Flash地址空间  = 0x%.6X - 0x%.6X.",
-                                   "> Main Flash Address Range = 0x%.6X - 0x%.6X.")
-                              .c_str(),
-                          s.MainFlashStart, s.MainFlashEnd));
-  if (IsMspm0Family(s.FamilyCode))
-    AddInfoText(ctx, Format(PickText(ctx, "> NONMAIN地址空间   = 0x%.6X - 0x%.6X.",
-                                     "> NONMAIN Address range = 0x%.6X - 0x%.6X.")
-                                .c_str(),
-                            s.InfoFlashStart, s.InfoFlashEnd));
-  else
-    AddInfoText(ctx, Format(PickText(ctx, "> 信息Flash地址空间 = 0x%.6X - 0x%.6X.",
-                                     "> Info Flash Address Range = 0x%.6X - 0x%.6X.")
-                                .c_str(),
-                            s.InfoFlashStart, s.InfoFlashEnd));
+  AddInfoText(ctx, Format(sizeLine.c_str(), s.FlashSizeKB));
+  AddInfoText(ctx, Format(mainLine.c_str(), s.MainFlashStart, s.MainFlashEnd));
+  AddInfoText(ctx, Format(infoLine.c_str(), s.InfoFlashStart, s.InfoFlashEnd));
   AddInfoText(ctx, std::string(46, '-'));
 }
 
