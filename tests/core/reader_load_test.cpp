@@ -80,11 +80,13 @@ TEST_F(LoadFileTest, HexFileLoadsAndReports) {
   t.ctx.later.RefreshViews = [&](Context&) { ++viewsShown; };
   t.ctx.controls.ActiveChipPage = ChipPage::MainMemory;
   images.MainImage[0x2000] = 0x55;  // left over from an earlier file
+  images.NonmainImage[0] = 0x55;    // an MSP430 load erases NONMAIN too
   const std::string text =
       Lines({HexRecord(0xC000, 0, {0x01, 0x02}), HexRecord(0xFFFE, 0, {0x00, 0xC0}), ":00000001FF"});
   const auto load = Load("app.a43", text);
   EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
   EXPECT_EQ(images.MainImage[0x2000], 0xFF);
+  EXPECT_EQ(images.NonmainImage[0], 0xFF);
   EXPECT_EQ(images.MainImage[0xC001], 0x02);
   EXPECT_EQ(images.MainImage[0xFFFF], 0xC0);
   EXPECT_EQ(s.ImageLoaded, 1);
@@ -124,6 +126,19 @@ TEST_F(LoadFileTest, EnglishSummaryAndNonmainViewOnMspm0) {
   Load("second.mot", Lines({SRecord('1', 0x0010, {0x02})}));
   EXPECT_EQ(s.NonmainInFile, 0);
   EXPECT_EQ(images.NonmainImage[4], 0xAA);
+}
+
+TEST_F(LoadFileTest, EmptyFileLoadsAnErasedImage) {
+  s.FileRangeStart = 0xC000;  // from an earlier file
+  s.FileRangeEnd = 0xFFFF;
+  s.FileCrc32 = 0x1234;
+  EXPECT_EQ(Load("empty.hex", "").Result, ObjectFileLoad::Outcome::Loaded);
+  EXPECT_EQ(s.ImageLoaded, 1);
+  EXPECT_EQ(s.FileCrc32, 0u);
+  EXPECT_EQ(s.FileAcc32, 0u);
+  EXPECT_EQ(s.FileRangeStart, 0xFFFFFFFFu);
+  EXPECT_EQ(s.FileRangeEnd, 0u);
+  EXPECT_EQ(CountNotErased(images.MainImage), 0u);
 }
 
 TEST_F(LoadFileTest, HexEndLinesAndLineNumbers) {

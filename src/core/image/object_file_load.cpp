@@ -52,13 +52,54 @@ void AddLoadSummary(Context& ctx) {
                             Format("> Target File ACC32 AccChkSum = 0x%08X", s.FileAcc32)));
 }
 
-// The standard CRC-32 of the file's first MiB of raw bytes.
-BinReadResult ComputeFileCrc32(Context& ctx, const std::string& path) {
+// The standard CRC-32 of the file's first MiB of raw bytes; 0 when it cannot be read.
+std::string ComputeFileCrc32(Context& ctx, const std::string& path) {
   std::vector<uint8_t> scratch(kBinReadLimit);
   const BinReadResult raw = LoadBinFile(path, scratch, false);
-  ctx.state.FileCrc32 =
-      raw.BytesRead == 0 ? 0 : Crc32File(scratch, 0, static_cast<uint32_t>(raw.BytesRead - 1));
-  return raw;
+  ctx.state.FileCrc32 = (raw.BytesRead == 0 || !raw.Error.empty())
+                            ? 0
+                            : Crc32File(scratch, 0, static_cast<uint32_t>(raw.BytesRead - 1));
+  return raw.Error;
+}
+
+// Runs the reader that the upper-cased extension names and sets the file
+// values from what it read. False when no reader takes the extension.
+bool ReadByExtension(Context& ctx, const std::string& path, const LineErrorHandler& onLineError,
+                     std::string& error) {
+  AppState& s = ctx.state;
+  const std::string extension = UpperExtension(path);
+  if (extension == ".BIN") {
+    const BinReadResult bin = LoadBinFile(path, ctx.images.MainImage, true);
+    error = bin.Error;
+    s.FileAcc32 = bin.Sum;
+    s.FileRangeStart = s.MainFlashStart;
+    s.FileRangeEnd = s.MainFlashStart + static_cast<uint32_t>(bin.BytesRead) - 1;
+    return true;
+  }
+  const ImageTarget target{s, ctx.images};
+  ReadResult text;
+  if (extension == ".HEX" || extension == ".A43") {
+    text = LoadHexFile(path, target, onLineError);
+  } else if (extension == ".MOT" || extension == ".S19") {
+    text = LoadSRecFile(path, target, onLineError);
+  } else if (extension == ".TXT") {
+    text = LoadTiTxtFile(path, target);
+  } else {
+    return false;
+  }
+  error = text.Error;
+  s.FileAcc32 = text.Sum;
+  s.FileRangeStart = text.RangeStart;
+  s.FileRangeEnd = text.RangeEnd;
+  if (text.NonmainSeen) s.NonmainInFile = 1;
+  return true;
+}
+
+void RefuseFileType(Context& ctx) {
+  ctx.state.ImageLoaded = 0;
+  ctx.controls.FileLabel = Label{kInvalidFileFormatText, true};
+  AddInfoLine(ctx, kInvalidFileFormatText);
+  ctx.prompter.ShowBox(BoxKind::Warning, kInvalidFileFormatText, BoxButtons::Ok);
 }
 
 // An unreadable file loads nothing: the images go back to what ResetImages
@@ -81,12 +122,8 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
 }  // namespace
 
 void RefreshImageViews(Context& ctx) {
-  if (ctx.state.IsMSPM0) {
-    if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
-    ShowNonmainView(ctx);
-  } else if (ctx.later.RefreshViews) {
-    ctx.later.RefreshViews(ctx);
-  }
+  if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
+  if (ctx.state.IsMSPM0) ShowNonmainView(ctx);
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
 }
 
@@ -106,7 +143,6 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   const FileDialogAnswer answer = ctx.prompter.OpenFile(request);
   if (!answer.Accepted) return load;
   const std::string& path = answer.Path;
-  load.Path = path;
 
   // NONMAIN survives ResetImages on an MSPM0; keep it to restore after a failed read.
   const std::vector<uint8_t> nonmainBefore(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
@@ -117,63 +153,26 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   ctx.controls.StatusPanels[2] = path;
   s.FileAcc32 = 0;
 
-  const ImageTarget target{s, ctx.images};
   const LineErrorHandler onLineError = [&ctx, &load](uint32_t line, int code) {
     ++load.LineErrorCount;
     if (load.LineErrors.size() < kMaxLineErrorsKept) load.LineErrors.push_back({line, code});
     const std::string text = Format("Line %u Data Error : %d.", line, code);
     return ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Ok;
   };
-  const std::string extension = UpperExtension(path);
   std::string error;
-  bool refused = false;
-  if (extension == ".BIN") {
-    const BinReadResult bin = LoadBinFile(path, ctx.images.MainImage, true);
-    error = bin.Error;
-    s.FileAcc32 = bin.Sum;
-    s.FileRangeStart = s.MainFlashStart;
-    s.FileRangeEnd = s.MainFlashStart + static_cast<uint32_t>(bin.BytesRead) - 1;
-  } else if (extension == ".HEX" || extension == ".A43" || extension == ".MOT" || extension == ".S19" ||
-             extension == ".TXT") {
-    ReadResult text;
-    if (extension == ".HEX" || extension == ".A43") {
-      text = LoadHexFile(path, target, onLineError);
-    } else if (extension == ".TXT") {
-      text = LoadTiTxtFile(path, target);
-    } else {
-      text = LoadSRecFile(path, target, onLineError);
-    }
-    error = text.Error;
-    s.FileAcc32 = text.Sum;
-    s.FileRangeStart = text.RangeStart;
-    s.FileRangeEnd = text.RangeEnd;
-    if (text.NonmainSeen) s.NonmainInFile = 1;
-  } else {
-    refused = true;
-    s.ImageLoaded = 0;
-    ctx.controls.FileLabel = Label{kInvalidFileFormatText, true};
-    AddInfoLine(ctx, kInvalidFileFormatText);
-    ctx.prompter.ShowBox(BoxKind::Warning, kInvalidFileFormatText, BoxButtons::Ok);
-  }
-
-  if (error.empty()) {
-    const BinReadResult raw = ComputeFileCrc32(ctx, path);
-    error = raw.Error;
-  }
-  if (!error.empty()) {
-    // A refused file has already been reported; only its checksum could not be taken.
-    if (refused) {
-      ctx.state.FileCrc32 = 0;
-      AddInfoLine(ctx, error);
-    } else {
-      DiscardFailedLoad(ctx, nonmainBefore, error);
-    }
-    load.Result = refused ? ObjectFileLoad::Outcome::RefusedExtension : ObjectFileLoad::Outcome::Unreadable;
-    load.Error = error;
+  if (!ReadByExtension(ctx, path, onLineError, error)) {
+    RefuseFileType(ctx);
+    // The checksum of the raw file is taken all the same.
+    load.Error = ComputeFileCrc32(ctx, path);
+    if (!load.Error.empty()) AddInfoLine(ctx, load.Error);
+    load.Result = ObjectFileLoad::Outcome::RefusedExtension;
     return load;
   }
-  if (refused) {
-    load.Result = ObjectFileLoad::Outcome::RefusedExtension;
+  if (error.empty()) error = ComputeFileCrc32(ctx, path);
+  if (!error.empty()) {
+    DiscardFailedLoad(ctx, nonmainBefore, error);
+    load.Result = ObjectFileLoad::Outcome::Unreadable;
+    load.Error = error;
     return load;
   }
 

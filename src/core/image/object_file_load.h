@@ -21,7 +21,6 @@ struct LineError {
 struct ObjectFileLoad {
   enum class Outcome { Cancelled, Loaded, RefusedExtension, Unreadable };
   Outcome Result = Outcome::Cancelled;
-  std::string Path;
   std::vector<LineError> LineErrors;  // the first kMaxLineErrorsKept
   uint32_t LineErrorCount = 0;
   std::string Error;  // why an unreadable file failed

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""quorlin-cli load as a production script runs it: a real process, JSON on
+stdout, exit code 2 and a message on stderr for a file it cannot load."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CLI = None
+OBJFILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "objfiles")
+
+
+def run(*args):
+    return subprocess.run([CLI, "load", *args], capture_output=True, text=True, timeout=60)
+
+
+def hex_record(address, data, checksum=None):
+    body = [len(data), address >> 8, address & 0xFF, 0, *data]
+    if checksum is None:
+        checksum = -sum(body) & 0xFF
+    return ":" + "".join(f"{b:02X}" for b in body + [checksum])
+
+
+class LoadCommand(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def write(self, name, text):
+        path = os.path.join(self.folder, name)
+        with open(path, "w", newline="") as f:
+            f.write(text)
+        return path
+
+    def test_image_matches_srec_cat(self):
+        if shutil.which("srec_cat") is None:
+            self.skipTest("srec_cat is not installed")
+        source = os.path.join(OBJFILES, "mspm0_objcopy.hex")
+        image = os.path.join(self.folder, "main.bin")
+        nonmain = os.path.join(self.folder, "nonmain.bin")
+        result = run("--chip", "MSPM0G3507xx", source, "--image-out", image, "--nonmain-out", nonmain)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = json.loads(result.stdout)
+        self.assertTrue(out["ImageLoaded"])
+        self.assertTrue(out["NonmainInFile"])
+        self.assertEqual(out["ObjFileName"], "mspm0_objcopy.hex")
+        self.assertEqual((out["FileRangeStart"], out["FileRangeEnd"]), (0, 0x41C001FF))
+        self.assertEqual(out["LineErrors"], [])
+        self.assertEqual(os.path.getsize(image), 0x200000)
+        self.assertEqual(os.path.getsize(nonmain), 0x4000)
+        expected = os.path.join(self.folder, "expected.bin")
+        subprocess.run(["srec_cat", source, "-intel", "-crop", "0", "0x200000", "-fill", "0xFF", "0",
+                        "0x200000", "-o", expected, "-binary"], check=True, capture_output=True)
+        with open(image, "rb") as a, open(expected, "rb") as b:
+            self.assertTrue(a.read() == b.read())
+        subprocess.run(["srec_cat", source, "-intel", "-crop", "0x41C00000", "0x41C00200", "-offset",
+                        "-0x41C00000", "-o", expected, "-binary"], check=True, capture_output=True)
+        with open(nonmain, "rb") as a, open(expected, "rb") as b:
+            self.assertEqual(a.read(0x200), b.read())
+
+    def test_line_errors_go_on_or_abort(self):
+        path = self.write("bad.hex", "\r\n".join([
+            hex_record(0xC000, [1]), "junk", hex_record(0xC010, [2], checksum=0), hex_record(0xC020, [3])]) + "\r\n")
+        result = run("--chip", "MSP430F149x", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = json.loads(result.stdout)
+        self.assertEqual(out["LineErrors"], [{"line": 2, "code": 1}, {"line": 3, "code": 4}])
+        self.assertEqual(out["FileAcc32"], 6)
+        self.assertEqual(out["FileRangeEnd"], 0xC020)
+        self.assertIn("> 目标文件 ACC32 AccChkSum = 0x00000006", out["Panel"])
+
+        result = run("--chip", "MSP430F149x", "--abort-on-error", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = json.loads(result.stdout)
+        self.assertEqual(out["LineErrors"], [{"line": 2, "code": 1}])
+        self.assertEqual(out["FileAcc32"], 1)
+        self.assertTrue(out["ImageLoaded"])
+
+    def test_files_it_cannot_load(self):
+        image = os.path.join(self.folder, "main.bin")
+        cases = [
+            (self.write("prog.elf", "x"), "not an object file type"),
+            (os.path.join(self.folder, "missing.hex"), "No such file"),
+        ]
+        for path, message in cases:
+            with self.subTest(path):
+                result = run("--chip", "MSP430F149x", path, "--image-out", image)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(message, result.stderr)
+                self.assertFalse(json.loads(result.stdout)["ImageLoaded"])
+                self.assertFalse(os.path.exists(image))
+
+    def test_usage_errors(self):
+        path = self.write("a.hex", hex_record(0xC000, [1]))
+        cases = [
+            ([path], "usage"),
+            (["--chip", "MSP430F149x"], "usage"),
+            (["--chip", "NOSUCHCHIP", path], "Unknown chip name"),
+            (["--chip", "MSP430F149x", path, "--image-out"], "needs a value"),
+            (["--chip", "MSP430F149x", path, "--verbose"], "usage"),
+        ]
+        for args, message in cases:
+            with self.subTest(args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, "")
+                self.assertIn(message, result.stderr)
+
+
+if __name__ == "__main__":
+    CLI = sys.argv.pop(1)
+    unittest.main()
