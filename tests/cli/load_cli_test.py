@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 CLI = None
 OBJFILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "objfiles")
@@ -61,8 +62,17 @@ class LoadCommand(unittest.TestCase):
             self.assertTrue(a.read() == b.read())
         subprocess.run(["srec_cat", source, "-intel", "-crop", "0x41C00000", "0x41C00200", "-offset",
                         "-0x41C00000", "-o", expected, "-binary"], check=True, capture_output=True)
-        with open(nonmain, "rb") as a, open(expected, "rb") as b:
-            self.assertEqual(a.read(0x200), b.read())
+        with open(expected, "rb") as b:
+            expected_nonmain = bytearray(b.read())
+        # After loading, the NONMAIN view repairs the BCR and BSL configuration CRC32 fields.
+        for first, field in ((0, 0x5C), (0x100, 0x154)):
+            crc = ~zlib.crc32(bytes(expected_nonmain[first:field])) & 0xFFFFFFFF
+            expected_nonmain[field:field + 4] = crc.to_bytes(4, "little")
+        with open(nonmain, "rb") as a:
+            self.assertEqual(a.read(0x200), bytes(expected_nonmain))
+        bcr = ~zlib.crc32(bytes(expected_nonmain[0:0x5C])) & 0xFFFFFFFF
+        self.assertIn("> NONMAIN BCR Configuration CRC32 = 0x%08X" % bcr, out["Panel"])
+        self.assertTrue(out["Panel"][-2].startswith("> All NONMAIN Data ACC/CRC AccChkSum = 0x"))
 
     def test_line_errors_go_on_or_abort(self):
         path = self.write("bad.hex", "\r\n".join([
