@@ -19,6 +19,7 @@
 
 #include "app/startup.h"
 #include "chips/chip_selection.h"
+#include "image/object_file_load.h"
 
 namespace quorlin::ui {
 
@@ -26,6 +27,10 @@ namespace {
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+void LoadFile(Context& ctx) {
+  LoadObjectFile(ctx);
 }
 
 QWidget* Column(std::initializer_list<QWidget*> widgets) {
@@ -78,7 +83,7 @@ void MainWindow::BuildMenus() {
     return action;
   };
   QMenu* file = menuBar()->addMenu("文件");
-  add(file, "Load File-加载数据", Qt::Key_F3);
+  add(file, "Load File-加载数据", Qt::Key_F3, LoadFile);
   add(file, "Save File-保存数据", Qt::Key_F2);
   file->addSeparator();
   add(file, "Config Log File-配置Log");
@@ -130,7 +135,7 @@ void MainWindow::BuildToolbar() {
     if (handler) connect(button, &QToolButton::clicked, this, [this, handler] { Run(handler); });
   };
   add(c.SpdBtnExit, SpdBtnExitClick);
-  add(c.SpdBtnOpen);
+  add(c.SpdBtnOpen, LoadFile);
   add(c.SpdBtnSave);
   add(c.SpdBtnDownLoad);
   add(c.SpBtnFsctRst);

@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 
+#include "chips/chip_tables.h"
 #include "main_window.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
@@ -97,6 +100,41 @@ TEST(MainWindow, ClearInformationEmptiesThePanel) {
   EXPECT_TRUE(f.window->MessagePanelWidget()->toPlainText().isEmpty());
   AddInfoText(*f.ctx, "after");
   EXPECT_EQ(f.window->MessagePanelWidget()->toPlainText(), "after");
+}
+
+}  // namespace
+}  // namespace quorlin::ui
+
+namespace quorlin::ui {
+namespace {
+
+TEST(MainWindow, ChipButtonAndLoadFileRunTheirCommands) {
+  WindowFixture f;
+  ASSERT_TRUE(f.WaitForStartup());
+  f.prompter.QueueChipAnswer({true, 0, 0, std::string(ChipSeriesTable()[0].Chips[0])});
+  const auto buttons = f.window->findChildren<QPushButton*>();
+  auto chipButton =
+      std::find_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->text() == "..."; });
+  ASSERT_NE(chipButton, buttons.end());
+  (*chipButton)->click();
+  EXPECT_EQ(f.ctx->state.ChipChosen, 1);
+  EXPECT_EQ(f.ctx->controls.MCUNameEdit.Text, std::string(ChipSeriesTable()[0].Chips[0]));
+
+  const QString path = f.dir.filePath("app.txt");
+  {
+    std::ofstream file(path.toStdString(), std::ios::binary);
+    file << "@F000\r\n01 02 03 04\r\nq\r\n";
+  }
+  f.prompter.QueueFileAnswer({true, path.toStdString(), 1});
+  QAction* load = f.MenuAction("Load File-加载数据");
+  ASSERT_NE(load, nullptr);
+  load->trigger();
+  EXPECT_EQ(f.ctx->state.ImageLoaded, 1);
+  EXPECT_EQ(f.ctx->images.MainImage[0xF000], 0x01);
+  const auto labels = f.window->statusBar()->findChildren<QLabel*>();
+  ASSERT_EQ(labels.size(), 3);
+  EXPECT_EQ(labels[2]->text().toStdString(), f.ctx->controls.StatusPanels[2]);
+  EXPECT_FALSE(f.ctx->controls.StatusPanels[2].empty());
 }
 
 }  // namespace
