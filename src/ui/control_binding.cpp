@@ -19,7 +19,9 @@ void ControlBinder::Bind(QAbstractButton* widget, Button& control) {
   });
 }
 
-void ControlBinder::Bind(QAbstractButton* widget, CheckBox& control) {
+// Check boxes and radio buttons carry the same four properties.
+template <typename Checkable>
+void ControlBinder::BindCheckable(QAbstractButton* widget, Checkable& control) {
   QObject::connect(widget, &QAbstractButton::toggled, widget, [&control](bool on) { control.Checked = on; });
   renderers_.push_back([widget, &control] {
     const QSignalBlocker block(widget);
@@ -30,15 +32,11 @@ void ControlBinder::Bind(QAbstractButton* widget, CheckBox& control) {
   });
 }
 
+void ControlBinder::Bind(QAbstractButton* widget, CheckBox& control) {
+  BindCheckable(widget, control);
+}
 void ControlBinder::Bind(QAbstractButton* widget, RadioButton& control) {
-  QObject::connect(widget, &QAbstractButton::toggled, widget, [&control](bool on) { control.Checked = on; });
-  renderers_.push_back([widget, &control] {
-    const QSignalBlocker block(widget);
-    widget->setText(Q(control.Text));
-    widget->setChecked(control.Checked);
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
-  });
+  BindCheckable(widget, control);
 }
 
 void ControlBinder::Bind(QSpinBox* widget, SpinEdit& control) {

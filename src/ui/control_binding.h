@@ -32,6 +32,9 @@ class ControlBinder {
   void RenderAll();
 
  private:
+  template <typename Checkable>
+  void BindCheckable(QAbstractButton* widget, Checkable& control);
+
   std::vector<std::function<void()>> renderers_;
 };
 
