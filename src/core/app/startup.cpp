@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "app/context.h"
+#include "link/channels.h"
+#include "link/port_discovery.h"
 
 namespace quorlin {
 namespace {
@@ -36,11 +38,14 @@ void CheckFirmwareFile(Context& ctx) {
   ctx.state.FirmwareFileOk = 0;
   AddInfoLine(ctx, std::string("File of \"") + kFirmwareFileName + "\" not Found!");
   const std::string chinese = ctx.state.ProgramDir + "文件\"" + kFirmwareFileName + "\"没有找到，请确认！";
-  const std::string english = ctx.state.ProgramDir + "File \"" + kFirmwareFileName + "\" Not Found, Please Confirm!";
+  const std::string english =
+      ctx.state.ProgramDir + "File \"" + kFirmwareFileName + "\" Not Found, Please Confirm!";
   ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, chinese, english), BoxButtons::Ok);
 }
 
-bool AllDownloadsDone(const AppState& s) { return s.DownloadsDone != 0 && s.DownloadsDone == s.DevicesFound; }
+bool AllDownloadsDone(const AppState& s) {
+  return s.DownloadsDone != 0 && s.DownloadsDone == s.DevicesFound;
+}
 
 void CloseMainWindow(Context& ctx) {
   if (ctx.closeMainWindow) {
@@ -76,8 +81,8 @@ void FormShow(Context& ctx, const std::string& programDir, const std::vector<std
   s.ProgramDir = programDirKept;
   ctx.images.MainImage.fill(0xFF);
   AddInfoLine(ctx, "Hello Quorlin User!------");
-  RunLater(ctx, ctx.later.InitChannelTable);
-  RunLater(ctx, ctx.later.BuildPortList);
+  InitChannelTable(ctx);
+  BuildPortList(ctx);
   LayoutGauges(ctx);
   CheckFirmwareFile(ctx);
   ReadCommandLine(ctx, arguments);
@@ -104,11 +109,12 @@ void Timer2Timer(Context& ctx) {
   if (!ctx.state.StartupPending) return;
   ctx.state.StartupPending = 0;
   RunLater(ctx, ctx.later.LoadLogConfig);
-  RunLater(ctx, ctx.later.FindDevices);
+  BitBtnFindDevClick(ctx);
 }
 
 void Timer1Timer(Context& ctx) {
   RunLater(ctx, ctx.later.WatchdogTick);
+  SearchTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;
   if (s.AutoExitAfterDownload && AllDownloadsDone(s)) {

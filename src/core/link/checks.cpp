@@ -8,7 +8,9 @@ namespace {
 constexpr uint16_t kCrc16Feedback = 0x4A12;
 
 // One step of the register without input: shift right, feed back bit 0.
-constexpr uint16_t Step(uint16_t c) { return static_cast<uint16_t>((c >> 1) ^ ((c & 1) ? kCrc16Feedback : 0)); }
+constexpr uint16_t Step(uint16_t c) {
+  return static_cast<uint16_t>((c >> 1) ^ ((c & 1) ? kCrc16Feedback : 0));
+}
 
 constexpr uint16_t StepTimes(uint16_t c, int times) {
   for (int i = 0; i < times; ++i) c = Step(c);
@@ -20,7 +22,7 @@ constexpr uint16_t StepTimes(uint16_t c, int times) {
 // let eight bytes go in with independent look-ups instead of a serial chain.
 struct Crc16Tables {
   std::array<std::array<uint16_t, 256>, 8> byteAfter{};  // byteAfter[k][v] = Step^k(v)
-  std::array<uint16_t, 256> lowAfter8{};                  // Step^8 of the low byte's feedback
+  std::array<uint16_t, 256> lowAfter8{};                 // Step^8 of the low byte's feedback
 };
 
 constexpr Crc16Tables MakeCrc16Tables() {

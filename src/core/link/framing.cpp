@@ -44,9 +44,8 @@ bool ExtractFrame(std::span<const uint8_t> stream, size_t& pos, std::span<uint8_
     break;
   }
   const size_t open = pos - 1;
-  const uint8_t* close =
-      static_cast<const uint8_t*>(pos < count ? std::memchr(stream.data() + pos, kFrameDelimiter, count - pos)
-                                              : nullptr);
+  const uint8_t* close = static_cast<const uint8_t*>(
+      pos < count ? std::memchr(stream.data() + pos, kFrameDelimiter, count - pos) : nullptr);
   if (close == nullptr) {
     pos = count;
     return false;

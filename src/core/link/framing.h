@@ -22,7 +22,9 @@ inline constexpr uint8_t kResultFrameError = 0x20;
 inline constexpr uint8_t kResultPacketCheckError = 0x23;
 
 // The frame of an m-byte packet never needs more than this.
-constexpr size_t MaxFrameSize(size_t packetSize) { return 2 * packetSize + 2 + kFramePadding; }
+constexpr size_t MaxFrameSize(size_t packetSize) {
+  return 2 * packetSize + 2 + kFramePadding;
+}
 
 // Frames packet into out; returns the frame length, or 0 when packet is empty
 // or out cannot hold the worst case for it.
