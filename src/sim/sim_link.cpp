@@ -19,10 +19,12 @@ MemorySerialPort& MemoryPortOf(Context& ctx, int channel) {
 
 SimLink::SimLink(Context& ctx, int channel, Programmer& programmer)
     : ctx_(ctx), channel_(channel), programmer_(programmer) {
-  MemoryPortOf(ctx_, channel_).SetTransmitSink(
-      [this](const uint8_t* data, size_t size) { programmer_.Receive(std::span<const uint8_t>(data, size)); });
-  programmer_.SetTransmit(
-      [this](std::span<const uint8_t> bytes) { pending_.insert(pending_.end(), bytes.begin(), bytes.end()); });
+  MemoryPortOf(ctx_, channel_).SetTransmitSink([this](const uint8_t* data, size_t size) {
+    programmer_.Receive(std::span<const uint8_t>(data, size));
+  });
+  programmer_.SetTransmit([this](std::span<const uint8_t> bytes) {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  });
 }
 
 SimLink::~SimLink() {

@@ -29,8 +29,10 @@ void OnStopSignal(int) {
 }
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "quorlin-sim: %s\nusage: quorlin-sim --count N --program-dir DIR [--model TEXT] [--wire-rate]\n",
-               problem.c_str());
+  std::fprintf(
+      stderr,
+      "quorlin-sim: %s\nusage: quorlin-sim --count N --program-dir DIR [--model TEXT] [--wire-rate]\n",
+      problem.c_str());
   return 2;
 }
 
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(programDir)) return Usage("no such folder: " + programDir);
 
   if (pipe2(stopPipe, O_CLOEXEC) != 0) return Usage(std::string("pipe: ") + std::strerror(errno));
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);

@@ -27,7 +27,9 @@ const Programmer::CommandEntry Programmer::kCommandTable[] = {
     {kResetCode, &Programmer::AnswerReset},
 };
 
-Programmer::Programmer(std::string modelText) { SetModelText(std::move(modelText)); }
+Programmer::Programmer(std::string modelText) {
+  SetModelText(std::move(modelText));
+}
 
 void Programmer::SetModelText(std::string text) {
   if (text.size() > kMaxModelTextLength) text.resize(kMaxModelTextLength);
@@ -79,7 +81,9 @@ void Programmer::AnswerIdentity() {
   SendReply(kIdentityTextOffset + n + 1);
 }
 
-void Programmer::AnswerReset(std::span<const uint8_t> packet) { ReplyStatus(packet[0], kStatusAck); }
+void Programmer::AnswerReset(std::span<const uint8_t> packet) {
+  ReplyStatus(packet[0], kStatusAck);
+}
 
 void Programmer::ReplyStatus(uint8_t code, uint8_t status) {
   std::fill_n(reply_.begin(), 10, 0);

@@ -31,7 +31,9 @@ class ReceivePathTest : public ::testing::Test, protected LinkContext {
   std::vector<Dispatched> dispatched;
 };
 
-Bytes RawOf(const Bytes& frame) { return Bytes(frame.begin(), frame.end() - kFramePadding); }
+Bytes RawOf(const Bytes& frame) {
+  return Bytes(frame.begin(), frame.end() - kFramePadding);
+}
 
 TEST_F(ReceivePathTest, FramesAreHandedOnWhenCompleteWhateverTheChunking) {
   const Bytes a = Framed(Reply(0x93, {0x06, 0}));
@@ -44,7 +46,8 @@ TEST_F(ReceivePathTest, FramesAreHandedOnWhenCompleteWhateverTheChunking) {
   };
   const std::vector<Case> cases = {
       {"one chunk", {}},
-      {"every byte alone", [&] {
+      {"every byte alone",
+       [&] {
          std::vector<size_t> all;
          for (size_t i = 1; i < stream.size(); ++i) all.push_back(i);
          return all;
@@ -124,7 +127,8 @@ TEST_F(ReceivePathTest, AReplyFullOfDelimitersArrivesWhole) {
   ASSERT_EQ(dispatched.size(), 1u);
   const DecodeResult decoded = DecodeFrame(dispatched[0].raw, ctx->channels[0].PacketBuf);
   ASSERT_EQ(decoded.Result, kResultOk);
-  EXPECT_EQ(Bytes(ctx->channels[0].PacketBuf.begin(), ctx->channels[0].PacketBuf.begin() + decoded.Length), packet);
+  EXPECT_EQ(Bytes(ctx->channels[0].PacketBuf.begin(), ctx->channels[0].PacketBuf.begin() + decoded.Length),
+            packet);
   EXPECT_EQ(ctx->channels[0].RxDroppedBytes, 0u);
 }
 

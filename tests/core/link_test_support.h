@@ -39,7 +39,13 @@ inline Bytes Framed(const Bytes& packet) {
 
 // A checked reply: code, length field, payload, Crc16.
 inline Bytes Reply(uint8_t code, const Bytes& payload) {
-  Bytes packet{code, 0, 0, 13, 0, 0, static_cast<uint8_t>(payload.size() & 0xFF),
+  Bytes packet{code,
+               0,
+               0,
+               13,
+               0,
+               0,
+               static_cast<uint8_t>(payload.size() & 0xFF),
                static_cast<uint8_t>(payload.size() >> 8)};
   packet.insert(packet.end(), payload.begin(), payload.end());
   const uint16_t check = Crc16(packet, 0, static_cast<uint32_t>(packet.size() - 1));
@@ -60,7 +66,16 @@ inline Bytes IdentityPacket(const std::string& text, size_t statedLength) {
   packet.push_back(0);
   return packet;
 }
-inline Bytes IdentityPacket(const std::string& text) { return IdentityPacket(text, text.size()); }
+inline Bytes IdentityPacket(const std::string& text) {
+  return IdentityPacket(text, text.size());
+}
+
+// The raw frame of a packet: the frame without its padding.
+inline Bytes RawFrame(const Bytes& packet) {
+  Bytes frame = Framed(packet);
+  frame.resize(frame.size() - kFramePadding);
+  return frame;
+}
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
