@@ -10,5 +10,6 @@ namespace quorlin::cli {
 using Arguments = std::vector<std::string>;
 
 int RunSum(const Arguments& args);
+int RunFind(const Arguments& args);
 
 }  // namespace quorlin::cli

@@ -19,6 +19,7 @@ struct SubCommand {
 
 constexpr SubCommand kSubCommands[] = {
     {"sum", quorlin::cli::RunSum, "sum FILE"},
+    {"find", quorlin::cli::RunFind, "find --program-dir DIR [--wait-ms N]"},
 };
 
 int Usage() {
