@@ -14,9 +14,9 @@
 #include "app_timers.h"
 #include "cli_support.h"
 #include "commands.h"
-#include "linux_port_lister.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "linux_port_lister.h"
 #include "qt_serial_port.h"
 
 namespace quorlin::cli {
@@ -50,13 +50,14 @@ int RunFind(const Arguments& arguments) {
   if (!error.empty()) return Fail(error);
   if (!programDir || !args.empty()) return Fail("usage: quorlin-cli find --program-dir DIR [--wait-ms N]");
   int waitMs = kDefaultWaitMs;
-  if (wait && !ParseWait(*wait, waitMs)) return Fail("--wait-ms needs a number of milliseconds from 0 to 600000");
+  if (wait && !ParseWait(*wait, waitMs))
+    return Fail("--wait-ms needs a number of milliseconds from 0 to 600000");
 
   ScriptedPrompter prompter;
   SystemClock clock;
   auto ctx = std::make_unique<Context>(prompter, clock, platform::MakeQtSerialPorts());
   platform::BindQtSerialPorts(*ctx);
-  ctx->listFreeSerialPorts = platform::ListFreeSerialPorts;
+  ctx->listFreeSerialPorts = [] { return platform::ListFreeSerialPorts(); };
   ctx->state.ProgramDir = *programDir;
   if (ctx->state.ProgramDir.empty() || ctx->state.ProgramDir.back() != '/') ctx->state.ProgramDir += '/';
   InitChannelTable(*ctx);
@@ -64,6 +65,10 @@ int RunFind(const Arguments& arguments) {
   platform::AppTimers timers(*ctx);
   timers.StartTimer1();
   BitBtnFindDevClick(*ctx);
+  if (ctx->state.ChannelCount == 0) {
+    std::fprintf(stderr, "quorlin-cli: no port to search: %s\n", ctx->controls.ComboBoxCOM.Text.c_str());
+    return kExitFailure;
+  }
 
   QEventLoop loop;
   QElapsedTimer elapsed;

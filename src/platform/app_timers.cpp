@@ -16,7 +16,11 @@ AppTimers::AppTimers(Context& ctx) : ctx_(ctx) {
   });
 }
 
-void AppTimers::StartTimer1() { timer1_.start(); }
-void AppTimers::StartTimer2() { timer2_.start(); }
+void AppTimers::StartTimer1() {
+  timer1_.start();
+}
+void AppTimers::StartTimer2() {
+  timer2_.start();
+}
 
 }  // namespace quorlin::platform

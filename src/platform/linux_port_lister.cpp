@@ -22,7 +22,9 @@ std::string DriverOf(const fs::path& ttyEntry) {
   return error ? std::string() : driver.filename().string();
 }
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // The run of digits at text[at], without leading zeros; at moves past it.
 std::string_view DigitRun(const std::string& text, size_t& at) {
@@ -76,8 +78,8 @@ bool IsPortFree(const std::string& path) {
   return true;
 }
 
-std::vector<std::string> ListFreeSerialPorts() {
-  std::vector<std::string> ports = ListAdapterPorts();
+std::vector<std::string> ListFreeSerialPorts(const std::string& sysClassTty, const std::string& devDir) {
+  std::vector<std::string> ports = ListAdapterPorts(sysClassTty, devDir);
   std::erase_if(ports, [](const std::string& path) { return !IsPortFree(path); });
   return ports;
 }

@@ -20,6 +20,9 @@ std::vector<std::string> ListAdapterPorts(const std::string& sysClassTty = kSysC
 bool IsPortFree(const std::string& path);
 
 // The adapter ports that are free: the list used without a connection file.
-std::vector<std::string> ListFreeSerialPorts();
+std::vector<std::string> ListFreeSerialPorts(const std::string& sysClassTty, const std::string& devDir);
+inline std::vector<std::string> ListFreeSerialPorts() {
+  return ListFreeSerialPorts(kSysClassTty, "/dev");
+}
 
 }  // namespace quorlin::platform

@@ -22,7 +22,8 @@ QString CanonicalPortPath(const std::string& name) {
 
 QtSerialPort::QtSerialPort() {
   connect(&port_, &QSerialPort::readyRead, this, [this] { DeliverReceived(); });
-  connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { HandleError(e); });
+  connect(&port_, &QSerialPort::errorOccurred, this,
+          [this](QSerialPort::SerialPortError e) { HandleError(e); });
 }
 
 void QtSerialPort::Bind(Context& ctx, int channel) {
