@@ -60,7 +60,11 @@ void FinishChannel(Context& ctx, int channel, bool failed) {
 }
 
 void PostChannelMessage(Context& ctx, int channel, const std::string& text) {
-  AddInfoLine(ctx, "C" + std::to_string(channel + 1) + ": " + text);
+  std::string line = "C";
+  line += std::to_string(channel + 1);
+  line += ": ";
+  line += text;
+  AddInfoLine(ctx, line);
 }
 
 void ResetProgXClick(Context& ctx) {
