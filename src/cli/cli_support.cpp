@@ -13,8 +13,12 @@ void PrintDocument(const QJsonDocument& document) {
 }
 }  // namespace
 
-void PrintJson(const QJsonObject& object) { PrintDocument(QJsonDocument(object)); }
-void PrintJson(const QJsonArray& array) { PrintDocument(QJsonDocument(array)); }
+void PrintJson(const QJsonObject& object) {
+  PrintDocument(QJsonDocument(object));
+}
+void PrintJson(const QJsonArray& array) {
+  PrintDocument(QJsonDocument(array));
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "quorlin-cli: %s\n", message.c_str());
@@ -29,7 +33,8 @@ QJsonArray PanelLines(const Context& ctx) {
   return lines;
 }
 
-std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name, std::string& error) {
+std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name,
+                                      std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] != name) continue;
     if (i + 1 >= args.size()) {

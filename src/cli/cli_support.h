@@ -37,7 +37,8 @@ QJsonArray PanelLines(const Context& ctx);
 
 // Takes "--name value" out of args; nullopt when absent. Sets error when the
 // option is present without a value.
-std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name, std::string& error);
+std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name,
+                                      std::string& error);
 // Takes every "--name value" pair out of args, in order.
 std::vector<std::string> TakeRepeatedOption(std::vector<std::string>& args, const std::string& name,
                                             std::string& error);

@@ -10,6 +10,9 @@ namespace quorlin::cli {
 using Arguments = std::vector<std::string>;
 
 int RunSum(const Arguments& args);
+int RunChips(const Arguments& args);
+int RunChip(const Arguments& args);
+int RunMakeDriver(const Arguments& args);
 int RunFind(const Arguments& args);
 
 }  // namespace quorlin::cli

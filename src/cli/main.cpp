@@ -19,6 +19,9 @@ struct SubCommand {
 
 constexpr SubCommand kSubCommands[] = {
     {"sum", quorlin::cli::RunSum, "sum FILE"},
+    {"chips", quorlin::cli::RunChips, "chips"},
+    {"chip", quorlin::cli::RunChip, "chip NAME | --series S --index I [--name TEXT]  [--after NAME]..."},
+    {"make-driver", quorlin::cli::RunMakeDriver, "make-driver --out FILE [--payload FILE]"},
     {"find", quorlin::cli::RunFind, "find --program-dir DIR [--wait-ms N]"},
 };
 

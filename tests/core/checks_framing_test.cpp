@@ -9,18 +9,24 @@
 namespace quorlin {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
-uint32_t Last(const std::vector<uint8_t>& v) { return static_cast<uint32_t>(v.size() - 1); }
+uint32_t Last(const std::vector<uint8_t>& v) {
+  return static_cast<uint32_t>(v.size() - 1);
+}
 
 TEST(Crc16, WorkedValues) {
   struct Case {
     std::vector<uint8_t> data;
     uint16_t crc;
   };
-  const std::vector<Case> cases = {
-      {{0x61}, 0x0061}, {{0x61, 0x62}, 0x4A40}, {Bytes("abc"), 0x2543}, {Bytes("123456789"), 0x1D8F},
-      {{0x8A, 0x52, 0x45, 0x53, 0x54, 0xA8, 0x02, 0x00, 0x00, 0x00}, 0x02CD}};
+  const std::vector<Case> cases = {{{0x61}, 0x0061},
+                                   {{0x61, 0x62}, 0x4A40},
+                                   {Bytes("abc"), 0x2543},
+                                   {Bytes("123456789"), 0x1D8F},
+                                   {{0x8A, 0x52, 0x45, 0x53, 0x54, 0xA8, 0x02, 0x00, 0x00, 0x00}, 0x02CD}};
   for (const auto& c : cases) EXPECT_EQ(Crc16(c.data, 0, Last(c.data)), c.crc);
 }
 
@@ -48,13 +54,13 @@ std::vector<uint8_t> Encode(const std::vector<uint8_t>& packet) {
 }
 
 TEST(EncodeFrame, EscapesOnlyDelimiterAndEscape) {
-  EXPECT_EQ(Encode({0x01, 0xC0, 0xDB, 0x02}),
-            (std::vector<uint8_t>{0xC0, 0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0x02, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Encode({0x01, 0xC0, 0xDB, 0x02}), (std::vector<uint8_t>{0xC0, 0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0x02,
+                                                                    0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(Encode({0xDC, 0xDD, 0xFF}),
             (std::vector<uint8_t>{0xC0, 0xDC, 0xDD, 0xFF, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(Encode({0x8A, 0x52, 0x45, 0x53, 0x54, 0xA8, 0x02, 0x00, 0x00, 0x00, 0xCD, 0x02}),
-            (std::vector<uint8_t>{0xC0, 0x8A, 0x52, 0x45, 0x53, 0x54, 0xA8, 0x02, 0x00, 0x00, 0x00, 0xCD, 0x02, 0xC0,
-                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+            (std::vector<uint8_t>{0xC0, 0x8A, 0x52, 0x45, 0x53, 0x54, 0xA8, 0x02, 0x00, 0x00, 0x00, 0xCD,
+                                  0x02, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(EncodeFrame, RefusesAnOutputThatCouldOverflow) {
@@ -124,9 +130,17 @@ TEST(DecodeFrame, Cases) {
   };
   const std::vector<Case> cases = {
       {"plain", {0xC0, 1, 2, 3, 4, 5, 6, 7, 8, 0xC0}, kResultOk, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"escapes", {0xC0, 0xDB, 0xDC, 0xDB, 0xDD, 3, 4, 5, 6, 7, 8, 0xC0}, kResultOk, {0xC0, 0xDB, 3, 4, 5, 6, 7, 8}},
-      {"double opening delimiter", {0xC0, 0xC0, 1, 2, 3, 4, 5, 6, 7, 8, 0xC0}, kResultOk, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"escape before closing delimiter is dropped", {0xC0, 1, 2, 3, 4, 5, 6, 7, 8, 0xDB, 0xC0}, kResultOk,
+      {"escapes",
+       {0xC0, 0xDB, 0xDC, 0xDB, 0xDD, 3, 4, 5, 6, 7, 8, 0xC0},
+       kResultOk,
+       {0xC0, 0xDB, 3, 4, 5, 6, 7, 8}},
+      {"double opening delimiter",
+       {0xC0, 0xC0, 1, 2, 3, 4, 5, 6, 7, 8, 0xC0},
+       kResultOk,
+       {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"escape before closing delimiter is dropped",
+       {0xC0, 1, 2, 3, 4, 5, 6, 7, 8, 0xDB, 0xC0},
+       kResultOk,
        {1, 2, 3, 4, 5, 6, 7, 8}},
       {"bad escape", {0xC0, 0xDB, 0x41, 1, 2, 3, 4, 5, 6, 7, 0xC0}, kResultFrameError, {}},
       {"seven bytes", {0xC0, 1, 2, 3, 4, 5, 6, 7, 0xC0}, kResultFrameError, {}},
@@ -152,7 +166,8 @@ TEST(DecodeFrame, NeverWritesPastThePacketBuffer) {
 }
 
 std::vector<uint8_t> Reply(uint16_t length, uint8_t byte8, bool goodCheck) {
-  std::vector<uint8_t> p{0x31, 0, 0, 13, 0, 0, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), byte8};
+  std::vector<uint8_t> p{
+      0x31, 0, 0, 13, 0, 0, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), byte8};
   const uint16_t c = Crc16(p, 0, Last(p));
   p.push_back(static_cast<uint8_t>(c));
   p.push_back(static_cast<uint8_t>((c >> 8) ^ (goodCheck ? 0 : 1)));

@@ -54,7 +54,7 @@ class DiscoveryTest : public ::testing::Test, protected LinkContext {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    ctx->state.ProgramDir = dir.string() + "/";
+    ctx.state.ProgramDir = dir.string() + "/";
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -69,7 +69,7 @@ class DiscoveryTest : public ::testing::Test, protected LinkContext {
     return names;
   }
   void Ticks(int n) {
-    for (int i = 0; i < n; ++i) Timer1Timer(*ctx);
+    for (int i = 0; i < n; ++i) Timer1Timer(ctx);
   }
 
   fs::path dir;
@@ -94,19 +94,19 @@ TEST_F(DiscoveryTest, BuildPortListSetsTheListAndChannelCount) {
     SCOPED_TRACE(test.name);
     fs::remove(dir / kConnectionFileName);
     if (test.file) WriteConnectionFile(*test.file);
-    ctx->listFreeSerialPorts = [&] { return test.system; };
-    BuildPortList(*ctx);
-    EXPECT_EQ(ctx->state.ChannelCount, test.channelCount);
-    EXPECT_EQ(ctx->controls.ComboBoxCOM.Items, test.file ? *test.file : test.system);
-    EXPECT_EQ(ctx->controls.ComboBoxCOM.Text, test.text);
+    ctx.listFreeSerialPorts = [&] { return test.system; };
+    BuildPortList(ctx);
+    EXPECT_EQ(ctx.state.ChannelCount, test.channelCount);
+    EXPECT_EQ(ctx.controls.ComboBoxCOM.Items, test.file ? *test.file : test.system);
+    EXPECT_EQ(ctx.controls.ComboBoxCOM.Text, test.text);
   }
 }
 
 TEST_F(DiscoveryTest, AnUnreadableConnectionFileGivesNoPortsAndSaysWhy) {
   fs::create_directory(dir / kConnectionFileName);  // exists, cannot be read as a file
-  ctx->listFreeSerialPorts = [] { return std::vector<std::string>{"/dev/ttyUSB0"}; };
-  BuildPortList(*ctx);
-  EXPECT_EQ(ctx->state.ChannelCount, 0);
+  ctx.listFreeSerialPorts = [] { return std::vector<std::string>{"/dev/ttyUSB0"}; };
+  BuildPortList(ctx);
+  EXPECT_EQ(ctx.state.ChannelCount, 0);
   ASSERT_EQ(Lines().size(), 1u);
   EXPECT_NE(Lines()[0].find(kConnectionFileName), std::string::npos);
 }
@@ -116,7 +116,7 @@ class SearchTest : public DiscoveryTest {
   void Link(int count) {
     for (int k = 0; k < count; ++k) {
       programmers.push_back(std::make_unique<sim::Programmer>());
-      links.push_back(std::make_unique<sim::SimLink>(*ctx, k, *programmers.back()));
+      links.push_back(std::make_unique<sim::SimLink>(ctx, k, *programmers.back()));
     }
   }
   void PumpAll() {
@@ -129,9 +129,9 @@ class SearchTest : public DiscoveryTest {
 TEST_F(SearchTest, ThreeProgrammersAreFoundAfterThePortsSettle) {
   WriteConnectionFile(Names(3));
   Link(3);
-  ctx->state.DevicesFound = 7;
-  BitBtnFindDevClick(*ctx);
-  EXPECT_EQ(ctx->state.DevicesFound, 0);
+  ctx.state.DevicesFound = 7;
+  BitBtnFindDevClick(ctx);
+  EXPECT_EQ(ctx.state.DevicesFound, 0);
   for (int k = 0; k < 3; ++k) {
     EXPECT_TRUE(Port(k).IsOpen());
     EXPECT_EQ(Port(k).Name(), "/dev/sim" + std::to_string(k));
@@ -147,43 +147,43 @@ TEST_F(SearchTest, ThreeProgrammersAreFoundAfterThePortsSettle) {
   Ticks(5);
   EXPECT_TRUE(Port(0).TakeSent().empty());  // sent once
   PumpAll();
-  EXPECT_EQ(ctx->state.DevicesFound, 3);
+  EXPECT_EQ(ctx.state.DevicesFound, 3);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(ctx->channels[k].Connected, 1);
-    EXPECT_EQ(ctx->channels[k].StepState, kStepIdle);
+    EXPECT_EQ(ctx.channels[k].Connected, 1);
+    EXPECT_EQ(ctx.channels[k].StepState, kStepIdle);
     EXPECT_EQ(Lines()[3 + k], "> 14:03:22 C" + std::to_string(k + 1) + ": Found Device : Quorlin V1.0!");
   }
-  EXPECT_EQ(ctx->controls.InfoPanel.Text, "Quorlin V1.0");
-  EXPECT_STREQ(ctx->state.ModelText.data(), "Quorlin V1.0");
+  EXPECT_EQ(ctx.controls.InfoPanel.Text, "Quorlin V1.0");
+  EXPECT_STREQ(ctx.state.ModelText.data(), "Quorlin V1.0");
 }
 
 TEST_F(SearchTest, ASearchStartsFromClosedUnlinkedChannels) {
   WriteConnectionFile(Names(1));
   for (int k : {0, 5}) {
     OpenPort(k);
-    ctx->channels[k].Connected = 1;
-    ctx->channels[k].Busy = 1;
-    ctx->channels[k].RxCount = 9;
-    ctx->controls.Gauges[k].Colour = GaugeColour::Red;
-    ctx->controls.Gauges[k].Position = 50;
+    ctx.channels[k].Connected = 1;
+    ctx.channels[k].Busy = 1;
+    ctx.channels[k].RxCount = 9;
+    ctx.controls.Gauges[k].Colour = GaugeColour::Red;
+    ctx.controls.Gauges[k].Position = 50;
   }
-  BitBtnFindDevClick(*ctx);
+  BitBtnFindDevClick(ctx);
   for (int k : {0, 5}) {
-    EXPECT_EQ(ctx->channels[k].Connected, 0);
-    EXPECT_EQ(ctx->channels[k].Busy, 0);
-    EXPECT_EQ(ctx->channels[k].RxCount, 0);
-    EXPECT_EQ(ctx->controls.Gauges[k].Colour, GaugeColour::Blue);
-    EXPECT_EQ(ctx->controls.Gauges[k].Position, 0);
-    EXPECT_FALSE(ctx->controls.Gauges[k].Enabled);
+    EXPECT_EQ(ctx.channels[k].Connected, 0);
+    EXPECT_EQ(ctx.channels[k].Busy, 0);
+    EXPECT_EQ(ctx.channels[k].RxCount, 0);
+    EXPECT_EQ(ctx.controls.Gauges[k].Colour, GaugeColour::Blue);
+    EXPECT_EQ(ctx.controls.Gauges[k].Position, 0);
+    EXPECT_FALSE(ctx.controls.Gauges[k].Enabled);
   }
   EXPECT_TRUE(Port(0).IsOpen());  // reopened as the one listed port
   EXPECT_FALSE(Port(5).IsOpen());
 }
 
 TEST_F(SearchTest, OnlyTheFirstTenOfTwelvePortsAreOpened) {
-  ctx->listFreeSerialPorts = [] { return Names(12); };
-  BitBtnFindDevClick(*ctx);
-  EXPECT_EQ(ctx->state.ChannelCount, 10);
+  ctx.listFreeSerialPorts = [] { return Names(12); };
+  BitBtnFindDevClick(ctx);
+  EXPECT_EQ(ctx.state.ChannelCount, 10);
   for (int k = 0; k < 10; ++k) EXPECT_TRUE(Port(k).IsOpen());
   EXPECT_EQ(Lines().size(), 10u);
 }
@@ -191,7 +191,7 @@ TEST_F(SearchTest, OnlyTheFirstTenOfTwelvePortsAreOpened) {
 TEST_F(SearchTest, APortThatCannotBeOpenedEndsTheSearch) {
   WriteConnectionFile(Names(3));
   Port(1).FailOpenWith("Error opening serial port:/dev/sim1");
-  BitBtnFindDevClick(*ctx);
+  BitBtnFindDevClick(ctx);
   EXPECT_TRUE(Port(0).IsOpen());
   EXPECT_FALSE(Port(1).IsOpen());
   EXPECT_FALSE(Port(2).IsOpen());
@@ -204,9 +204,9 @@ TEST_F(SearchTest, APortThatCannotBeOpenedEndsTheSearch) {
 }
 
 TEST_F(SearchTest, NoPortsStopsTheSearchAfterTheList) {
-  BitBtnFindDevClick(*ctx);
-  EXPECT_EQ(ctx->state.ChannelCount, 0);
-  EXPECT_EQ(ctx->controls.ComboBoxCOM.Text, "无可用的串口");
+  BitBtnFindDevClick(ctx);
+  EXPECT_EQ(ctx.state.ChannelCount, 0);
+  EXPECT_EQ(ctx.controls.ComboBoxCOM.Text, "无可用的串口");
   EXPECT_TRUE(Lines().empty());
   Ticks(3);
 }
@@ -214,14 +214,14 @@ TEST_F(SearchTest, NoPortsStopsTheSearchAfterTheList) {
 TEST_F(SearchTest, StartUpBuildsTheListAndTheDeferredStepSearches) {
   WriteConnectionFile(Names(2));
   Link(2);
-  FormShow(*ctx, dir.string(), {});
-  EXPECT_EQ(ctx->state.ChannelCount, 2);
+  FormShow(ctx, dir.string(), {});
+  EXPECT_EQ(ctx.state.ChannelCount, 2);
   EXPECT_FALSE(Port(0).IsOpen());
-  Timer2Timer(*ctx);
+  Timer2Timer(ctx);
   EXPECT_TRUE(Port(1).IsOpen());
   Ticks(2);
   PumpAll();
-  EXPECT_EQ(ctx->state.DevicesFound, 2);
+  EXPECT_EQ(ctx.state.DevicesFound, 2);
 }
 
 TEST_F(SearchTest, RepliesThatAreNotTheExpectedModel) {
@@ -232,20 +232,20 @@ TEST_F(SearchTest, RepliesThatAreNotTheExpectedModel) {
   programmers[2]->SetFault(sim::Fault::Silent);
   programmers[3]->SetFault(sim::Fault::TornFrame);
   std::vector<int> upgraded;
-  ctx->later.StartFirmwareUpgrade = [&](Context&, int channel) { upgraded.push_back(channel); };
-  BitBtnFindDevClick(*ctx);
+  ctx.later.StartFirmwareUpgrade = [&](Context&, int channel) { upgraded.push_back(channel); };
+  BitBtnFindDevClick(ctx);
   const size_t searchLines = Lines().size();
   Ticks(2);
   PumpAll();
   EXPECT_EQ(upgraded, std::vector<int>{0});
-  EXPECT_EQ(ctx->state.DevicesFound, 0);
+  EXPECT_EQ(ctx.state.DevicesFound, 0);
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(ctx->channels[k].Connected, 0);
+    EXPECT_EQ(ctx.channels[k].Connected, 0);
     EXPECT_TRUE(Port(k).IsOpen());  // a silent port stays open, nothing times it out
   }
   ASSERT_EQ(Lines().size(), searchLines + 1);
   EXPECT_EQ(Lines().back(), "> 14:03:22 C2: 未找到设备！");
-  EXPECT_EQ(ctx->controls.InfoPanel.Text, "未找到设备！");
+  EXPECT_EQ(ctx.controls.InfoPanel.Text, "未找到设备！");
 }
 
 TEST_F(SearchTest, AnIdentityReplyWithABadCheckIsStillAccepted) {
@@ -253,25 +253,25 @@ TEST_F(SearchTest, AnIdentityReplyWithABadCheckIsStillAccepted) {
   WriteConnectionFile(Names(1));
   Link(1);
   programmers[0]->SetFault(sim::Fault::BadCheck);
-  BitBtnFindDevClick(*ctx);
+  BitBtnFindDevClick(ctx);
   Ticks(2);
   PumpAll();
-  EXPECT_EQ(ctx->channels[0].Connected, 1);
+  EXPECT_EQ(ctx.channels[0].Connected, 1);
 }
 
 TEST_F(SearchTest, AVanishedProgrammerIsAHangUp) {
   WriteConnectionFile(Names(3));
   Link(3);
-  BitBtnFindDevClick(*ctx);
+  BitBtnFindDevClick(ctx);
   Ticks(2);
   PumpAll();
   programmers[1]->Vanish();
   PumpAll();
-  EXPECT_EQ(ctx->channels[1].Connected, 0);
+  EXPECT_EQ(ctx.channels[1].Connected, 0);
   EXPECT_FALSE(Port(1).IsOpen());
-  EXPECT_EQ(ctx->channels[0].Connected, 1);
-  EXPECT_EQ(ctx->channels[2].Connected, 1);
-  EXPECT_EQ(ctx->controls.ComboBoxCOM.Items, (std::vector<std::string>{"/dev/sim0", "/dev/sim2"}));
+  EXPECT_EQ(ctx.channels[0].Connected, 1);
+  EXPECT_EQ(ctx.channels[2].Connected, 1);
+  EXPECT_EQ(ctx.controls.ComboBoxCOM.Items, (std::vector<std::string>{"/dev/sim0", "/dev/sim2"}));
 }
 
 TEST(CheckIdentity, JudgesTheReplyText) {
@@ -326,18 +326,18 @@ TEST(CheckIdentity, NeverReadsPastThePacketAndCutsLongTexts) {
 }
 
 TEST_F(DiscoveryTest, AFrameThatDoesNotDecodeIsIgnoredWithoutAMessage) {
-  ctx->later.StartFirmwareUpgrade = [](Context&, int) { FAIL() << "no upgrade for a bad frame"; };
+  ctx.later.StartFirmwareUpgrade = [](Context&, int) { FAIL() << "no upgrade for a bad frame"; };
   const Bytes badEscape = {0xC0, 0xA3, 0xA5, 0x35, 0xDB, 0x41, 0, 0, 0, 0, 0, 0, 0xC0};
-  HandleIdentityReply(*ctx, 0, badEscape);
-  HandleIdentityReply(*ctx, 0, Bytes{0xC0, 0xA3, 0xA5, 0x35, 0xC0});  // too short
-  EXPECT_EQ(ctx->channels[0].Connected, 0);
+  HandleIdentityReply(ctx, 0, badEscape);
+  HandleIdentityReply(ctx, 0, Bytes{0xC0, 0xA3, 0xA5, 0x35, 0xC0});  // too short
+  EXPECT_EQ(ctx.channels[0].Connected, 0);
   EXPECT_TRUE(Lines().empty());
-  EXPECT_EQ(ctx->controls.InfoPanel.Text, "Device = ??????");
+  EXPECT_EQ(ctx.controls.InfoPanel.Text, "Device = ??????");
 }
 
 TEST_F(DiscoveryTest, TheUpgradeModelDoesNothingWithoutAnUpgradeStep) {
-  HandleIdentityReply(*ctx, 2, RawFrame(IdentityPacket("Fenlix200XXX V0.1")));
-  EXPECT_EQ(ctx->channels[2].Connected, 0);
+  HandleIdentityReply(ctx, 2, RawFrame(IdentityPacket("Fenlix200XXX V0.1")));
+  EXPECT_EQ(ctx.channels[2].Connected, 0);
   EXPECT_TRUE(Lines().empty());
 }
 

@@ -3,7 +3,6 @@
 // channel and discovery tests.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,22 +12,19 @@
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"
+#include "test_context.h"
 
 namespace quorlin::testing_support {
 
 using Bytes = std::vector<uint8_t>;
 
-struct LinkContext {
-  ScriptedPrompter prompter;
-  FixedClock clock;
-  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
-
-  MemorySerialPort& Port(int channel) { return static_cast<MemorySerialPort&>(*ctx->ports[channel]); }
+struct LinkContext : testing::TestContext {
+  MemorySerialPort& Port(int channel) { return static_cast<MemorySerialPort&>(*ctx.ports[channel]); }
   void OpenPort(int channel) {
     std::string error;
     Port(channel).Open(error);
   }
-  std::vector<std::string> Lines() const { return ctx->panel.Lines(); }
+  std::vector<std::string> Lines() const { return ctx.panel.Lines(); }
 };
 
 inline Bytes Framed(const Bytes& packet) {

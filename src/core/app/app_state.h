@@ -117,6 +117,8 @@ struct AppState {
   // Object file loading.
 
   // NONMAIN configuration and flash driver.
+  uint8_t DriverLoaded = 0;     // the driver file was read and passed every check
+  uint16_t DriverFileSize = 0;  // its size in bytes
 
   // Operation settings and command packets.
 

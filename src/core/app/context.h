@@ -30,6 +30,19 @@ struct LaterSteps {
   std::function<void(Context&)> LoadLogConfig;     // log configuration
   std::function<void(Context&)> WatchdogTick;      // per-channel time-out tick
   std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
+
+  // Chip selection.
+  // Fills NonmainImage with the defaults of the MSPM0 just taken in the chip dialog.
+  std::function<void(Context&)> NonmainDefaults;
+  // The option controls of an applied MSP430 or DRV91 chip. The chip map is
+  // already complete; infoOptionAvailable is InfoOptionAvailable as phase 1 left it.
+  std::function<void(Context&, bool infoOptionAvailable)> ApplyMsp430Options;
+  // The option controls of an applied MSPM0 chip.
+  std::function<void(Context&)> ApplyMspm0Options;
+  // Loads the flash driver file of the applied MSPM0 (UsesFlashDriver set).
+  std::function<void(Context&)> LoadDriverFile;
+
+  // Channels and programmer discovery.
   // A programmer that answered with the upgrade model: start its firmware
   // upgrade (does nothing when the firmware file is not usable).
   std::function<void(Context&, int channel)> StartFirmwareUpgrade;

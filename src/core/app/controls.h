@@ -161,11 +161,11 @@ struct Controls {
   // Signal page.
   SpinEdit SpinEditPowOn{100, 10, 2000, 10};
   SpinEdit SpinEditPowDw{100, 10, 2000, 10};
-  ComboBox ComBoxSpdCLK{{"TCK速度1 － 最快", "TCK速度2 － 更快", "TCK速度2 － 较快", "TCK速度3 － 快  ",
-                         "TCK速度4 － 中速", "TCK速度5 － 慢  ", "TCK速度6 － 较慢", "TCK速度7 － 更慢",
-                         "TCK速度8 － 最慢"},
-                        0,
-                        "TCK速度1 － 最快"};
+  ComboBox ComBoxSpdCLK{
+      {"TCK速度1 － 最快", "TCK速度2 － 更快", "TCK速度2 － 较快", "TCK速度3 － 快  ", "TCK速度4 － 中速",
+       "TCK速度5 － 慢  ", "TCK速度6 － 较慢", "TCK速度7 － 更慢", "TCK速度8 － 最慢"},
+      0,
+      "TCK速度1 － 最快"};
   SpinEdit SpinEditSDIO{100, 100, 10000, 100, 5};
 
   // Chip detection page.
@@ -174,7 +174,8 @@ struct Controls {
   CheckBox CheckBoxAut{"Auto-Chip Detect"};
   SpinEdit SpinEditIn{510, 300, 1500, 10, 0, true, false};
   SpinEdit SpinEditOut{510, 300, 2000, 10, 0, true, false};
-  RadioGroup RadioGrpDSP{"校验和显示", {"文件和芯片", "芯片CRC32(TI)", "芯片ACC32", "文件CRC32(TI)", "文件ACC32"}, 0};
+  RadioGroup RadioGrpDSP{
+      "校验和显示", {"文件和芯片", "芯片CRC32(TI)", "芯片ACC32", "文件CRC32(TI)", "文件ACC32"}, 0};
 
   // Communication group.
   ComboBox ComboBoxCOM{{}, -1, "请选择通讯口......"};
@@ -199,8 +200,16 @@ struct Controls {
   // Object file loading.
 
   // NONMAIN configuration and flash driver.
+  // Rows of NonmainImage that InfoViewer shows since the last NONMAIN rebuild.
+  int NonmainViewRows = 0;
+  // The lock-policy dialog: created at start-up, opened by no command.
+  RadioGroup RadioGrpLOCK{
+      "SWD Lock Polic", {"AABB : Access Enabled", "5566 : Access Disabled", "CCDD : Password Access"}, 0};
+  Button SpdBtnCfgSET{"Configuration SET", "", false};
 
   // Operation settings and command packets.
+  // Check boxes carry no hint of their own; this one explains the byte order.
+  std::string ChkBoxOrderHint{"逆序指低字节存储在高地址，高字节存储在低地址，否则相反；"};
 
   // Channels and programmer discovery.
 };

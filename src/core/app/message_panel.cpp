@@ -18,9 +18,13 @@ void AddInfoLine(Context& ctx, const std::string& text) {
   ctx.panel.Append("> " + FormatTimeOfDay(ctx.clock.Now()) + " " + text);
 }
 
-void AddInfoText(Context& ctx, const std::string& text) { ctx.panel.Append(text); }
+void AddInfoText(Context& ctx, const std::string& text) {
+  ctx.panel.Append(text);
+}
 
-void ClearInfo(Context& ctx) { ctx.panel.Clear(); }
+void ClearInfo(Context& ctx) {
+  ctx.panel.Clear();
+}
 
 const std::string& PickText(const Context& ctx, const std::string& chinese, const std::string& english) {
   return ctx.state.LangEnglish ? english : chinese;

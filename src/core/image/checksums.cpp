@@ -2,10 +2,10 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "app/context.h"
+#include "app/text_format.h"
 #include "link/checks.h"
 
 namespace quorlin {
@@ -24,12 +24,6 @@ uint32_t StandardCrc32(const uint8_t* data, size_t size) {
     size -= chunk;
   }
   return static_cast<uint32_t>(crc);
-}
-
-std::string Hex(const char* format, uint32_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 }  // namespace
@@ -69,23 +63,23 @@ void UpdateMainChecksums(Context& ctx) {
   s.MainAcc16 = static_cast<uint16_t>(s.ImageAcc32);
   s.ImageCrc32 = Crc32Ti(main, s.MainFlashStart, s.MainFlashEnd);
   AddInfoText(ctx, "");
-  AddInfoText(ctx, Hex("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
-  if (s.IsMSPM0) AddInfoText(ctx, Hex("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));
-  ctx.controls.StatusPanels[0] = Hex("文件校验和：0x%04X", s.FileAcc32);
-  ctx.controls.StatusPanels[1] = Hex("芯片校验和：0x%04X", s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
+  AddInfoText(ctx, Format("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
+  if (s.IsMSPM0) AddInfoText(ctx, Format("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));
+  ctx.controls.StatusPanels[0] = Format("文件校验和：0x%04X", s.FileAcc32);
+  ctx.controls.StatusPanels[1] = Format("芯片校验和：0x%04X", s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
 }
 
 void ButtonXClick(Context& ctx) {
   const int kilobytes = ctx.controls.SpinEditKB.Value;
   if (kilobytes < ctx.controls.SpinEditKB.MinValue || kilobytes > ctx.controls.SpinEditKB.MaxValue) return;
-  ctx.controls.EditCRC.Text = Hex("0x%08X", BlankCrc32Calc(static_cast<uint32_t>(kilobytes)));
+  ctx.controls.EditCRC.Text = Format("0x%08X", BlankCrc32Calc(static_cast<uint32_t>(kilobytes)));
 }
 
 void ButtonTClick(Context& ctx) {
   const auto table = Crc32MsbFirstTable();
   for (int i = 0; i < 32; ++i) {
-    std::string line = Hex("%02X : ", static_cast<uint32_t>(8 * i));
-    for (int j = 0; j < 8; ++j) line += Hex("%08X ", table[8 * i + j]);
+    std::string line = Format("%02X : ", 8 * i);
+    for (int j = 0; j < 8; ++j) line += Format("%08X ", table[8 * i + j]);
     AddInfoText(ctx, line);
   }
 }

@@ -46,6 +46,8 @@ std::optional<ImagePosition> MapAddress(const AppState& state, uint32_t address)
 
 // The 16 bytes of MainImage at row (address / 16). A 16-bit row number reaches
 // the image modulo 1 MiB.
-inline uint8_t* MainImageRow(Images& images, uint16_t row) { return images.MainImage.data() + row * kImageRowSize; }
+inline uint8_t* MainImageRow(Images& images, uint16_t row) {
+  return images.MainImage.data() + row * kImageRowSize;
+}
 
 }  // namespace quorlin

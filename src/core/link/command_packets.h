@@ -1,13 +1,56 @@
 #pragma once
-// The PC's command set: each builder writes one command packet into the
-// channel's PacketBuf and sends it. Every builder returns whether the port
-// accepted the frame; a packet that cannot fit is refused and nothing is sent.
+// The PC's command set: each builder writes the whole header and payload of
+// one command into the channel's PacketBuf and sends it with SendPacket. Every
+// builder returns whether the port accepted the frame; a packet that cannot
+// be built whole (no such channel, data outside its image, a driver section
+// that is missing or would not fit) is refused and nothing is sent.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace quorlin {
 
 struct Context;
+
+// Command codes.
+inline constexpr uint8_t kCmdDownloadPackage = 0x53;
+inline constexpr uint8_t kCmdDownloadMainBlock = 0x55;
+inline constexpr uint8_t kCmdDownloadDataBlock = 0x5A;
+inline constexpr uint8_t kCmdDownloadDriver = 0x5F;
+inline constexpr uint8_t kCmdResetProgrammer = 0x8A;
+inline constexpr uint8_t kCmdChipCommand = 0x93;
+inline constexpr uint8_t kCmdProgramMainBlock = 0x95;
+inline constexpr uint8_t kCmdProgramBslBlock = 0x9A;
+inline constexpr uint8_t kCmdReadMainBlock = 0x9B;
+inline constexpr uint8_t kCmdReadBslBlock = 0x9E;
+inline constexpr uint8_t kCmdFirmwareBlock = 0xB7;
+inline constexpr uint8_t kCmdFirmwareFinish = 0xBD;
+
+// ChipCommand selectors.
+inline constexpr uint16_t kSelectorWriteConfig = 0x0035;  // Info data (MSP430) or NONMAIN (MSPM0)
+inline constexpr uint16_t kSelectorReadAddress = 0x0079;
+
+// The ChipCommand selectors whose payload is the operation payload.
+enum class ChipOperation : uint16_t {
+  Erase = 0x0003,
+  BlankCheck = 0x0005,
+  Verify = 0x0007,
+  WriteLockBits = 0x0023,
+  ReadConfig = 0x0033,  // Info (MSP430) or NONMAIN (MSPM0) read-back
+};
+
+// Sizes of the payload pieces.
+inline constexpr size_t kImageBlockSize = 4096;
+inline constexpr size_t kVectorBytes = 32;                // MainImage 0xFFE0..0xFFFF
+inline constexpr size_t kOperationPayloadSize = 128;      // ParamBlock and vectors
+inline constexpr size_t kProgramMainPayloadSize = 4192;   // ParamBlock and one image block
+inline constexpr size_t kProgramMainDriverOffset = 4224;  // driver section behind 32 zero bytes
+inline constexpr size_t kNonmainWriteDataSize = 1024;
+inline constexpr size_t kNonmainWriteDriverOffset = 1152;
+inline constexpr size_t kDriverDownloadSize = 2048;
+inline constexpr size_t kFirmwareDataSize = 2048;
+inline constexpr size_t kFirmwarePayloadSize = 4128;
 
 // The fixed identity request C0 A3 A5 35 C0 FF FF FF, written straight to the
 // channel's port (no header, no check).
@@ -15,5 +58,43 @@ bool IdentifyRequest(Context& ctx, int channel);
 
 // The fixed reset packet 8A 'R' 'E' 'S' 'T' A8, length 2, payload 00 00.
 bool ResetProgrammer(Context& ctx, int channel);
+
+// The fixed end of a firmware upgrade: BD 00 'R' 'S' 00 00, length 2, 00 00.
+bool FirmwareFinish(Context& ctx, int channel);
+
+// One 4128-byte firmware block: the 2048 bytes of firmwareImage at
+// (blockNumber x 2048) mod 65536 masked with a fresh random key, then a random
+// pad. Refused when firmwareImage does not hold those bytes.
+bool FirmwareBlock(Context& ctx, int channel, uint16_t blockNumber, std::span<const uint8_t> firmwareImage);
+
+// 4096 MainImage bytes from MainFlashStart (rounded down to 16) + 1 KB x blockIndex.
+bool DownloadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+// Info and BSL form: 2048 bytes from InfoFlashStart (rounded down to 16), then
+// the 2048 bytes at 0x1000..0x17FF.
+bool DownloadDataBlock(Context& ctx, int channel);
+// Data-flash form: 4096 DataFlashImage bytes from 1 KB x blockIndex.
+bool DownloadDataBlock(Context& ctx, int channel, uint16_t blockIndex);
+// The first 2048 bytes of DriverImage, DriverFileSize in the parameter word.
+bool DownloadDriver(Context& ctx, int channel);
+
+// ParamBlock, the vectors and, when the chip uses the flash driver, the
+// driver section of the channel's StepState.
+bool ChipCommand(Context& ctx, int channel, ChipOperation operation);
+bool ReadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+bool ReadBslBlock(Context& ctx, int channel, uint16_t blockIndex);
+
+// ParamBlock and the image block from MainFlashStart; with the flash driver
+// also 32 zero bytes and the driver section of the channel's StepState.
+bool ProgramMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+// The image block from address 0x1000.
+bool ProgramBslBlock(Context& ctx, int channel, uint16_t blockIndex);
+// Selector 0x35, Info form: the image block from InfoFlashStart with 0x35 as
+// the block index.
+bool ProgramInfoBlock(Context& ctx, int channel);
+// Selector 0x35, NONMAIN form: ParamBlock, the first 1024 NonmainImage bytes,
+// 32 zero bytes and the driver's NONMAIN section.
+bool WriteNonmain(Context& ctx, int channel);
+// Selector 0x79: ParamBlock with the address in bytes 48-51 and the length in 52-53.
+bool ReadAtAddress(Context& ctx, int channel, uint32_t address, uint16_t length);
 
 }  // namespace quorlin

@@ -2,7 +2,10 @@
 // The operator's side of every box and dialog. The window answers with Qt
 // dialogs; tests and the headless tool answer from a script.
 
+#include <span>
 #include <string>
+
+#include "chips/chip_tables.h"
 
 namespace quorlin {
 
@@ -25,12 +28,29 @@ struct FileDialogAnswer {
   int FilterIndex = 1;
 };
 
+// The chip dialog lists these series and opens on series 0, chip 0.
+struct ChipDialogRequest {
+  std::span<const ChipSeries> Series;
+};
+
+// What the operator took in the chip dialog. Taken is set by OK, and also by a
+// double click on a chip when the dialog is then cancelled; the last chip
+// taken counts. ChipName is the text of the dialog's name field, which the
+// operator may have typed over.
+struct ChipDialogAnswer {
+  bool Taken = false;
+  int SeriesIndex = 0;
+  int ChipIndex = 0;
+  std::string ChipName;
+};
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) = 0;
   virtual FileDialogAnswer OpenFile(const FileDialogRequest& request) = 0;
   virtual FileDialogAnswer SaveFile(const FileDialogRequest& request) = 0;
+  virtual ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) = 0;
 };
 
 }  // namespace quorlin

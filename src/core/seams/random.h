@@ -11,7 +11,7 @@ class RandomSource {
   void Seed(uint32_t seed) { state_ = seed; }
   // A value from 0 to bound - 1 (0 when bound is 0).
   uint32_t Below(uint32_t bound);
-  uint8_t Byte() { return static_cast<uint8_t>(Below(255)); }     // 0 to 254
+  uint8_t Byte() { return static_cast<uint8_t>(Below(255)); }      // 0 to 254
   uint16_t Word() { return static_cast<uint16_t>(Below(65535)); }  // 0 to 65534
 
  private:

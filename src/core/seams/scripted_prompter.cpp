@@ -19,7 +19,19 @@ FileDialogAnswer ScriptedPrompter::NextFileAnswer(const FileDialogRequest& reque
   return answer;
 }
 
-FileDialogAnswer ScriptedPrompter::OpenFile(const FileDialogRequest& request) { return NextFileAnswer(request); }
-FileDialogAnswer ScriptedPrompter::SaveFile(const FileDialogRequest& request) { return NextFileAnswer(request); }
+FileDialogAnswer ScriptedPrompter::OpenFile(const FileDialogRequest& request) {
+  return NextFileAnswer(request);
+}
+FileDialogAnswer ScriptedPrompter::SaveFile(const FileDialogRequest& request) {
+  return NextFileAnswer(request);
+}
+
+ChipDialogAnswer ScriptedPrompter::ChooseChip(const ChipDialogRequest&) {
+  ++chipDialogsShown_;
+  if (chipAnswers_.empty()) return {};
+  ChipDialogAnswer answer = std::move(chipAnswers_.front());
+  chipAnswers_.pop_front();
+  return answer;
+}
 
 }  // namespace quorlin

@@ -20,15 +20,19 @@ class ScriptedPrompter : public Prompter {
  public:
   void QueueBoxAnswer(BoxAnswer answer) { boxAnswers_.push_back(answer); }
   void QueueFileAnswer(FileDialogAnswer answer) { fileAnswers_.push_back(std::move(answer)); }
+  void QueueChipAnswer(ChipDialogAnswer answer) { chipAnswers_.push_back(std::move(answer)); }
   // Answer every OK/Abort box with this when no queued answer is left.
   void SetDefaultBoxAnswer(BoxAnswer answer) { defaultBoxAnswer_ = answer; }
 
   BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) override;
   FileDialogAnswer OpenFile(const FileDialogRequest& request) override;
   FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
+  // The next queued answer; cancelled (nothing taken) when none is left.
+  ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override;
 
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   const std::vector<FileDialogRequest>& FileDialogs() const { return fileDialogs_; }
+  int ChipDialogsShown() const { return chipDialogsShown_; }
 
  private:
   FileDialogAnswer NextFileAnswer(const FileDialogRequest& request);
@@ -38,6 +42,8 @@ class ScriptedPrompter : public Prompter {
   BoxAnswer defaultBoxAnswer_ = BoxAnswer::Ok;
   std::vector<ShownBox> boxes_;
   std::vector<FileDialogRequest> fileDialogs_;
+  std::deque<ChipDialogAnswer> chipAnswers_;
+  int chipDialogsShown_ = 0;
 };
 
 }  // namespace quorlin

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them, then any benchmark scripts in bench/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/deps.sh"
+quorlin_install_deps
+build="$root/build-release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"
+"$build/bench/quorlin_bench" "$@"
+for script in "$root"/bench/*.sh; do
+  [ -x "$script" ] && "$script" "$build"
+done
+exit 0

@@ -1,0 +1,13 @@
+#pragma once
+// The chip parameters of AppState as one JSON object: ChipName and every
+// numeric chip field under its own name. Shared by the commands that show them.
+
+#include <QJsonObject>
+
+#include "app/app_state.h"
+
+namespace quorlin::cli {
+
+QJsonObject ChipJson(const AppState& state);
+
+}  // namespace quorlin::cli

@@ -1,0 +1,85 @@
+// quorlin-cli make-driver --out FILE [--payload FILE]: writes a flash driver
+// file that the program accepts, around the given driver data or a demo
+// pattern, with a fresh key and five descriptors that share the data out.
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "cli_support.h"
+#include "commands.h"
+#include "image/driver_file.h"
+#include "image/file_bytes.h"
+
+namespace quorlin::cli {
+namespace {
+
+constexpr size_t kDemoDataLength = 4096;
+
+std::vector<uint8_t> DemoData() {
+  std::vector<uint8_t> data(kDemoDataLength);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 31 + (i >> 8)) & 0xFF);
+  return data;
+}
+
+std::array<uint8_t, kDriverKeySize> FreshKey() {
+  std::random_device source;
+  std::array<uint8_t, kDriverKeySize> key;
+  for (uint8_t& k : key) k = static_cast<uint8_t>(source());
+  return key;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  const std::filesystem::path target(path);
+  std::error_code ec;
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunMakeDriver(const Arguments& arguments) {
+  Arguments args = arguments;
+  std::string error;
+  const std::optional<std::string> out = TakeOption(args, "--out", error);
+  const std::optional<std::string> payload = TakeOption(args, "--payload", error);
+  if (!error.empty()) return Fail(error);
+  if (!out || !args.empty()) return Fail("usage: quorlin-cli make-driver --out FILE [--payload FILE]");
+
+  std::vector<uint8_t> data;
+  if (payload) {
+    FileBytes file = ReadFileBytes(*payload, kMaxDriverDataLength + 1);
+    if (!file.Ok) return Fail(file.Error);
+    if (file.Bytes.size() > kMaxDriverDataLength)
+      return Fail(*payload + " is longer than the " + std::to_string(kMaxDriverDataLength) +
+                  " bytes a driver file can carry");
+    data = std::move(file.Bytes);
+  } else {
+    data = DemoData();
+  }
+
+  const auto descriptors = EvenDriverDescriptors(data.size());
+  const std::optional<std::vector<uint8_t>> driver = BuildDriverFile(data, FreshKey(), descriptors);
+  if (!driver) return Fail("driver data too long");
+  if (!WriteFile(*out, *driver, error)) return Fail(error);
+
+  QJsonObject result;
+  result["Path"] = QString::fromStdString(*out);
+  result["Size"] = static_cast<qint64>(driver->size());
+  result["DataLength"] = static_cast<qint64>(data.size());
+  QJsonArray pieces;
+  for (const DriverDescriptor& d : descriptors)
+    pieces.append(QJsonObject{{"Start", d.Start}, {"Length", d.Length}});
+  result["Descriptors"] = pieces;
+  PrintJson(result);
+  return kExitOk;
+}
+
+}  // namespace quorlin::cli

@@ -1,0 +1,202 @@
+#include "image/driver_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "app/context.h"
+#include "app/text_format.h"
+#include "image/file_bytes.h"
+#include "link/checks.h"
+
+namespace quorlin {
+namespace {
+
+const char kCorruptedText[] = "Driver Data Check Error, File may be corrupted!";
+const char kDriverFolderAndName[] = "OrvaneDRVs/MSPM0LXFDRV.QDR";
+
+// Operation step codes whose commands carry a driver piece.
+constexpr uint8_t kStepBlankCheck = 19;
+constexpr uint8_t kStepErase = 21;
+constexpr uint8_t kStepProgramMain = 23;
+constexpr uint8_t kStepVerify = 25;
+constexpr uint8_t kStepWriteConfig = 27;
+constexpr uint8_t kStepProgramInfo = 32;
+
+uint16_t ReadWord(std::span<const uint8_t> bytes, uint32_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+void WriteWord(std::span<uint8_t> bytes, uint32_t offset, uint16_t value) {
+  bytes[offset] = static_cast<uint8_t>(value);
+  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void ShowDriverBox(Context& ctx, const std::string& text) {
+  ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+}
+
+// Unscrambles the rows that cover a file of `size` bytes; the last row may
+// reach past the file into the 0xFF fill, never past DriverImage.
+void UnscrambleDriverImage(Images& images, size_t size) {
+  std::array<uint8_t, kDriverKeySize> key;
+  std::copy_n(images.DriverImage.begin() + kDriverKeyOffset, kDriverKeySize, key.begin());
+  const size_t rows = (size - 1) / 16 + 1;
+  for (size_t position = kDriverScrambledFrom; position < kDriverScrambledFrom + rows * 16; ++position)
+    images.DriverImage[position] ^= DriverScrambleMask(static_cast<uint32_t>(position), key);
+}
+
+// The three checks of an unscrambled file of `size` bytes, magic first.
+bool DriverImageConsistent(const Images& images, size_t size) {
+  const std::span<const uint8_t> image(images.DriverImage);
+  if (std::memcmp(image.data(), kDriverMagic, kDriverMagicSize) != 0) return false;
+  const uint16_t dataLength = ReadWord(image, kDriverDataLengthOffset);
+  // The size test comes before the check word so that the check never reads past the file.
+  if (size != dataLength + kDriverFileOverhead) return false;
+  const uint16_t checkWord =
+      dataLength == 0 ? 0 : Crc16(image, kDriverDataOffset, kDriverDataOffset + dataLength - 1);
+  return checkWord == ReadWord(image, kDriverCheckWordOffset);
+}
+
+}  // namespace
+
+std::string DriverFilePath(Context& ctx, const std::string& chipName) {
+  const std::string family = chipName.substr(0, 6);
+  if (family == "MSPM0C" || family == "MSPM0G" || family == "MSPM0L")
+    return ctx.state.ProgramDir + kDriverFolderAndName;
+  ShowDriverBox(ctx, "Error Chip or Driver not exists!");
+  return {};
+}
+
+void LoadDriverFile(Context& ctx) {
+  AppState& state = ctx.state;
+  state.DriverLoaded = 0;
+  // The size describes the image; it must not outlive the image it described.
+  state.DriverFileSize = 0;
+  ctx.images.DriverImage.fill(0xFF);
+
+  state.DriverFileName = DriverFilePath(ctx, state.ChipName);
+  if (state.DriverFileName.empty()) {
+    ShowDriverBox(ctx, "为发现指定的驱动文件，请确认！");
+    return;
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(state.DriverFileName, error)) {
+    ShowDriverBox(ctx, Format("File \"%s\" is not exists, please check it!", state.DriverFileName.c_str()));
+    return;
+  }
+  // One byte more than the largest acceptable file tells an oversized file apart.
+  const FileBytes file = ReadFileBytes(state.DriverFileName, kMaxDriverFileSize + 1);
+  if (!file.Ok) {
+    ShowDriverBox(ctx, file.Error);
+    return;
+  }
+  const size_t size = file.Bytes.size();
+  if (size < kDriverFileOverhead || size > kMaxDriverFileSize) {
+    ShowDriverBox(ctx, kCorruptedText);
+    return;
+  }
+  std::copy(file.Bytes.begin(), file.Bytes.end(), ctx.images.DriverImage.begin());
+  state.DriverFileSize = static_cast<uint16_t>(size);
+  UnscrambleDriverImage(ctx.images, size);
+  if (!DriverImageConsistent(ctx.images, size)) {
+    ShowDriverBox(ctx, kCorruptedText);
+    return;
+  }
+  state.DriverLoaded = 1;
+}
+
+uint8_t DriverScrambleMask(uint32_t position, std::span<const uint8_t, kDriverKeySize> key) {
+  const uint32_t offset = position - kDriverScrambledFrom;
+  return static_cast<uint8_t>(DriverMask ^ ((offset / 16) & 0xFF) ^ key[offset % 16]);
+}
+
+std::optional<uint32_t> DriverDescriptorOffset(uint8_t stepCode) {
+  switch (stepCode) {
+    case kStepBlankCheck:
+      return 32;
+    case kStepVerify:
+      return 36;
+    case kStepErase:
+      return 40;
+    case kStepProgramMain:
+    case kStepProgramInfo:
+      return 44;
+    case kStepWriteConfig:
+      return kNonmainWriteDescriptorOffset;
+    default:
+      return std::nullopt;
+  }
+}
+
+DriverDescriptor ReadDriverDescriptor(const Images& images, uint32_t descriptorOffset) {
+  const std::span<const uint8_t> image(images.DriverImage);
+  return {ReadWord(image, descriptorOffset), ReadWord(image, descriptorOffset + 2)};
+}
+
+std::optional<DriverDescriptor> DriverPieceAt(const Images& images, uint32_t descriptorOffset,
+                                              size_t capacity) {
+  const DriverDescriptor piece = ReadDriverDescriptor(images, descriptorOffset);
+  if (static_cast<size_t>(piece.Start) + piece.Length > kDriverImageSize) return std::nullopt;
+  if (piece.Length > capacity) return std::nullopt;
+  return piece;
+}
+
+std::optional<DriverDescriptor> DriverPieceForStep(const Images& images, uint8_t stepCode, size_t capacity) {
+  const std::optional<uint32_t> offset = DriverDescriptorOffset(stepCode);
+  if (!offset) return DriverDescriptor{};
+  return DriverPieceAt(images, *offset, capacity);
+}
+
+bool StepCarriesDriverPiece(const AppState& state, uint8_t stepCode) {
+  if (!DriverDescriptorOffset(stepCode)) return false;
+  return state.UsesFlashDriver || (stepCode == kStepWriteConfig && state.IsMSPM0);
+}
+
+bool DriverPieceAvailable(const Context& ctx, uint8_t stepCode, std::string& message) {
+  if (!StepCarriesDriverPiece(ctx.state, stepCode)) return true;
+  if (!ctx.state.DriverLoaded) {
+    message = PickText(ctx, "未加载有效的Flash驱动文件，MSPM0操作已取消！",
+                       "No valid flash driver file loaded, MSPM0 operation refused!");
+    return false;
+  }
+  if (!DriverPieceForStep(ctx.images, stepCode, kDriverImageSize)) {
+    message = PickText(ctx, "Flash驱动文件的描述符超出范围，MSPM0操作已取消！",
+                       "Flash driver descriptor out of range, MSPM0 operation refused!");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> BuildDriverFile(
+    std::span<const uint8_t> data, std::span<const uint8_t, kDriverKeySize> key,
+    const std::array<DriverDescriptor, kDriverDescriptorCount>& descriptors) {
+  if (data.size() > kMaxDriverDataLength) return std::nullopt;
+  const size_t dataLength = data.size();
+  std::vector<uint8_t> file(dataLength + kDriverFileOverhead, 0x00);
+  std::memcpy(file.data(), kDriverMagic, kDriverMagicSize);
+  const uint16_t checkWord = dataLength == 0 ? 0 : Crc16(data, 0, static_cast<uint32_t>(dataLength - 1));
+  WriteWord(file, kDriverCheckWordOffset, checkWord);
+  WriteWord(file, kDriverDataLengthOffset, static_cast<uint16_t>(dataLength));
+  std::copy(key.begin(), key.end(), file.begin() + kDriverKeyOffset);
+  for (size_t i = 0; i < kDriverDescriptorCount; ++i) {
+    WriteWord(file, static_cast<uint32_t>(kDriverDescriptorTableOffset + 4 * i), descriptors[i].Start);
+    WriteWord(file, static_cast<uint32_t>(kDriverDescriptorTableOffset + 4 * i + 2), descriptors[i].Length);
+  }
+  std::copy_n(data.begin(), dataLength, file.begin() + kDriverDataOffset);
+  for (size_t position = kDriverScrambledFrom; position < file.size(); ++position)
+    file[position] ^= DriverScrambleMask(static_cast<uint32_t>(position), key);
+  return file;
+}
+
+std::array<DriverDescriptor, kDriverDescriptorCount> EvenDriverDescriptors(size_t dataLength) {
+  std::array<DriverDescriptor, kDriverDescriptorCount> descriptors{};
+  for (size_t i = 0; i < kDriverDescriptorCount; ++i) {
+    const size_t begin = dataLength * i / kDriverDescriptorCount;
+    const size_t end = dataLength * (i + 1) / kDriverDescriptorCount;
+    descriptors[i] = {static_cast<uint16_t>(kDriverDataOffset + begin), static_cast<uint16_t>(end - begin)};
+  }
+  return descriptors;
+}
+
+}  // namespace quorlin

@@ -1,0 +1,156 @@
+#include "image/nonmain.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <span>
+
+#include "app/context.h"
+#include "app/text_format.h"
+#include "image/checksums.h"
+#include "image/nonmain_view.h"
+#include "link/checks.h"
+
+namespace quorlin {
+namespace {
+
+struct DefaultBytes {
+  uint32_t Offset;
+  std::initializer_list<uint8_t> Bytes;
+};
+
+const DefaultBytes kGroupLDefaults[] = {
+    {0x00, {0x01, 0x00, 0x00, 0x00, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {0x14, {0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA}},
+    {0x1A, {0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA}},
+    {0x20, {0xBB, 0xAA, 0xBB, 0xAA}},
+    {0x86, {0xBB, 0xAA}},
+    {0xB4, {0x85, 0x9D, 0xD1, 0x80}},
+    {0x100, {0x01, 0x00, 0x00, 0x00, 0x17, 0x02, 0x18, 0x02, 0x01, 0x03, 0x02, 0x03, 0x93, 0x12, 0xFF, 0xFF}},
+    {0x150, {0xFF, 0xFF, 0xFF, 0xFF, 0x48, 0x00, 0x95, 0xDE}},
+};
+
+const DefaultBytes kGroupCDefaults[] = {
+    {0x00, {0x03, 0x00, 0x00, 0x00, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA}},
+    {0x5C, {0xDF, 0xFC, 0x40, 0x45}},
+};
+
+const DefaultBytes kGroupGAndOtherDefaults[] = {
+    {0x00, {0x01, 0x00, 0x00, 0x00, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {0x1E, {0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA}},
+    {0x5C, {0xC3, 0xDA, 0x79, 0x18}},
+    {0x100, {0x01, 0x00, 0x00, 0x00, 0x17, 0x02, 0x18, 0x02, 0x01, 0x03, 0x02, 0x03, 0x93, 0x12, 0xFF, 0xFF}},
+    {0x150, {0xFF, 0xFF, 0xFF, 0xFF, 0x48, 0x00, 0x95, 0xDE}},
+};
+
+// Written over the G-and-other defaults for group G only.
+const DefaultBytes kGroupGOnlyDefaults[] = {
+    {0x100, {0x01, 0x00, 0x00, 0x00, 0x16, 0x02, 0x15, 0x02, 0x01, 0x03, 0x02, 0x03, 0xA8, 0x12, 0xFF, 0xFF}},
+    {0x154, {0x16, 0xF4, 0x7D, 0x0F}},
+};
+
+void WriteDefaults(Images& images, std::span<const DefaultBytes> defaults) {
+  for (const DefaultBytes& d : defaults)
+    std::copy(d.Bytes.begin(), d.Bytes.end(), images.NonmainImage.begin() + d.Offset);
+}
+
+uint32_t ReadLong(std::span<const uint8_t> bytes, uint32_t offset) {
+  return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
+         (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+void WriteLong(std::span<uint8_t> bytes, uint32_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The CRC32 of the block [first, crcField) is written to the panel and, when
+// the stored field differs, stored in its place after telling the operator.
+void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const char* blockName) {
+  std::span<uint8_t> image(ctx.images.NonmainImage);
+  const uint32_t crc = Crc32Ti(image, first, crcField - 1);
+  AddInfoText(ctx, Format("> NONMAIN %s Configuration CRC32 = 0x%08X", blockName, crc));
+  if (ReadLong(image, crcField) == crc) return;
+  if (!ctx.state.CmdLineMode)
+    ctx.prompter.ShowBox(BoxKind::Warning, Format("NONMAIN %s CRC Data Error!, Re-Set CRC Data!", blockName),
+                         BoxButtons::Ok);
+  WriteLong(image, crcField, crc);
+}
+
+}  // namespace
+
+NonmainGroup NonmainGroupOfName(const std::string& chipName) {
+  if (chipName.starts_with("MSPM0L122") || chipName.starts_with("MSPM0L222")) return NonmainGroup::L;
+  if (chipName.starts_with("MSPM0C")) return NonmainGroup::C;
+  if (chipName.starts_with("MSPM0G")) return NonmainGroup::G;
+  return NonmainGroup::Other;
+}
+
+uint32_t BcrCrcFieldOffset(const AppState& state) {
+  return (state.ChipVariant & 0x80) ? kBcrCrcFieldOffsetGroupL : kBcrCrcFieldOffset;
+}
+
+uint32_t NonmainLastOffset(const AppState& state) {
+  if (state.InfoFlashEnd < state.InfoFlashStart) return kNonmainImageSize - 1;
+  return std::min(state.InfoFlashEnd - state.InfoFlashStart, kNonmainImageSize - 1);
+}
+
+void NonmainDefaults(Images& images, const std::string& chipName) {
+  images.NonmainImage.fill(0xFF);
+  switch (NonmainGroupOfName(chipName)) {
+    case NonmainGroup::L:
+      WriteDefaults(images, kGroupLDefaults);
+      break;
+    case NonmainGroup::C:
+      WriteDefaults(images, kGroupCDefaults);
+      break;
+    case NonmainGroup::G:
+      WriteDefaults(images, kGroupGAndOtherDefaults);
+      WriteDefaults(images, kGroupGOnlyDefaults);
+      break;
+    case NonmainGroup::Other:
+      WriteDefaults(images, kGroupGAndOtherDefaults);
+      break;
+  }
+}
+
+void ShowNonmainView(Context& ctx) {
+  AppState& state = ctx.state;
+  Controls& controls = ctx.controls;
+  if (state.InfoSegCount == 0) return;
+  const std::span<const uint8_t> image(ctx.images.NonmainImage);
+
+  controls.ChkBoxEnInfoEP.Enabled = true;
+  controls.ChkBoxEnInfoEP.Checked = false;
+  AddInfoText(ctx, "");
+
+  const uint16_t swdPolicy =
+      static_cast<uint16_t>(image[kSwdPolicyWordOffset] | (image[kSwdPolicyWordOffset + 1] << 8));
+  controls.CheckBoxFuse.Checked = swdPolicy != kSwdAccessEnabled;
+  if (controls.CheckBoxFuse.Checked) controls.ChkBoxEnInfoEP.Checked = true;
+
+  CheckAndRepairCrc(ctx, 0, BcrCrcFieldOffset(state), "BCR");
+  if (state.InfoSegCount > 2) CheckAndRepairCrc(ctx, kBslCfgFirst, kBslCfgCrcFieldOffset, "BSL");
+
+  const uint32_t last = NonmainLastOffset(state);
+  AddInfoText(ctx, Format("> All NONMAIN Data CRC32 AccChkSum = 0x%08X", Crc32Ti(image, 0, last)));
+  controls.InfoFlash.Visible = true;
+  state.NonmainCrc16 = Crc16(image, 0, last);
+  state.NonmainAcc16 = static_cast<uint16_t>(AccSum(image, 0, last));
+  AddInfoText(ctx,
+              Format("> All NONMAIN Data ACC/CRC AccChkSum = 0x%04X/0x%04X.",
+                     static_cast<unsigned>(state.NonmainAcc16), static_cast<unsigned>(state.NonmainCrc16)));
+  AddInfoText(ctx, "");
+
+  controls.NonmainViewRows = NonmainViewRowCount(state);
+}
+
+void WriteReadProtectionRequest(Context& ctx) {
+  auto& image = ctx.images.NonmainImage;
+  const bool readProtect = ctx.controls.CheckBoxFuse.Checked;
+  image[kSwdPolicyWordOffset] = readProtect ? 0xFF : 0xBB;
+  image[kSwdPolicyWordOffset + 1] = readProtect ? 0xFF : 0xAA;
+  image[kSecondPolicyWordOffset] = 0xBB;
+  image[kSecondPolicyWordOffset + 1] = 0xAA;
+  ShowNonmainView(ctx);
+}
+
+}  // namespace quorlin

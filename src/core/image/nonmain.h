@@ -1,0 +1,54 @@
+#pragma once
+// The MSPM0 NONMAIN configuration: chip defaults, the read-protection request
+// and the CRC32 fields of the boot (BCR) and bootstrap loader configuration
+// blocks, which are checked and repaired whenever the NONMAIN view is rebuilt
+// so that an image sent to a chip always carries valid CRCs.
+
+#include <cstdint>
+#include <string>
+
+#include "image/images.h"
+
+namespace quorlin {
+
+struct AppState;
+struct Context;
+
+// Chip groups whose NONMAIN layouts differ.
+enum class NonmainGroup { L, C, G, Other };
+
+// By name: L for "MSPM0L122…"/"MSPM0L222…", C for "MSPM0C…", G for "MSPM0G…".
+NonmainGroup NonmainGroupOfName(const std::string& chipName);
+
+inline constexpr uint32_t kSwdPolicyWordOffset = 4;  // 0xAABB: debug access enabled
+inline constexpr uint16_t kSwdAccessEnabled = 0xAABB;
+inline constexpr uint32_t kSecondPolicyWordOffset = 6;
+inline constexpr uint32_t kBcrCrcFieldOffset = 0x5C;        // groups C, G and other
+inline constexpr uint32_t kBcrCrcFieldOffsetGroupL = 0xB4;  // group L: a longer BCR block
+inline constexpr uint32_t kBslCfgFirst = 0x100;
+inline constexpr uint32_t kBslCfgCrcFieldOffset = 0x154;
+
+// Where the chosen chip keeps its BCR CRC: group L (ChipVariant bit 7) at 0xB4,
+// every other chip at 0x5C. The BCR block is every byte before the field.
+uint32_t BcrCrcFieldOffset(const AppState& state);
+
+// The last NONMAIN offset of the device (InfoFlashEnd - InfoFlashStart), kept
+// inside NonmainImage whatever a project file put into the bounds.
+uint32_t NonmainLastOffset(const AppState& state);
+
+// Fills all of NonmainImage with 0xFF and writes the defaults of the chip's
+// group. The default CRC fields need not match: the next ShowNonmainView repairs them.
+void NonmainDefaults(Images& images, const std::string& chipName);
+
+// Checks and repairs the BCR and BSL configuration CRC fields (a message box
+// for each repair unless CmdLineMode is set), writes the NONMAIN checksum lines,
+// sets NonmainCrc16 and NonmainAcc16, updates CheckBoxFuse and ChkBoxEnInfoEP
+// and makes InfoViewer show the NONMAIN rows. Does nothing while InfoSegCount is 0.
+void ShowNonmainView(Context& ctx);
+
+// The read-protection request of an MSPM0 operation: the SWD policy word
+// becomes 0xFFFF when CheckBoxFuse is ticked, else 0xAABB; the second policy
+// word becomes 0xAABB. The view then recomputes the CRCs.
+void WriteReadProtectionRequest(Context& ctx);
+
+}  // namespace quorlin

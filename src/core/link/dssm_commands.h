@@ -1,0 +1,24 @@
+#pragma once
+// The MSPM0 recovery commands: the programmer runs DssmStepTable against the
+// target's debug port to mass-erase it or restore its factory state.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace quorlin {
+
+struct Context;
+
+enum class DssmOperation : uint16_t { MassErase = 0x009A, FactoryReset = 0x009C };
+
+inline constexpr size_t kDssmStepTableSize = 192;
+inline constexpr size_t kDssmPayloadSize = 352;  // ParamBlock, table, 64 zero bytes
+
+// Sent unchanged; the PC does not interpret it.
+extern const std::array<uint8_t, kDssmStepTableSize> kDssmStepTable;
+
+// ChipCommand with the DSSM selector: ParamBlock, DssmStepTable, 64 zero bytes.
+bool DssmCommand(Context& ctx, int channel, DssmOperation operation);
+
+}  // namespace quorlin

@@ -1,0 +1,19 @@
+#pragma once
+// The download block: everything a programmer keeps for standalone work
+// (settings, serial numbers, count limit, names, NONMAIN), 2048 bytes with
+// its own complement, check and copy. DownloadPackage scrambles and sends it.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quorlin {
+
+struct Context;
+
+inline constexpr size_t kDownloadBlockSize = 2048;
+
+// Writes the block for programmer channel (0 to 9) into out.
+void BuildDownloadBlock(Context& ctx, int channel, std::span<uint8_t, kDownloadBlockSize> out);
+
+}  // namespace quorlin

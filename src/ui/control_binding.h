@@ -1,0 +1,38 @@
+#pragma once
+// Two-way binding between Qt widgets and the Controls record: the operator's
+// edits are written into the record at once, and RenderAll() shows the record
+// again after a handler changed it.
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <functional>
+#include <vector>
+
+#include "app/controls.h"
+
+namespace quorlin::ui {
+
+class ControlBinder {
+ public:
+  void Bind(QAbstractButton* widget, Button& control);
+  void Bind(QAbstractButton* widget, CheckBox& control);
+  void Bind(QAbstractButton* widget, RadioButton& control);
+  void Bind(QSpinBox* widget, SpinEdit& control);
+  void Bind(QLineEdit* widget, Edit& control);
+  void Bind(QComboBox* widget, ComboBox& control);
+  void Bind(QGroupBox* widget, QButtonGroup* buttons, RadioGroup& control);
+  void Bind(QLabel* widget, Label& control);
+  void Bind(QProgressBar* widget, Gauge& control);
+  void RenderAll();
+
+ private:
+  std::vector<std::function<void()>> renderers_;
+};
+
+}  // namespace quorlin::ui

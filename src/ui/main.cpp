@@ -1,0 +1,39 @@
+// quorlin: the main window program.
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+
+#include "main_window.h"
+#include "qt_prompter.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quorlin Flash MCU Programmer");
+  QApplication::setApplicationDisplayName("Quorlin Flash MCU Programmer");
+
+  // --program-dir DIR points the program at another folder for its files;
+  // every other argument is the system's own command line.
+  std::string programDir = QCoreApplication::applicationDirPath().toStdString();
+  std::vector<std::string> arguments;
+  const QStringList args = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == "--program-dir") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "quorlin: --program-dir needs a folder\n");
+        return 2;
+      }
+      programDir = QDir(args[++i]).absolutePath().toStdString();
+      continue;
+    }
+    arguments.push_back(args[i].toStdString());
+  }
+
+  quorlin::ui::QtPrompter prompter;
+  quorlin::SystemClock clock;
+  auto ctx = std::make_unique<quorlin::Context>(prompter, clock, quorlin::MakeMemoryPorts());
+  quorlin::ui::MainWindow window(*ctx, programDir, arguments);
+  prompter.SetParent(&window);
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,80 @@
+#include "qt_prompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "chip_dialog.h"
+
+namespace quorlin::ui {
+
+QStringList ToQtFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns + ")";
+  }
+  return filters;
+}
+
+BoxAnswer QtPrompter::ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) {
+  const QString title = QApplication::applicationDisplayName();
+  const QMessageBox::StandardButtons choice =
+      buttons == BoxButtons::Ok ? QMessageBox::Ok : (QMessageBox::Ok | QMessageBox::Abort);
+  const QString body = QString::fromStdString(text);
+  QMessageBox::StandardButton answer = QMessageBox::Ok;
+  switch (kind) {
+    case BoxKind::Information:
+      answer = QMessageBox::information(parent_, title, body, choice);
+      break;
+    case BoxKind::Warning:
+      answer = QMessageBox::warning(parent_, title, body, choice);
+      break;
+    case BoxKind::Error:
+      answer = QMessageBox::critical(parent_, title, body, choice);
+      break;
+  }
+  return answer == QMessageBox::Abort ? BoxAnswer::Abort : BoxAnswer::Ok;
+}
+
+namespace {
+
+FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogRequest& request,
+                               QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, QString::fromStdString(request.Title),
+                     QString::fromStdString(request.InitialDir));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  const QStringList filters = ToQtFilters(request.Filter);
+  dialog.setNameFilters(filters);
+  if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+  dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));
+  if (!request.FileName.empty()) dialog.selectFile(QString::fromStdString(request.FileName));
+  FileDialogAnswer answer;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
+  answer.Accepted = true;
+  answer.Path = dialog.selectedFiles().front().toStdString();
+  answer.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return answer;
+}
+
+}  // namespace
+
+FileDialogAnswer QtPrompter::OpenFile(const FileDialogRequest& request) {
+  return RunFileDialog(parent_, request, QFileDialog::AcceptOpen);
+}
+
+FileDialogAnswer QtPrompter::SaveFile(const FileDialogRequest& request) {
+  return RunFileDialog(parent_, request, QFileDialog::AcceptSave);
+}
+
+ChipDialogAnswer QtPrompter::ChooseChip(const ChipDialogRequest& request) {
+  ChipDialog dialog(request, parent_);
+  dialog.exec();
+  return dialog.Answer();
+}
+
+}  // namespace quorlin::ui

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "main_window.h"
+#include "seams/clock.h"
+#include "seams/scripted_prompter.h"
+
+namespace quorlin::ui {
+namespace {
+
+struct WindowFixture {
+  QTemporaryDir dir;
+  ScriptedPrompter prompter;
+  FixedClock clock;
+  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
+  std::unique_ptr<MainWindow> window;
+
+  explicit WindowFixture(std::vector<std::string> arguments = {}) {
+    window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::move(arguments));
+    window->show();
+  }
+  bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+  // Start-up has run and its deferred step has had its tick.
+  bool WaitForStartup() {
+    return WaitFor([&] { return !ctx->state.ProgramDir.empty() && ctx->state.StartupPending == 0; });
+  }
+  QAction* MenuAction(const QString& caption) {
+    for (QAction* menu : window->menuBar()->actions())
+      for (QAction* item : menu->menu()->actions())
+        if (item->text() == caption) return item;
+    return nullptr;
+  }
+  std::string ResultFile() const { return dir.filePath("ResDW.Txt").toStdString(); }
+};
+
+TEST(MainWindow, ShellShowsStartupLinesAndMissingFirmwareBox) {
+  WindowFixture f;
+  EXPECT_EQ(f.window->windowTitle(), "Quorlin Programmer Wizard");
+  EXPECT_EQ(f.window->size(), QSize(kClientWidth, kClientHeight));
+  ASSERT_TRUE(
+      f.WaitFor([&] { return f.ctx->state.StartupPending == 0 && f.ctx->panel.Lines().size() >= 2; }));
+  const QString text = f.window->MessagePanelWidget()->toPlainText();
+  EXPECT_TRUE(text.contains("> 14:03:22 Hello Quorlin User!------"));
+  EXPECT_TRUE(text.contains("File of \"QuorlinX.FWR\" not Found!"));
+  ASSERT_EQ(f.prompter.Boxes().size(), 1u);
+  EXPECT_NE(f.prompter.Boxes()[0].Text.find("文件\"QuorlinX.FWR\"没有找到，请确认！"), std::string::npos);
+  EXPECT_EQ(f.ctx->state.ProgramDir, f.dir.path().toStdString() + "/");
+}
+
+TEST(MainWindow, ExitWritesResultAndClosesButCloseBoxDoesNot) {
+  {
+    WindowFixture f;
+    ASSERT_TRUE(f.WaitForStartup());
+    QAction* exit = f.MenuAction("E&xit-退出");
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_TRUE(f.ctx->mainWindowClosed);
+    std::ifstream result(f.ResultFile(), std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(line, "Download Failed!\r\n");
+  }
+  {
+    WindowFixture f;
+    ASSERT_TRUE(f.WaitForStartup());
+    f.window->close();
+    EXPECT_TRUE(f.ctx->mainWindowClosed);
+    EXPECT_FALSE(std::ifstream(f.ResultFile()).good());
+  }
+}
+
+TEST(MainWindow, AutoExitClosesTheWindowFromTheTimer) {
+  WindowFixture f({"project", "off"});
+  ASSERT_TRUE(f.WaitForStartup());
+  f.ctx->state.DevicesFound = 1;
+  f.ctx->state.DownloadsDone = 1;
+  ASSERT_TRUE(f.WaitFor([&] { return !f.window->isVisible(); }));
+  std::ifstream result(f.ResultFile(), std::ios::binary);
+  std::string line((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(line, "Download Success\r\n");
+}
+
+TEST(MainWindow, ClearInformationEmptiesThePanel) {
+  WindowFixture f;
+  ASSERT_TRUE(f.WaitForStartup());
+  QAction* clear = f.window->MessagePanelWidget()->actions().value(0);
+  ASSERT_NE(clear, nullptr);
+  clear->trigger();
+  EXPECT_TRUE(f.window->MessagePanelWidget()->toPlainText().isEmpty());
+  AddInfoText(*f.ctx, "after");
+  EXPECT_EQ(f.window->MessagePanelWidget()->toPlainText(), "after");
+}
+
+}  // namespace
+}  // namespace quorlin::ui
