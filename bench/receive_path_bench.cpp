@@ -94,5 +94,3 @@ BENCHMARK(BM_ReceivePath_CutDecodeCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorlin
-
-BENCHMARK_MAIN();
