@@ -14,5 +14,6 @@ int RunChips(const Arguments& args);
 int RunChip(const Arguments& args);
 int RunMakeDriver(const Arguments& args);
 int RunLoad(const Arguments& args);
+int RunFind(const Arguments& args);
 
 }  // namespace quorlin::cli

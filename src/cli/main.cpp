@@ -24,6 +24,7 @@ constexpr SubCommand kSubCommands[] = {
     {"make-driver", quorlin::cli::RunMakeDriver, "make-driver --out FILE [--payload FILE]"},
     {"load", quorlin::cli::RunLoad,
      "load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE"},
+    {"find", quorlin::cli::RunFind, "find --program-dir DIR [--wait-ms N]"},
 };
 
 int Usage() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,13 +92,14 @@ TEST(CommandLine, Arguments) {
 }
 
 TEST_F(StartupTest, DeferredStepRunsOnceOnTheFirstTick) {
-  int searches = 0, logs = 0;
-  t.ctx.later.FindDevices = [&](Context&) { ++searches; };
+  int logs = 0;
   t.ctx.later.LoadLogConfig = [&](Context&) { ++logs; };
+  std::ofstream(dir / "ConfigFxz.ini") << "[Connection]\r\nDEV1=/dev/sim0\r\n";
   FormShow(t.ctx, Dir(), {});
   Timer2Timer(t.ctx);
   Timer2Timer(t.ctx);
-  EXPECT_EQ(searches, 1);
+  const auto& lines = t.ctx.panel.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "> 14:03:22 查找设备1............"), 1);
   EXPECT_EQ(logs, 1);
   EXPECT_EQ(t.ctx.state.StartupPending, 0);
 }

@@ -2,6 +2,7 @@
 // The one process-wide record of settings and run state. Field names are the
 // system's own; every module reads and writes them directly.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -122,6 +123,11 @@ struct AppState {
   // Operation settings and command packets.
 
   // Channels and programmer discovery.
+  // The text of the last accepted identity reply (NUL-terminated, cut to fit).
+  std::array<char, 128> ModelText{};
+  // Timer ticks left before the running search sends its identity requests;
+  // 0 when no search is waiting for its ports to settle.
+  uint8_t SearchSettleTicks = 0;
 };
 
 }  // namespace quorlin

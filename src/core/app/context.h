@@ -5,6 +5,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/controls.h"
@@ -23,11 +26,8 @@ using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 // Steps of start-up, the timers and shut-down that belong to modules not built
 // yet. Each is empty until its module installs it.
 struct LaterSteps {
-  std::function<void(Context&)> InitChannelTable;  // channel set-up
-  std::function<void(Context&)> BuildPortList;     // port list and ChannelCount
   std::function<void(Context&)> LoadFirmwareFile;  // firmware file check, sets FirmwareFileOk
   std::function<void(Context&)> LoadLogConfig;     // log configuration
-  std::function<void(Context&)> FindDevices;       // the device search of the find button
   std::function<void(Context&)> WatchdogTick;      // per-channel time-out tick
   std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
 
@@ -42,6 +42,13 @@ struct LaterSteps {
   // After an image load: the main-flash view, then the information view
   // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
   std::function<void(Context&)> RefreshViews;
+
+  // Channels and programmer discovery.
+  // A programmer that answered with the upgrade model: start its firmware
+  // upgrade (does nothing when the firmware file is not usable).
+  std::function<void(Context&, int channel)> StartFirmwareUpgrade;
+  // A raw frame received on a connected channel, in arrival order.
+  std::function<void(Context&, int channel, std::span<const uint8_t> rawFrame)> DispatchResponse;
 };
 
 struct Context {
@@ -60,6 +67,9 @@ struct Context {
   RandomSource random;
   PortSet ports;
   LaterSteps later;
+  // The system's free USB serial ports of the programmers' adapter drivers, in
+  // name order; used when there is no connection file. Unset: none.
+  std::function<std::vector<std::string>()> listFreeSerialPorts;
 
   // Asks the window to close; the window then runs its close step.
   std::function<void()> closeMainWindow;

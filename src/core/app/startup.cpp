@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "app/context.h"
+#include "link/channels.h"
+#include "link/port_discovery.h"
 
 namespace quorlin {
 namespace {
@@ -79,8 +81,8 @@ void FormShow(Context& ctx, const std::string& programDir, const std::vector<std
   s.ProgramDir = programDirKept;
   ctx.images.MainImage.fill(0xFF);
   AddInfoLine(ctx, "Hello Quorlin User!------");
-  RunLater(ctx, ctx.later.InitChannelTable);
-  RunLater(ctx, ctx.later.BuildPortList);
+  InitChannelTable(ctx);
+  BuildPortList(ctx);
   LayoutGauges(ctx);
   CheckFirmwareFile(ctx);
   ReadCommandLine(ctx, arguments);
@@ -107,11 +109,12 @@ void Timer2Timer(Context& ctx) {
   if (!ctx.state.StartupPending) return;
   ctx.state.StartupPending = 0;
   RunLater(ctx, ctx.later.LoadLogConfig);
-  RunLater(ctx, ctx.later.FindDevices);
+  BitBtnFindDevClick(ctx);
 }
 
 void Timer1Timer(Context& ctx) {
   RunLater(ctx, ctx.later.WatchdogTick);
+  SearchTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;
   if (s.AutoExitAfterDownload && AllDownloadsDone(s)) {

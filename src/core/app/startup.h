@@ -20,7 +20,8 @@ void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments);
 
 // Timer2: the deferred start-up step on its first tick.
 void Timer2Timer(Context& ctx);
-// Timer1: the channel time-out tick and the auto-exit check.
+// Timer1: the channel time-out tick, the search waiting for its ports to
+// settle, and the auto-exit check.
 void Timer1Timer(Context& ctx);
 
 // Places the gauges for ChannelCount channels and sizes the message panel.

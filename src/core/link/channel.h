@@ -10,17 +10,29 @@
 namespace quorlin {
 
 inline constexpr int kChannelCount = 10;
-inline constexpr size_t kRxBufSize = 10240;
-inline constexpr size_t kFrameBufSize = 8192;
 inline constexpr size_t kPacketBufSize = 8192;
 // Sized for the worst case, every byte of the largest packet escaped.
 inline constexpr size_t kTxFrameBufSize = MaxFrameSize(kPacketBufSize);
+// A received raw frame is as large as the largest packet fully escaped, so a
+// reply full of 0xC0 bytes (a read-back of such flash) still arrives whole.
+inline constexpr size_t kFrameBufSize = MaxFrameSize(kPacketBufSize) - kFramePadding;
+// The serial adapter delivers at most this many bytes per receive event.
+inline constexpr size_t kRxChunkMax = 2048;
+// Room for the largest raw frame still being received plus one more chunk.
+inline constexpr size_t kRxBufSize = kFrameBufSize + kRxChunkMax;
+static_assert(kRxBufSize <= 0xFFFF, "RxCount is 16 bits");
 inline constexpr uint8_t kStepIdle = 0xF0;
 
 struct Channel {
   SerialPort* Port = nullptr;  // owned by the context; bound at channel set-up
   std::array<uint8_t, kRxBufSize> RxBuf{};
   uint16_t RxCount = 0;
+  // Start of the bytes not yet cut into frames; non-zero only while frames
+  // are being handed on, so a handler that re-enters the receive path (a box
+  // runs a nested event loop) continues from where the outer pass stopped.
+  uint16_t RxHead = 0;
+  // Bytes dropped because they could never become a frame that fits.
+  uint32_t RxDroppedBytes = 0;
   std::array<uint8_t, kFrameBufSize> FrameBuf{};
   std::array<uint8_t, kPacketBufSize> PacketBuf{};
   std::array<uint8_t, kTxFrameBufSize> TxFrameBuf{};

@@ -1,0 +1,80 @@
+#include "link/channels.h"
+
+#include <algorithm>
+
+#include "app/context.h"
+#include "app/startup.h"
+#include "link/command_packets.h"
+
+namespace quorlin {
+namespace {
+
+bool ValidChannel(int channel) {
+  return channel >= 0 && channel < kChannelCount;
+}
+
+}  // namespace
+
+void InitChannelTable(Context& ctx) {
+  ctx.state.DevicesFound = 0;
+  for (int k = 0; k < kChannelCount; ++k) {
+    Channel& ch = ctx.channels[k];
+    ch.Port = ctx.ports[k].get();
+    ch.Connected = 0;
+    ch.AutoSequence = 0;
+    ch.Busy = 0;
+    ch.BlockTotal = 0;
+    ch.BlockIndex = 0;
+  }
+}
+
+void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit) {
+  if (!ValidChannel(channel)) return;
+  Channel& ch = ctx.channels[channel];
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  ch.BlockIndex = 0;
+  ch.Busy = 1;
+  ch.BlockTotal = limit;
+  if (timeBudget != 0) {
+    ch.TimeoutTicks = timeBudget;
+    ch.TimedProgress = 1;
+    gauge.MaxValue = timeBudget;
+  } else {
+    ch.TimeoutTicks = kDefaultStepTimeoutTicks;
+    ch.TimedProgress = 0;
+    gauge.MaxValue = limit;
+  }
+  gauge.Position = 2;
+  gauge.Colour = GaugeColour::Blue;
+}
+
+void FinishChannel(Context& ctx, int channel, bool failed) {
+  if (!ValidChannel(channel)) return;
+  Channel& ch = ctx.channels[channel];
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  ch.Busy = 0;
+  ch.StepState = kStepIdle;
+  ch.TimeoutTicks = 0;
+  gauge.Colour = failed ? GaugeColour::Red : GaugeColour::Blue;
+  gauge.Position = gauge.MaxValue;
+}
+
+void PostChannelMessage(Context& ctx, int channel, const std::string& text) {
+  std::string line = "C";
+  line += std::to_string(channel + 1);
+  line += ": ";
+  line += text;
+  AddInfoLine(ctx, line);
+}
+
+void ResetProgXClick(Context& ctx) {
+  const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
+  for (int k = 0; k < count; ++k)
+    if (ctx.channels[k].Connected) ResetProgrammer(ctx, k);
+}
+
+void OpenComXClick(Context& ctx) {
+  CloseAllPorts(ctx);
+}
+
+}  // namespace quorlin

@@ -1,0 +1,160 @@
+#include "link/port_discovery.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/context.h"
+#include "app/startup.h"
+#include "link/channels.h"
+#include "link/command_packets.h"
+#include "link/connection_file.h"
+#include "link/framing.h"
+
+namespace quorlin {
+namespace {
+
+constexpr uint8_t kIdentitySignature[] = {0xA3, 0xA5, 0x35};
+constexpr const char* kNoPortText = "无可用的串口";
+constexpr const char* kConnectDeviceText = "请连接设备......";
+constexpr const char* kDeviceNotFoundText = "未找到设备！";
+
+bool ValidChannel(int channel) {
+  return channel >= 0 && channel < kChannelCount;
+}
+
+void ShowLastEntry(ComboBox& box) {
+  box.ItemIndex = static_cast<int>(box.Items.size()) - 1;
+  box.Text = box.Items.back();
+}
+
+void ClearPortList(ComboBox& box) {
+  box.Items.clear();
+  box.ItemIndex = -1;
+  box.Text.clear();
+}
+
+void ResetChannelForSearch(Context& ctx, int k) {
+  Channel& ch = ctx.channels[k];
+  ch.Connected = 0;
+  ch.RxCount = 0;
+  ch.RxHead = 0;
+  ch.Busy = 0;
+  Gauge& gauge = ctx.controls.Gauges[k];
+  gauge.Enabled = false;
+  gauge.Position = 0;
+  gauge.Colour = GaugeColour::Blue;
+  if (ch.Port != nullptr && ch.Port->IsOpen()) ch.Port->Close();
+}
+
+}  // namespace
+
+void BuildPortList(Context& ctx) {
+  ComboBox& box = ctx.controls.ComboBoxCOM;
+  ClearPortList(box);
+  const ConnectionFile file = ReadConnectionFile(ctx.state.ProgramDir);
+  if (file.Exists) {
+    if (!file.Error.empty()) AddInfoLine(ctx, file.Error);
+    box.Items = file.Ports;
+  } else {
+    if (ctx.listFreeSerialPorts) box.Items = ctx.listFreeSerialPorts();
+    if (box.Items.empty()) box.Text = kNoPortText;
+  }
+  if (!box.Items.empty()) ShowLastEntry(box);
+  ctx.state.ChannelCount = static_cast<uint8_t>(std::min<size_t>(box.Items.size(), kChannelCount));
+}
+
+void BitBtnFindDevClick(Context& ctx) {
+  AppState& s = ctx.state;
+  s.DevicesFound = 0;
+  s.SearchSettleTicks = 0;
+  ClearPortList(ctx.controls.ComboBoxCOM);
+  for (int k = 0; k < kChannelCount; ++k) ResetChannelForSearch(ctx, k);
+  BuildPortList(ctx);
+  LayoutGauges(ctx);
+  const std::vector<std::string>& ports = ctx.controls.ComboBoxCOM.Items;
+  const size_t count = std::min<size_t>(ports.size(), kChannelCount);
+  if (count == 0) return;
+  for (size_t k = 0; k < count; ++k) {
+    AddInfoLine(ctx, "查找设备" + std::to_string(k + 1) + "............");
+    Channel& ch = ctx.channels[k];
+    ch.Connected = 0;
+    if (ch.Port == nullptr) continue;
+    ch.Port->SetName(ports[k]);
+    std::string error;
+    if (!ch.Port->Open(error)) {
+      // The search ends at the first port that cannot be opened.
+      AddInfoLine(ctx, error);
+      ctx.prompter.ShowBox(BoxKind::Error, error, BoxButtons::Ok);
+      return;
+    }
+  }
+  s.SearchSettleTicks = kSearchSettleTicks;
+}
+
+void SearchTick(Context& ctx) {
+  AppState& s = ctx.state;
+  if (s.SearchSettleTicks == 0 || --s.SearchSettleTicks != 0) return;
+  for (int k = 0; k < kChannelCount; ++k) {
+    const Channel& ch = ctx.channels[k];
+    if (ch.Port != nullptr && ch.Port->IsOpen()) IdentifyRequest(ctx, k);
+  }
+}
+
+uint8_t CheckIdentity(std::span<const uint8_t> packet, std::string_view model, size_t offset,
+                      ModelText& text) {
+  if (packet.size() < kPacketHeaderSize ||
+      !std::equal(std::begin(kIdentitySignature), std::end(kIdentitySignature), packet.begin()))
+    return kNotAnIdentityReply;
+  const size_t n = packet[6] | (packet[7] << 8);
+  if (n == 0) return kNotAnIdentityReply;
+  // The text ends at its first byte outside 0x20..0x7F, at n + 1 bytes, or
+  // where the packet ends, whichever comes first.
+  const size_t end = std::min(packet.size(), offset + n + 1);
+  size_t length = 0;
+  for (size_t i = offset; i < end && packet[i] >= 0x20 && packet[i] < 0x80; ++i) ++length;
+  const char* reply = length == 0 ? "" : reinterpret_cast<const char*>(packet.data() + offset);
+  if (length < model.size() || std::string_view(reply, model.size()) != model) return kModelMismatch;
+  const size_t kept = std::min(length, text.size() - 1);
+  std::memcpy(text.data(), reply, kept);
+  text[kept] = '\0';
+  return kIdentityAccepted;
+}
+
+void HandleIdentityReply(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
+  if (!ValidChannel(channel)) return;
+  Channel& ch = ctx.channels[channel];
+  const DecodeResult decoded = DecodeFrame(rawFrame, ch.PacketBuf);
+  if (decoded.Result != kResultOk) return;
+  const std::span<const uint8_t> packet(ch.PacketBuf.data(), decoded.Length);
+  ModelText text{};
+  if (CheckIdentity(packet, kExpectedModel, kIdentityTextOffset, text) == kIdentityAccepted) {
+    AppState& s = ctx.state;
+    ++s.DevicesFound;
+    ch.StepState = kStepIdle;
+    ch.Connected = 1;
+    s.ModelText = text;
+    ctx.controls.InfoPanel.Text = text.data();
+    PostChannelMessage(ctx, channel, std::string("Found Device : ") + text.data() + "!");
+  } else if (CheckIdentity(packet, kUpgradeModel, kIdentityTextOffset, text) == kIdentityAccepted) {
+    if (ctx.later.StartFirmwareUpgrade) ctx.later.StartFirmwareUpgrade(ctx, channel);
+  } else {
+    ch.Connected = 0;
+    ctx.controls.InfoPanel.Text = kDeviceNotFoundText;
+    PostChannelMessage(ctx, channel, kDeviceNotFoundText);
+  }
+}
+
+void RemovePortListEntry(Context& ctx, int channel) {
+  ComboBox& box = ctx.controls.ComboBoxCOM;
+  if (channel >= 0 && static_cast<size_t>(channel) < box.Items.size())
+    box.Items.erase(box.Items.begin() + channel);
+  if (box.Items.empty()) {
+    box.ItemIndex = -1;
+    box.Text = kConnectDeviceText;
+  } else if (box.ItemIndex >= static_cast<int>(box.Items.size())) {
+    ShowLastEntry(box);
+  }
+}
+
+}  // namespace quorlin

@@ -1,0 +1,27 @@
+#pragma once
+// The main window's two 50 ms timers: Timer1 always runs (time-outs, the
+// search settling, auto-exit); Timer2 runs the deferred start-up step once
+// start-up has ended.
+
+#include <QObject>
+#include <QTimer>
+
+#include "app/context.h"
+
+namespace quorlin::platform {
+
+inline constexpr int kTimerIntervalMs = 50;
+
+class AppTimers final : public QObject {
+ public:
+  explicit AppTimers(Context& ctx);
+  void StartTimer1();
+  void StartTimer2();
+
+ private:
+  Context& ctx_;
+  QTimer timer1_;
+  QTimer timer2_;
+};
+
+}  // namespace quorlin::platform

@@ -1,0 +1,96 @@
+#include "qt_serial_port.h"
+
+#include <QFileInfo>
+
+#include "link/receive_path.h"
+
+namespace quorlin::platform {
+namespace {
+
+constexpr qint32 kBaudRate = 1000000;
+constexpr const char* kAlreadyOpenText = "This serial port already opened";
+constexpr const char* kOpenErrorText = "Error opening serial port:";
+
+}  // namespace
+
+QString CanonicalPortPath(const std::string& name) {
+  const QString given = QString::fromStdString(name);
+  const QString path = given.startsWith('/') ? given : QStringLiteral("/dev/") + given;
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  return canonical.isEmpty() ? path : canonical;
+}
+
+QtSerialPort::QtSerialPort() {
+  connect(&port_, &QSerialPort::readyRead, this, [this] { DeliverReceived(); });
+  connect(&port_, &QSerialPort::errorOccurred, this,
+          [this](QSerialPort::SerialPortError e) { HandleError(e); });
+}
+
+void QtSerialPort::Bind(Context& ctx, int channel) {
+  ctx_ = &ctx;
+  channel_ = channel;
+}
+
+bool QtSerialPort::Open(std::string& error) {
+  if (port_.isOpen()) {
+    error = kAlreadyOpenText;
+    return false;
+  }
+  port_.setPortName(CanonicalPortPath(name_));
+  port_.setBaudRate(kBaudRate);
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setStopBits(QSerialPort::TwoStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  if (!port_.open(QIODevice::ReadWrite)) {
+    error = kOpenErrorText + name_;
+    port_.clearError();
+    return false;
+  }
+  // Only possible once open; a pseudo-terminal has no modem lines and
+  // refuses, which changes nothing.
+  port_.setDataTerminalReady(false);
+  port_.setRequestToSend(false);
+  port_.clearError();
+  return true;
+}
+
+bool QtSerialPort::Queue(const uint8_t* data, size_t size) {
+  if (!port_.isOpen() || size == 0) return false;
+  const auto length = static_cast<qint64>(size);
+  return port_.write(reinterpret_cast<const char*>(data), length) == length;
+}
+
+void QtSerialPort::DeliverReceived() {
+  uint8_t chunk[kRxChunkMax];
+  // A handler may close the port, or run a nested event loop that reads on.
+  while (ctx_ != nullptr && port_.isOpen() && port_.bytesAvailable() > 0) {
+    const qint64 n = port_.read(reinterpret_cast<char*>(chunk), sizeof chunk);
+    if (n <= 0) return;
+    OnReceiveData(*ctx_, channel_, std::span<const uint8_t>(chunk, static_cast<size_t>(n)));
+  }
+}
+
+void QtSerialPort::HandleError(QSerialPort::SerialPortError error) {
+  // A vanished device shows as one of these, and a read error repeats until
+  // the port is closed: close at once and report the loss once.
+  const bool lost = error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+                    error == QSerialPort::ResourceError;
+  if (!lost || !port_.isOpen()) return;
+  port_.close();
+  port_.clearError();
+  if (ctx_ != nullptr) OnRequestHangup(*ctx_, channel_);
+}
+
+PortSet MakeQtSerialPorts() {
+  PortSet ports;
+  for (auto& port : ports) port = std::make_unique<QtSerialPort>();
+  return ports;
+}
+
+void BindQtSerialPorts(Context& ctx) {
+  for (int k = 0; k < kChannelCount; ++k)
+    if (auto* port = dynamic_cast<QtSerialPort*>(ctx.ports[k].get())) port->Bind(ctx, k);
+}
+
+}  // namespace quorlin::platform

@@ -1,0 +1,82 @@
+#pragma once
+// A headless context with in-memory ports, and small frame builders for the
+// channel and discovery tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "link/checks.h"
+#include "link/framing.h"
+#include "seams/clock.h"
+#include "seams/memory_serial_port.h"
+#include "seams/scripted_prompter.h"
+#include "test_context.h"
+
+namespace quorlin::testing_support {
+
+using Bytes = std::vector<uint8_t>;
+
+struct LinkContext : testing::TestContext {
+  MemorySerialPort& Port(int channel) { return static_cast<MemorySerialPort&>(*ctx.ports[channel]); }
+  void OpenPort(int channel) {
+    std::string error;
+    Port(channel).Open(error);
+  }
+  std::vector<std::string> Lines() const { return ctx.panel.Lines(); }
+};
+
+inline Bytes Framed(const Bytes& packet) {
+  Bytes out(MaxFrameSize(packet.size()));
+  out.resize(EncodeFrame(packet, out));
+  return out;
+}
+
+// A checked reply: code, length field, payload, Crc16.
+inline Bytes Reply(uint8_t code, const Bytes& payload) {
+  Bytes packet{code,
+               0,
+               0,
+               13,
+               0,
+               0,
+               static_cast<uint8_t>(payload.size() & 0xFF),
+               static_cast<uint8_t>(payload.size() >> 8)};
+  packet.insert(packet.end(), payload.begin(), payload.end());
+  const uint16_t check = Crc16(packet, 0, static_cast<uint32_t>(packet.size() - 1));
+  packet.push_back(static_cast<uint8_t>(check & 0xFF));
+  packet.push_back(static_cast<uint8_t>(check >> 8));
+  return packet;
+}
+
+// An identity reply packet carrying text, with the stated length n.
+inline Bytes IdentityPacket(const std::string& text, size_t statedLength) {
+  Bytes packet(28, 0);
+  packet[0] = 0xA3;
+  packet[1] = 0xA5;
+  packet[2] = 0x35;
+  packet[6] = static_cast<uint8_t>(statedLength & 0xFF);
+  packet[7] = static_cast<uint8_t>(statedLength >> 8);
+  packet.insert(packet.end(), text.begin(), text.end());
+  packet.push_back(0);
+  return packet;
+}
+inline Bytes IdentityPacket(const std::string& text) {
+  return IdentityPacket(text, text.size());
+}
+
+// The raw frame of a packet: the frame without its padding.
+inline Bytes RawFrame(const Bytes& packet) {
+  Bytes frame = Framed(packet);
+  frame.resize(frame.size() - kFramePadding);
+  return frame;
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace quorlin::testing_support

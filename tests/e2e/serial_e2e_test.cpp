@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "e2e_support.h"
+#include "link/channels.h"
+#include "link/connection_file.h"
+#include "link/port_discovery.h"
+#include "linux_port_lister.h"
+#include "qt_serial_port.h"
+
+namespace quorlin::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(QuorlinCliFind, FindsThreeSimulatedProgrammers) {
+  SimProcess sim(3);
+  ASSERT_EQ(sim.Paths().size(), 3u);
+  QProcess find;
+  find.start(QUORLIN_CLI_PATH, {"find", "--program-dir", sim.Dir()});
+  ASSERT_TRUE(find.waitForFinished(10000));
+  const QString out = QString::fromUtf8(find.readAllStandardOutput());
+  EXPECT_EQ(find.exitCode(), 0) << out.toStdString();
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_TRUE(out.contains(QString("C%1: Found Device : Quorlin V1.0!").arg(k))) << out.toStdString();
+  EXPECT_EQ(sim.Stop(), 0);
+  EXPECT_FALSE(QFile::exists(QDir(sim.Dir()).filePath(kConnectionFileName)));
+}
+
+TEST(QuorlinCliFind, ExitsOneWhenNoProgrammerAnswers) {
+  SimProcess sim(1, {"--model", "Other V9"});
+  ASSERT_EQ(sim.Paths().size(), 1u);
+  QProcess find;
+  find.start(QUORLIN_CLI_PATH, {"find", "--program-dir", sim.Dir(), "--wait-ms", "300"});
+  ASSERT_TRUE(find.waitForFinished(10000));
+  EXPECT_EQ(find.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(find.readAllStandardOutput()).contains("C1: 未找到设备！"));
+}
+
+TEST(SerialAdapter, AProgrammerThatVanishesIsAHangUp) {
+  SimProcess staying(2);
+  SimProcess leaving(1);
+  ASSERT_EQ(staying.Paths().size(), 2u);
+  ASSERT_EQ(leaving.Paths().size(), 1u);
+  QTemporaryDir dir;
+  WriteConnectionFile(dir.path(), {staying.Paths()[0], staying.Paths()[1], leaving.Paths()[0]});
+  SerialContext serial(dir.path());
+  Context& ctx = *serial.ctx;
+  std::vector<int> replies;
+  ctx.later.DispatchResponse = [&](Context&, int channel, std::span<const uint8_t>) {
+    replies.push_back(channel);
+  };
+
+  BitBtnFindDevClick(ctx);
+  ASSERT_TRUE(WaitFor([&] { return serial.Connected() == 3; }));
+  ASSERT_EQ(leaving.Stop(), 0);
+  ASSERT_TRUE(WaitFor([&] { return ctx.channels[2].Connected == 0; }));
+  EXPECT_FALSE(ctx.channels[2].Port->IsOpen());
+  EXPECT_EQ(ctx.controls.ComboBoxCOM.Items,
+            (std::vector<std::string>{staying.Paths()[0], staying.Paths()[1]}));
+
+  // The others carry on.
+  ResetProgXClick(ctx);
+  ASSERT_TRUE(WaitFor([&] { return replies.size() == 2; }));
+  EXPECT_EQ(replies, (std::vector<int>{0, 1}));
+}
+
+TEST(SerialAdapter, TheUpgradeModelIsHandedToTheFirmwareUpgrade) {
+  SimProcess sim(1, {"--model", "Fenlix200XXX"});
+  ASSERT_EQ(sim.Paths().size(), 1u);
+  SerialContext serial(sim.Dir());
+  std::vector<int> upgraded;
+  serial.ctx->later.StartFirmwareUpgrade = [&](Context&, int channel) { upgraded.push_back(channel); };
+  BitBtnFindDevClick(*serial.ctx);
+  ASSERT_TRUE(WaitFor([&] { return !upgraded.empty(); }));
+  EXPECT_EQ(upgraded, std::vector<int>{0});
+  EXPECT_EQ(serial.ctx->channels[0].Connected, 0);
+}
+
+TEST(SerialAdapter, OpenFailuresKeepTheSystemsWording) {
+  SimProcess sim(1);
+  ASSERT_EQ(sim.Paths().size(), 1u);
+  platform::QtSerialPort port;
+  std::string error;
+  port.SetName("/dev/quorlin-no-such-port");
+  EXPECT_FALSE(port.Open(error));
+  EXPECT_EQ(error, "Error opening serial port:/dev/quorlin-no-such-port");
+  port.SetName(sim.Paths()[0]);
+  ASSERT_TRUE(port.Open(error)) << error;
+  EXPECT_FALSE(port.Open(error));
+  EXPECT_EQ(error, "This serial port already opened");
+}
+
+// A second program that holds a port open until its stdin closes.
+class PortHolder {
+ public:
+  explicit PortHolder(const std::string& path) {
+    process_.start(QCoreApplication::applicationFilePath(), {"--hold-port", QString::fromStdString(path)});
+    process_.waitForReadyRead(5000);
+    held_ = process_.readAllStandardOutput().startsWith("held");
+  }
+  ~PortHolder() {
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(5000)) process_.kill();
+  }
+  bool Held() const { return held_; }
+
+ private:
+  QProcess process_;
+  bool held_ = false;
+};
+
+TEST(LinuxPortList, ListsFreeAdapterPortsInNameOrder) {
+  SimProcess sim(2);
+  ASSERT_EQ(sim.Paths().size(), 2u);
+  // A sysfs tree of ttys and drivers, and a device folder whose adapter
+  // names lead to the simulator's pseudo-terminals.
+  QTemporaryDir root;
+  const fs::path sys = fs::path(root.path().toStdString()) / "sys";
+  const fs::path dev = fs::path(root.path().toStdString()) / "dev";
+  fs::create_directories(dev);
+  const std::vector<std::pair<std::string, std::string>> ttys = {
+      {"ttyUSB10", "ftdi_sio"}, {"ttyUSB2", "ftdi_sio"}, {"ttyUSB3", "cp210x"},
+      {"ttyACM0", "cdc_acm"},   {"ttyS0", "serial8250"}, {"ttyUSB4", "pl2303"}};
+  for (const auto& [name, driver] : ttys) {
+    fs::create_directories(sys / "drivers" / driver);
+    fs::create_directories(sys / "devices" / name);
+    fs::create_directory_symlink(sys / "drivers" / driver, sys / "devices" / name / "driver");
+    fs::create_directories(sys / "class" / "tty" / name);
+    fs::create_directory_symlink(sys / "devices" / name, sys / "class" / "tty" / name / "device");
+  }
+  fs::create_directories(sys / "class" / "tty" / "tty0");  // a virtual console: no device
+  const std::string devDir = dev.string();
+  EXPECT_EQ(platform::ListAdapterPorts((sys / "class" / "tty").string(), devDir),
+            (std::vector<std::string>{devDir + "/ttyUSB2", devDir + "/ttyUSB3", devDir + "/ttyUSB10"}));
+
+  fs::create_symlink(sim.Paths()[0], dev / "ttyUSB2");
+  fs::create_symlink(sim.Paths()[1], dev / "ttyUSB3");
+  // ttyUSB10 has no device node: absent, so not free.
+  EXPECT_TRUE(platform::IsPortFree(sim.Paths()[1]));
+  PortHolder holder(sim.Paths()[1]);
+  ASSERT_TRUE(holder.Held());
+  EXPECT_FALSE(platform::IsPortFree(sim.Paths()[1]));
+  EXPECT_EQ(platform::ListFreeSerialPorts((sys / "class" / "tty").string(), devDir),
+            std::vector<std::string>{devDir + "/ttyUSB2"});
+}
+
+int HoldPort(const char* path) {
+  QSerialPort port;
+  port.setPortName(platform::CanonicalPortPath(path));
+  if (!port.open(QIODevice::ReadWrite)) return 1;
+  std::cout << "held" << std::endl;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace quorlin::e2e
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--hold-port") == 0) return quorlin::e2e::HoldPort(argv[2]);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
