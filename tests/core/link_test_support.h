@@ -35,15 +35,12 @@ inline Bytes Framed(const Bytes& packet) {
 
 // A checked reply: code, length field, payload, Crc16.
 inline Bytes Reply(uint8_t code, const Bytes& payload) {
-  Bytes packet{code,
-               0,
-               0,
-               13,
-               0,
-               0,
-               static_cast<uint8_t>(payload.size() & 0xFF),
-               static_cast<uint8_t>(payload.size() >> 8)};
-  packet.insert(packet.end(), payload.begin(), payload.end());
+  Bytes packet(8 + payload.size(), 0);
+  packet[0] = code;
+  packet[3] = 13;
+  packet[6] = static_cast<uint8_t>(payload.size() & 0xFF);
+  packet[7] = static_cast<uint8_t>(payload.size() >> 8);
+  std::copy(payload.begin(), payload.end(), packet.begin() + 8);
   const uint16_t check = Crc16(packet, 0, static_cast<uint32_t>(packet.size() - 1));
   packet.push_back(static_cast<uint8_t>(check & 0xFF));
   packet.push_back(static_cast<uint8_t>(check >> 8));
@@ -52,14 +49,13 @@ inline Bytes Reply(uint8_t code, const Bytes& payload) {
 
 // An identity reply packet carrying text, with the stated length n.
 inline Bytes IdentityPacket(const std::string& text, size_t statedLength) {
-  Bytes packet(28, 0);
+  Bytes packet(28 + text.size() + 1, 0);
   packet[0] = 0xA3;
   packet[1] = 0xA5;
   packet[2] = 0x35;
   packet[6] = static_cast<uint8_t>(statedLength & 0xFF);
   packet[7] = static_cast<uint8_t>(statedLength >> 8);
-  packet.insert(packet.end(), text.begin(), text.end());
-  packet.push_back(0);
+  std::copy(text.begin(), text.end(), packet.begin() + 28);
   return packet;
 }
 inline Bytes IdentityPacket(const std::string& text) {
