@@ -9,7 +9,7 @@ quorlin_install_deps
 
 build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quorlin quorlin-cli $( [ -f "$root/src/sim/quorlin_sim.cpp" ] && echo quorlin-sim )
+cmake --build "$build" -j"$(nproc)" --target quorlin quorlin-cli quorlin-sim
 
 demo=1
 args=()

@@ -9,10 +9,14 @@ AppTimers::AppTimers(Context& ctx) : ctx_(ctx) {
     timer->setInterval(kTimerIntervalMs);
     timer->setTimerType(Qt::PreciseTimer);
   }
-  connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(ctx_); });
+  connect(&timer1_, &QTimer::timeout, this, [this] {
+    Timer1Timer(ctx_);
+    AfterTick();
+  });
   connect(&timer2_, &QTimer::timeout, this, [this] {
     Timer2Timer(ctx_);
     if (!ctx_.state.StartupPending) timer2_.stop();  // the deferred step is done
+    AfterTick();
   });
 }
 
@@ -21,6 +25,10 @@ void AppTimers::StartTimer1() {
 }
 void AppTimers::StartTimer2() {
   timer2_.start();
+}
+void AppTimers::StopAll() {
+  timer1_.stop();
+  timer2_.stop();
 }
 
 }  // namespace quorlin::platform

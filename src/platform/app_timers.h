@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 #include "app/context.h"
 
@@ -17,9 +18,17 @@ class AppTimers final : public QObject {
   explicit AppTimers(Context& ctx);
   void StartTimer1();
   void StartTimer2();
+  void StopAll();
+  // Runs after every tick, so a window can show what the tick changed.
+  void SetAfterTick(std::function<void()> afterTick) { afterTick_ = std::move(afterTick); }
 
  private:
+  void AfterTick() {
+    if (afterTick_) afterTick_();
+  }
+
   Context& ctx_;
+  std::function<void()> afterTick_;
   QTimer timer1_;
   QTimer timer2_;
 };

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <cstdio>
 
+#include "linux_port_lister.h"
 #include "main_window.h"
 #include "qt_prompter.h"
+#include "qt_serial_port.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -31,7 +33,9 @@ int main(int argc, char** argv) {
 
   quorlin::ui::QtPrompter prompter;
   quorlin::SystemClock clock;
-  auto ctx = std::make_unique<quorlin::Context>(prompter, clock, quorlin::MakeMemoryPorts());
+  auto ctx = std::make_unique<quorlin::Context>(prompter, clock, quorlin::platform::MakeQtSerialPorts());
+  quorlin::platform::BindQtSerialPorts(*ctx);
+  ctx->listFreeSerialPorts = [] { return quorlin::platform::ListFreeSerialPorts(); };
   quorlin::ui::MainWindow window(*ctx, programDir, arguments);
   prompter.SetParent(&window);
   window.show();

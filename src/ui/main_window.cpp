@@ -20,6 +20,8 @@
 #include "app/startup.h"
 #include "chips/chip_selection.h"
 #include "image/object_file_load.h"
+#include "link/channels.h"
+#include "link/port_discovery.h"
 
 namespace quorlin::ui {
 
@@ -44,7 +46,7 @@ QWidget* Column(std::initializer_list<QWidget*> widgets) {
 }  // namespace
 
 MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::string> arguments)
-    : ctx_(ctx), programDir_(std::move(programDir)), arguments_(std::move(arguments)) {
+    : ctx_(ctx), programDir_(std::move(programDir)), arguments_(std::move(arguments)), timers_(ctx) {
   setWindowTitle("Quorlin Programmer Wizard");
   setFixedSize(kClientWidth, kClientHeight);
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
@@ -66,11 +68,10 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
 
   ctx_.panel.SetObserver([this] { ShowPanelLines(); });
   ctx_.closeMainWindow = [this] { close(); };
-  timer1_.setInterval(kTimerIntervalMs);
-  timer2_.setInterval(kTimerIntervalMs);
-  connect(&timer1_, &QTimer::timeout, this, [this] { Run(Timer1Timer); });
-  connect(&timer2_, &QTimer::timeout, this, [this] { Run(Timer2Timer); });
-  timer1_.start();
+  timers_.SetAfterTick([this] {
+    if (!ctx_.mainWindowClosed) Render();
+  });
+  timers_.StartTimer1();
   Render();
 }
 
@@ -113,9 +114,9 @@ void MainWindow::BuildMenus() {
   add(commands, "Do Firmware Upgrade-固件升级");
 
   QMenu* other = menuBar()->addMenu("其他命令");
-  add(other, "启用联机监控（复位）");
+  add(other, "启用联机监控（复位）", {}, ResetProgXClick);
   add(other, "读指定地址数据");
-  add(other, "断开COM口连接");
+  add(other, "断开COM口连接", {}, OpenComXClick);
 
   QMenu* help = menuBar()->addMenu("&Help");
   QAction* about = add(help, "About", Qt::Key_F1);
@@ -204,6 +205,7 @@ QWidget* MainWindow::BuildChipPage() {
   auto* findButton = new QPushButton;
   binder_.Bind(portList, c.ComboBoxCOM);
   binder_.Bind(findButton, c.BitBtnFindDev);
+  connect(findButton, &QPushButton::clicked, this, [this] { Run(BitBtnFindDevClick); });
   comLayout->addWidget(new QLabel("选择设备："));
   comLayout->addWidget(portList, 1);
   comLayout->addWidget(findButton);
@@ -356,14 +358,13 @@ void MainWindow::showEvent(QShowEvent* event) {
       this,
       [this] {
         Run([this](Context& ctx) { FormShow(ctx, programDir_, arguments_); });
-        timer2_.start();
+        timers_.StartTimer2();
       },
       Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  timer1_.stop();
-  timer2_.stop();
+  timers_.StopAll();
   if (!ctx_.mainWindowClosed) FormClose(ctx_);
   event->accept();
 }

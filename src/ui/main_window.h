@@ -3,11 +3,11 @@
 // forwards the operator's commands and the timers to the core.
 
 #include <QMainWindow>
-#include <QTimer>
 #include <string>
 #include <vector>
 
 #include "app/context.h"
+#include "app_timers.h"
 #include "control_binding.h"
 
 class QLabel;
@@ -18,7 +18,6 @@ namespace quorlin::ui {
 
 inline constexpr int kClientWidth = 919;
 inline constexpr int kClientHeight = 591;
-inline constexpr int kTimerIntervalMs = 50;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -55,8 +54,7 @@ class MainWindow : public QMainWindow {
   std::array<QLabel*, 3> statusPanels_{};
   size_t panelLinesShown_ = 0;
   bool shown_ = false;
-  QTimer timer1_;
-  QTimer timer2_;
+  platform::AppTimers timers_;
 };
 
 }  // namespace quorlin::ui
