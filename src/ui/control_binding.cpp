@@ -10,6 +10,11 @@ QString Q(const std::string& text) {
 }
 }  // namespace
 
+void ControlBinder::Bind(QAction* toolBarSlot, QAbstractButton* widget, Button& control) {
+  Bind(widget, control);
+  renderers_.push_back([toolBarSlot, &control] { toolBarSlot->setVisible(control.Visible); });
+}
+
 void ControlBinder::Bind(QAbstractButton* widget, Button& control) {
   renderers_.push_back([widget, &control] {
     widget->setText(Q(control.Text));

@@ -4,6 +4,7 @@
 // again after a handler changed it.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,6 +22,8 @@ namespace quorlin::ui {
 class ControlBinder {
  public:
   void Bind(QAbstractButton* widget, Button& control);
+  // A button on a tool bar is shown and hidden through its slot's action.
+  void Bind(QAction* toolBarSlot, QAbstractButton* widget, Button& control);
   void Bind(QAbstractButton* widget, CheckBox& control);
   void Bind(QAbstractButton* widget, RadioButton& control);
   void Bind(QSpinBox* widget, SpinEdit& control);

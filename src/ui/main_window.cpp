@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -131,8 +132,7 @@ void MainWindow::BuildToolbar() {
   auto add = [&](Button& control, std::function<void(Context&)> handler = nullptr) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    bar->addWidget(button);
-    binder_.Bind(button, control);
+    binder_.Bind(bar->addWidget(button), button, control);
     if (handler) connect(button, &QToolButton::clicked, this, [this, handler] { Run(handler); });
   };
   add(c.SpdBtnExit, SpdBtnExitClick);
@@ -233,7 +233,14 @@ QWidget* MainWindow::BuildChipPage() {
 
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
-  layout->addWidget(Column({chipGroup, functionGroup, comGroup}), 0);
+  // The option groups scroll rather than squeeze into the fixed window height.
+  auto* left = new QScrollArea;
+  left->setWidget(Column({chipGroup, functionGroup, comGroup}));
+  left->setWidgetResizable(true);
+  left->setFrameShape(QFrame::NoFrame);
+  left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  left->setFixedWidth(340);
+  layout->addWidget(left, 0);
   layout->addWidget(right, 1);
   return page;
 }
