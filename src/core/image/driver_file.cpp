@@ -7,6 +7,7 @@
 #include "app/context.h"
 #include "app/text_format.h"
 #include "image/file_bytes.h"
+#include "link/byte_order.h"
 #include "link/checks.h"
 
 namespace quorlin {
@@ -22,10 +23,6 @@ constexpr uint8_t kStepProgramMain = 23;
 constexpr uint8_t kStepVerify = 25;
 constexpr uint8_t kStepWriteConfig = 27;
 constexpr uint8_t kStepProgramInfo = 32;
-
-uint16_t ReadWord(std::span<const uint8_t> bytes, uint32_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
 
 void WriteWord(std::span<uint8_t> bytes, uint32_t offset, uint16_t value) {
   bytes[offset] = static_cast<uint8_t>(value);
@@ -50,12 +47,12 @@ void UnscrambleDriverImage(Images& images, size_t size) {
 bool DriverImageConsistent(const Images& images, size_t size) {
   const std::span<const uint8_t> image(images.DriverImage);
   if (std::memcmp(image.data(), kDriverMagic, kDriverMagicSize) != 0) return false;
-  const uint16_t dataLength = ReadWord(image, kDriverDataLengthOffset);
+  const uint16_t dataLength = GetLe16(image, kDriverDataLengthOffset);
   // The size test comes before the check word so that the check never reads past the file.
   if (size != dataLength + kDriverFileOverhead) return false;
   const uint16_t checkWord =
       dataLength == 0 ? 0 : Crc16(image, kDriverDataOffset, kDriverDataOffset + dataLength - 1);
-  return checkWord == ReadWord(image, kDriverCheckWordOffset);
+  return checkWord == GetLe16(image, kDriverCheckWordOffset);
 }
 
 }  // namespace
@@ -131,7 +128,7 @@ std::optional<uint32_t> DriverDescriptorOffset(uint8_t stepCode) {
 
 DriverDescriptor ReadDriverDescriptor(const Images& images, uint32_t descriptorOffset) {
   const std::span<const uint8_t> image(images.DriverImage);
-  return {ReadWord(image, descriptorOffset), ReadWord(image, descriptorOffset + 2)};
+  return {GetLe16(image, descriptorOffset), GetLe16(image, descriptorOffset + 2)};
 }
 
 std::optional<DriverDescriptor> DriverPieceAt(const Images& images, uint32_t descriptorOffset,

@@ -8,6 +8,7 @@
 #include "app/text_format.h"
 #include "image/checksums.h"
 #include "image/nonmain_view.h"
+#include "link/byte_order.h"
 #include "link/checks.h"
 
 namespace quorlin {
@@ -122,8 +123,7 @@ void ShowNonmainView(Context& ctx) {
   controls.ChkBoxEnInfoEP.Checked = false;
   AddInfoText(ctx, "");
 
-  const uint16_t swdPolicy =
-      static_cast<uint16_t>(image[kSwdPolicyWordOffset] | (image[kSwdPolicyWordOffset + 1] << 8));
+  const uint16_t swdPolicy = GetLe16(image, kSwdPolicyWordOffset);
   controls.CheckBoxFuse.Checked = swdPolicy != kSwdAccessEnabled;
   if (controls.CheckBoxFuse.Checked) controls.ChkBoxEnInfoEP.Checked = true;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/byte_order.h"
 #include "link/checks.h"
 
 namespace quorlin {
@@ -111,9 +112,9 @@ DecodeResult DecodeFrame(std::span<const uint8_t> raw, std::span<uint8_t> packet
 uint8_t CheckPacket(std::span<const uint8_t> packet) {
   const size_t n = packet.size();
   if (n < kPacketHeaderSize) return kResultFrameError;
-  const uint16_t stored = static_cast<uint16_t>(packet[n - 2] | (packet[n - 1] << 8));
+  const uint16_t stored = GetLe16(packet, n - 2);
   if (Crc16(packet, 0, static_cast<uint32_t>(n - 3)) != stored) return kResultPacketCheckError;
-  const uint16_t length = static_cast<uint16_t>(packet[6] | (packet[7] << 8));
+  const uint16_t length = GetLe16(packet, 6);
   if (length > 2) return kResultOk;
   // A reply that ends before its status byte has none to give.
   if (n <= kPacketHeaderSize) return kResultFrameError;
