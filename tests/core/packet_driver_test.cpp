@@ -8,19 +8,11 @@
 #include "link/byte_order.h"
 #include "link/command_packets.h"
 #include "ops/collect_settings.h"
+#include "ops/step_codes.h"
 #include "packet_fixture.h"
 
 namespace quorlin {
 namespace {
-
-// Step codes that choose the driver piece.
-constexpr uint8_t kStepBlankCheck = 19;
-constexpr uint8_t kStepErase = 21;
-constexpr uint8_t kStepProgramMain = 23;
-constexpr uint8_t kStepVerify = 25;
-constexpr uint8_t kStepWriteConfig = 27;
-constexpr uint8_t kStepProgramInfo = 32;
-constexpr uint8_t kStepReadMain = 48;
 
 class DriverPacketTest : public PacketFixture {
  protected:
@@ -67,10 +59,10 @@ TEST_F(DriverPacketTest, OperationPayloadCarriesThePieceOfTheStep) {
     uint16_t length;
   };
   const std::vector<Case> cases = {
-      {kStepBlankCheck, ChipOperation::BlankCheck, 0x0100, 0x40},
-      {kStepVerify, ChipOperation::Verify, 0x0200, 0x50},
-      {kStepErase, ChipOperation::Erase, 0x0300, 0x60},
-      {kStepReadMain, ChipOperation::ReadConfig, 0, 0},  // a step without a descriptor adds nothing
+      {StepBlankCheck, ChipOperation::BlankCheck, 0x0100, 0x40},
+      {StepVerify, ChipOperation::Verify, 0x0200, 0x50},
+      {StepErase, ChipOperation::Erase, 0x0300, 0x60},
+      {StepReadMain, ChipOperation::ReadConfig, 0, 0},  // a step without a descriptor adds nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
@@ -86,7 +78,7 @@ TEST_F(DriverPacketTest, OperationPayloadCarriesThePieceOfTheStep) {
 }
 
 TEST_F(DriverPacketTest, ProgramMainBlockPutsThePieceBehindThirtyTwoZeros) {
-  for (const uint8_t step : {kStepProgramMain, kStepProgramInfo}) {
+  for (const uint8_t step : {StepProgramMain, StepProgramInfo}) {
     SCOPED_TRACE(step);
     SetStep(1, step);
     ASSERT_TRUE(ProgramMainBlock(*ctx, 1, 4));
@@ -100,14 +92,14 @@ TEST_F(DriverPacketTest, ProgramMainBlockPutsThePieceBehindThirtyTwoZeros) {
     EXPECT_EQ(Slice(packet, 8 + 4192, 32), std::vector<uint8_t>(32, 0));
     EXPECT_EQ(Slice(packet, 8 + 4224, 0x700), Driver(0x0400, 0x700));
   }
-  SetStep(1, kStepReadMain);  // with a driver but no piece for the step
+  SetStep(1, StepReadMain);  // with a driver but no piece for the step
   ASSERT_TRUE(ProgramMainBlock(*ctx, 1, 0));
   EXPECT_EQ(SentPacket(1).size(), 8u + 4224 + 2);
 }
 
 TEST_F(DriverPacketTest, NonmainWriteAlwaysTakesTheWriteConfigurationPiece) {
   ctx->state.UsesFlashDriver = 0;  // the NONMAIN write carries its piece regardless
-  SetStep(2, kStepErase);          // and whatever step the channel is in
+  SetStep(2, StepErase);           // and whatever step the channel is in
   const auto& nonmain = ctx->images.NonmainImage;
   ASSERT_TRUE(WriteNonmain(*ctx, 2));
   const auto packet = SentPacket(2);
@@ -130,14 +122,14 @@ TEST_F(DriverPacketTest, DownloadDriverSendsTheFirstTwoKilobytes) {
 
 TEST_F(DriverPacketTest, NoDriverLoadedRefusesEveryCommandThatCarriesOne) {
   ctx->state.DriverLoaded = 0;
-  SetStep(0, kStepErase);
+  SetStep(0, StepErase);
   EXPECT_FALSE(ChipCommand(*ctx, 0, ChipOperation::Erase));
-  SetStep(0, kStepProgramMain);
+  SetStep(0, StepProgramMain);
   EXPECT_FALSE(ProgramMainBlock(*ctx, 0, 0));
   EXPECT_FALSE(WriteNonmain(*ctx, 0));
   EXPECT_FALSE(DownloadDriver(*ctx, 0));
   EXPECT_TRUE(Port(0).TakeSent().empty());
-  SetStep(0, kStepReadMain);  // a step that carries no piece still goes out
+  SetStep(0, StepReadMain);  // a step that carries no piece still goes out
   EXPECT_TRUE(ReadMainBlock(*ctx, 0, 0));
   EXPECT_EQ(SentPacket(0).size(), 138u);
 }
@@ -154,19 +146,19 @@ TEST_F(DriverPacketTest, PiecesOutsideTheDriverImageOrThePacketAreRefused) {
   };
   // Room behind the payload: 8192 - 8 - offset - 2 bytes.
   const std::vector<Case> cases = {
-      {"erase piece past DriverImage", kStepErase, 40, 0x3F00, 0x101,
+      {"erase piece past DriverImage", StepErase, 40, 0x3F00, 0x101,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::Erase); }, false},
-      {"erase piece at the end of DriverImage", kStepErase, 40, 0x3F00, 0x100,
+      {"erase piece at the end of DriverImage", StepErase, 40, 0x3F00, 0x100,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::Erase); }, true},
-      {"erased descriptors", kStepVerify, 36, 0xFFFF, 0xFFFF,
+      {"erased descriptors", StepVerify, 36, 0xFFFF, 0xFFFF,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::Verify); }, false},
-      {"operation piece filling PacketBuf", kStepBlankCheck, 32, 0, 8054,
+      {"operation piece filling PacketBuf", StepBlankCheck, 32, 0, 8054,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::BlankCheck); }, true},
-      {"operation piece one byte too long", kStepBlankCheck, 32, 0, 8055,
+      {"operation piece one byte too long", StepBlankCheck, 32, 0, 8055,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::BlankCheck); }, false},
-      {"program piece filling PacketBuf", kStepProgramMain, 44, 0, 3958,
+      {"program piece filling PacketBuf", StepProgramMain, 44, 0, 3958,
        [&] { return ProgramMainBlock(*ctx, 0, 0); }, true},
-      {"program piece one byte too long", kStepProgramMain, 44, 0, 3959,
+      {"program piece one byte too long", StepProgramMain, 44, 0, 3959,
        [&] { return ProgramMainBlock(*ctx, 0, 0); }, false},
       {"NONMAIN piece filling PacketBuf", kStepIdle, 48, 0, 7030, [&] { return WriteNonmain(*ctx, 0); },
        true},

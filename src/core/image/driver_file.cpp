@@ -9,25 +9,13 @@
 #include "image/file_bytes.h"
 #include "link/byte_order.h"
 #include "link/checks.h"
+#include "ops/step_codes.h"
 
 namespace quorlin {
 namespace {
 
 const char kCorruptedText[] = "Driver Data Check Error, File may be corrupted!";
 const char kDriverFolderAndName[] = "OrvaneDRVs/MSPM0LXFDRV.QDR";
-
-// Operation step codes whose commands carry a driver piece.
-constexpr uint8_t kStepBlankCheck = 19;
-constexpr uint8_t kStepErase = 21;
-constexpr uint8_t kStepProgramMain = 23;
-constexpr uint8_t kStepVerify = 25;
-constexpr uint8_t kStepWriteConfig = 27;
-constexpr uint8_t kStepProgramInfo = 32;
-
-void WriteWord(std::span<uint8_t> bytes, uint32_t offset, uint16_t value) {
-  bytes[offset] = static_cast<uint8_t>(value);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 void ShowDriverBox(Context& ctx, const std::string& text) {
   ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
@@ -110,16 +98,16 @@ uint8_t DriverScrambleMask(uint32_t position, std::span<const uint8_t, kDriverKe
 
 std::optional<uint32_t> DriverDescriptorOffset(uint8_t stepCode) {
   switch (stepCode) {
-    case kStepBlankCheck:
+    case StepBlankCheck:
       return 32;
-    case kStepVerify:
+    case StepVerify:
       return 36;
-    case kStepErase:
+    case StepErase:
       return 40;
-    case kStepProgramMain:
-    case kStepProgramInfo:
+    case StepProgramMain:
+    case StepProgramInfo:
       return 44;
-    case kStepWriteConfig:
+    case StepWriteConfig:
       return kNonmainWriteDescriptorOffset;
     default:
       return std::nullopt;
@@ -147,7 +135,7 @@ std::optional<DriverDescriptor> DriverPieceForStep(const Images& images, uint8_t
 
 bool StepCarriesDriverPiece(const AppState& state, uint8_t stepCode) {
   if (!DriverDescriptorOffset(stepCode)) return false;
-  return state.UsesFlashDriver || (stepCode == kStepWriteConfig && state.IsMSPM0);
+  return state.UsesFlashDriver || (stepCode == StepWriteConfig && state.IsMSPM0);
 }
 
 bool DriverPieceAvailable(const Context& ctx, uint8_t stepCode, std::string& message) {
@@ -173,12 +161,12 @@ std::optional<std::vector<uint8_t>> BuildDriverFile(
   std::vector<uint8_t> file(dataLength + kDriverFileOverhead, 0x00);
   std::memcpy(file.data(), kDriverMagic, kDriverMagicSize);
   const uint16_t checkWord = dataLength == 0 ? 0 : Crc16(data, 0, static_cast<uint32_t>(dataLength - 1));
-  WriteWord(file, kDriverCheckWordOffset, checkWord);
-  WriteWord(file, kDriverDataLengthOffset, static_cast<uint16_t>(dataLength));
+  PutLe16(file, kDriverCheckWordOffset, checkWord);
+  PutLe16(file, kDriverDataLengthOffset, static_cast<uint16_t>(dataLength));
   std::copy(key.begin(), key.end(), file.begin() + kDriverKeyOffset);
   for (size_t i = 0; i < kDriverDescriptorCount; ++i) {
-    WriteWord(file, static_cast<uint32_t>(kDriverDescriptorTableOffset + 4 * i), descriptors[i].Start);
-    WriteWord(file, static_cast<uint32_t>(kDriverDescriptorTableOffset + 4 * i + 2), descriptors[i].Length);
+    PutLe16(file, static_cast<uint32_t>(kDriverDescriptorTableOffset + 4 * i), descriptors[i].Start);
+    PutLe16(file, static_cast<uint32_t>(kDriverDescriptorTableOffset + 4 * i + 2), descriptors[i].Length);
   }
   std::copy_n(data.begin(), dataLength, file.begin() + kDriverDataOffset);
   for (size_t position = kDriverScrambledFrom; position < file.size(); ++position)

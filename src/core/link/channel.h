@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "link/framing.h"
+#include "ops/step_codes.h"
 #include "seams/serial_port.h"
 
 namespace quorlin {
@@ -21,7 +22,7 @@ inline constexpr size_t kRxChunkMax = 2048;
 // Room for the largest raw frame still being received plus one more chunk.
 inline constexpr size_t kRxBufSize = kFrameBufSize + kRxChunkMax;
 static_assert(kRxBufSize <= 0xFFFF, "RxCount is 16 bits");
-inline constexpr uint8_t kStepIdle = 0xF0;
+inline constexpr uint8_t kStepIdle = StepIdle;
 
 struct Channel {
   SerialPort* Port = nullptr;  // owned by the context; bound at channel set-up
