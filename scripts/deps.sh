@@ -8,7 +8,7 @@ QUORLIN_PACKAGES=(
   qt6-base-dev qt6-serialport-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
   srecord xvfb xauth fonts-wqy-microhei python3
-  clang-14 libclang-rt-14-dev
+  clang clang-14 libclang-rt-14-dev
 )
 
 quorlin_missing_packages() {
