@@ -40,6 +40,11 @@ bool SearchSettled(const Context& ctx) {
   return true;
 }
 
+void PrintPanel(const Context& ctx) {
+  for (const std::string& line : ctx.panel.Lines()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int RunFind(const Arguments& arguments) {
@@ -66,6 +71,7 @@ int RunFind(const Arguments& arguments) {
   timers.StartTimer1();
   BitBtnFindDevClick(*ctx);
   if (ctx->state.ChannelCount == 0) {
+    PrintPanel(*ctx);
     std::fprintf(stderr, "quorlin-cli: no port to search: %s\n", ctx->controls.ComboBoxCOM.Text.c_str());
     return kExitFailure;
   }
@@ -80,8 +86,7 @@ int RunFind(const Arguments& arguments) {
   poll.start(kPollMs);
   loop.exec();
 
-  for (const std::string& line : ctx->panel.Lines()) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  PrintPanel(*ctx);
   const bool found = ctx->state.DevicesFound > 0;
   CloseAllPorts(*ctx);
   return found ? kExitOk : kExitFailure;

@@ -181,11 +181,15 @@ TEST_F(ReceivePathTest, AHandlerThatReentersTheReceivePathLosesNoFrame) {
   const Bytes f4 = Framed(Reply(4, {6, 0}));
   bool nested = false;
   ctx.later.DispatchResponse = [&](Context& c, int channel, std::span<const uint8_t> raw) {
-    dispatched.push_back({channel, Bytes(raw.begin(), raw.end())});
+    const Bytes before(raw.begin(), raw.end());
     if (!nested) {
       nested = true;
       OnReceiveData(c, channel, Concat({f3, Bytes(f4.begin(), f4.begin() + 4)}));
     }
+    // The frame this handler holds is still whole after the nested delivery,
+    // and no other frame was handed on meanwhile.
+    EXPECT_EQ(Bytes(raw.begin(), raw.end()), before);
+    dispatched.push_back({channel, before});
   };
   Receive(0, Concat({f1, f2}));
   Receive(0, Bytes(f4.begin() + 4, f4.end()));

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "link/framing.h"
 #include "ops/step_codes.h"
@@ -22,6 +23,7 @@ inline constexpr size_t kRxChunkMax = 2048;
 // Room for the largest raw frame still being received plus one more chunk.
 inline constexpr size_t kRxBufSize = kFrameBufSize + kRxChunkMax;
 static_assert(kRxBufSize <= 0xFFFF, "RxCount is 16 bits");
+inline constexpr size_t kRxPendingMax = 65536;
 inline constexpr uint8_t kStepIdle = StepIdle;
 
 struct Channel {
@@ -29,11 +31,18 @@ struct Channel {
   std::array<uint8_t, kRxBufSize> RxBuf{};
   uint16_t RxCount = 0;
   // Start of the bytes not yet cut into frames; non-zero only while frames
-  // are being handed on, so a handler that re-enters the receive path (a box
-  // runs a nested event loop) continues from where the outer pass stopped.
+  // are being handed on, kept here so a handler that resets the channel (a
+  // receive error, a hang-up) leaves the cutting loop a consistent buffer.
   uint16_t RxHead = 0;
-  // Bytes dropped because they could never become a frame that fits.
+  // Bytes dropped because they could never become a frame that fits, or
+  // because they arrived while a handler held the channel and Pending was full.
   uint32_t RxDroppedBytes = 0;
+  // Set while frames are being handed on. Bytes that a nested event loop
+  // delivers meanwhile wait in Pending (at most kRxPendingMax) and are cut
+  // after the current chunk, so handlers never overlap and FrameBuf and
+  // PacketBuf stay as the running handler left them.
+  uint8_t Delivering = 0;
+  std::vector<uint8_t> Pending;
   std::array<uint8_t, kFrameBufSize> FrameBuf{};
   std::array<uint8_t, kPacketBufSize> PacketBuf{};
   std::array<uint8_t, kTxFrameBufSize> TxFrameBuf{};

@@ -44,10 +44,7 @@ void HandOver(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
   }
 }
 
-// Hands on every complete frame. The channel's fields are the only state, so
-// a handler that re-enters the receive path for this channel (a box runs a
-// nested event loop) carries on with the following frames, and this loop
-// then goes on from wherever that left the buffer.
+// Hands on every complete frame, one handler at a time.
 void CutFrames(Context& ctx, int channel) {
   Channel& ch = ctx.channels[channel];
   for (;;) {
@@ -60,12 +57,10 @@ void CutFrames(Context& ctx, int channel) {
   Compact(ch);
 }
 
-}  // namespace
-
-void OnReceiveData(Context& ctx, int channel, std::span<const uint8_t> bytes) {
-  if (!ValidChannel(channel)) return;
+// Appends a chunk, in pieces when it is larger than the room left, and hands
+// on every frame completed.
+void TakeChunk(Context& ctx, int channel, std::span<const uint8_t> bytes) {
   Channel& ch = ctx.channels[channel];
-  ch.TimeoutTicks = kReceiveTimeoutTicks;
   while (!bytes.empty()) {
     Compact(ch);
     if (ch.RxCount == kRxBufSize) MakeRoom(ch);
@@ -75,6 +70,28 @@ void OnReceiveData(Context& ctx, int channel, std::span<const uint8_t> bytes) {
     bytes = bytes.subspan(take);
     CutFrames(ctx, channel);
   }
+}
+
+}  // namespace
+
+void OnReceiveData(Context& ctx, int channel, std::span<const uint8_t> bytes) {
+  if (!ValidChannel(channel)) return;
+  Channel& ch = ctx.channels[channel];
+  ch.TimeoutTicks = kReceiveTimeoutTicks;
+  if (ch.Delivering) {
+    const size_t take = std::min(kRxPendingMax - ch.Pending.size(), bytes.size());
+    ch.Pending.insert(ch.Pending.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
+    ch.RxDroppedBytes += static_cast<uint32_t>(bytes.size() - take);
+    return;
+  }
+  ch.Delivering = 1;
+  TakeChunk(ctx, channel, bytes);
+  while (!ch.Pending.empty()) {
+    std::vector<uint8_t> next;
+    next.swap(ch.Pending);
+    TakeChunk(ctx, channel, next);
+  }
+  ch.Delivering = 0;
 }
 
 void OnReceiveError(Context& ctx, int channel, uint32_t /*errorMask*/) {
