@@ -47,14 +47,8 @@ class LineParserTest : public ::testing::Test {
  protected:
   void Run(const LineCase& c, int (*parser)(std::string_view, ReaderState&, const ImageTarget&)) {
     SCOPED_TRACE(c.Name);
-    AppState state;
-    if (c.Mspm0) {
-      ChooseMspm0(state);
-    } else {
-      ChooseMsp430(state);
-    }
-    images->MainImage.fill(0xFF);
-    images->NonmainImage.fill(0xFF);
+    AppState state = ChosenState(c.Mspm0);
+    EraseImages(*images);
     const ImageTarget target{state, *images};
     ReaderState reader;
     std::vector<int> codes;

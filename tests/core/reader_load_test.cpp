@@ -233,14 +233,8 @@ TEST(TiTxtReader, LineQuirks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    AppState state;
-    if (c.Mspm0) {
-      ChooseMspm0(state);
-    } else {
-      ChooseMsp430(state);
-    }
-    images->MainImage.fill(0xFF);
-    images->NonmainImage.fill(0xFF);
+    AppState state = ChosenState(c.Mspm0);
+    EraseImages(*images);
     const ReadResult r = LoadTiTxtFile(folder.Write("f.txt", c.Text), ImageTarget{state, *images});
     EXPECT_TRUE(r.Error.empty());
     EXPECT_EQ(r.RangeStart, c.Lowest);

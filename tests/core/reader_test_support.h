@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/app_state.h"
+#include "image/images.h"
 
 namespace quorlin::testing {
 
@@ -36,6 +37,22 @@ inline void ChooseMspm0(AppState& s) {
   s.InfoFlashStart = 0x41C00000;
   s.InfoFlashEnd = 0x41C001FF;
   s.InfoSegCount = 4;
+}
+
+// A fresh state for one family, and both images erased, as a test case starts.
+inline AppState ChosenState(bool mspm0) {
+  AppState s;
+  if (mspm0) {
+    ChooseMspm0(s);
+  } else {
+    ChooseMsp430(s);
+  }
+  return s;
+}
+
+inline void EraseImages(Images& images) {
+  images.MainImage.fill(0xFF);
+  images.NonmainImage.fill(0xFF);
 }
 
 inline std::string HexPairs(const std::vector<uint8_t>& bytes) {

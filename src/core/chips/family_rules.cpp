@@ -186,6 +186,14 @@ void RuleDrv91(AppState& s) {
   s.FamilyCode = 0xFA;
 }
 
+// The F5 and F6 parts: main flash from start, four information segments at 0x1800.
+void SetF5F6Map(AppState& s, uint16_t size, uint32_t start) {
+  s.FlashSizeKB = size;
+  s.MainFlashStart = start;
+  s.InfoSegCount = 4;
+  s.InfoFlashStart = 0x1800;
+}
+
 void RuleF5(AppState& s, std::string_view name) {
   uint16_t size = 0;
   uint32_t start = 0;
@@ -232,10 +240,7 @@ void RuleF5(AppState& s, std::string_view name) {
   } else {
     return;
   }
-  s.FlashSizeKB = size;
-  s.MainFlashStart = start;
-  s.InfoSegCount = 4;
-  s.InfoFlashStart = 0x1800;
+  SetF5F6Map(s, size, start);
 }
 
 void RuleF6(AppState& s, std::string_view name) {
@@ -253,10 +258,7 @@ void RuleF6(AppState& s, std::string_view name) {
   } else {
     return;
   }
-  s.FlashSizeKB = size;
-  s.MainFlashStart = start;
-  s.InfoSegCount = 4;
-  s.InfoFlashStart = 0x1800;
+  SetF5F6Map(s, size, start);
 }
 
 void RuleFr2(AppState& s, std::string_view name) {
