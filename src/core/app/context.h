@@ -31,11 +31,6 @@ struct LaterSteps {
   std::function<void(Context&)> WatchdogTick;      // per-channel time-out tick
   std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
 
-  // Object file loading.
-  // After an image load: the main-flash view, then the information view
-  // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
-  std::function<void(Context&)> RefreshViews;
-
   // Channels and programmer discovery.
   // A programmer that answered with the upgrade model: start its firmware
   // upgrade (does nothing when the firmware file is not usable).

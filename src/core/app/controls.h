@@ -4,6 +4,7 @@
 // operator's edits back into it before calling a handler.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,21 @@ struct Gauge {
   bool Visible = false;
   bool Enabled = true;
   GaugeColour Colour = GaugeColour::Blue;
+};
+
+// A hex grid's rows as a window over an image: grid row r (from 0, below the
+// header) shows image row FirstRow + r with the address FirstAddress + 16 r.
+// The cells are computed when the grid asks for them (image/memory_views.h).
+enum class ViewImage { Main, Nonmain };
+
+struct HexView {
+  ViewImage Image = ViewImage::Main;
+  uint32_t FirstRow = 0;
+  int RowCount = 0;
+  uint32_t FirstAddress = 0;
+  int AddressDigits = 6;
+  uint32_t Generation = 0;  // counts rebuilds: a rebuilt view is drawn again
+  bool operator==(const HexView&) const = default;
 };
 
 enum class ChipPage { TabSheetChip, MainMemory, InfoFlash, TabSheetBSL };
@@ -209,9 +225,19 @@ struct Controls {
 
   // Object file loading.
 
+  // The hex views of the pages MainMemory, InfoFlash and TabSheetBSL.
+  HexView MainViewer;
+  HexView InfoViewer;
+  HexView BSL_Viewer;
+  // The last mouse press in InfoViewer or BSL_Viewer, in the view's pixels.
+  int ViewMouseX = 0;
+  int ViewMouseY = 0;
+  // The selected cell of InfoViewer, counted as the grid counts: row 0 is the
+  // header, column 0 the address, 1 to 16 the bytes, 17 the text.
+  int InfoViewerRow = 0;
+  int InfoViewerCol = 0;
+
   // NONMAIN configuration and flash driver.
-  // Rows of NonmainImage that InfoViewer shows since the last NONMAIN rebuild.
-  int NonmainViewRows = 0;
   // The lock-policy dialog: created at start-up, opened by no command.
   RadioGroup RadioGrpLOCK{
       "SWD Lock Polic", {"AABB : Access Enabled", "5566 : Access Disabled", "CCDD : Password Access"}, 0};

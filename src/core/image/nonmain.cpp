@@ -7,7 +7,7 @@
 #include "app/context.h"
 #include "app/text_format.h"
 #include "image/checksums.h"
-#include "image/nonmain_view.h"
+#include "image/memory_views.h"
 #include "link/byte_order.h"
 #include "link/checks.h"
 
@@ -140,7 +140,7 @@ void ShowNonmainView(Context& ctx) {
                      static_cast<unsigned>(state.NonmainAcc16), static_cast<unsigned>(state.NonmainCrc16)));
   AddInfoText(ctx, "");
 
-  controls.NonmainViewRows = NonmainViewRowCount(state);
+  RebuildView(controls.InfoViewer, NonmainHexView(state));
 }
 
 void WriteReadProtectionRequest(Context& ctx) {

@@ -6,6 +6,7 @@
 #include "app/context.h"
 #include "app/message_panel.h"
 #include "app/text_format.h"
+#include "image/memory_views.h"
 #include "image/bin_reader.h"
 #include "image/checksums.h"
 #include "image/hex_reader.h"
@@ -122,8 +123,7 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
 }  // namespace
 
 void RefreshImageViews(Context& ctx) {
-  if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
-  if (ctx.state.IsMSPM0) ShowNonmainView(ctx);
+  ShowImageViews(ctx);
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
 }
 
