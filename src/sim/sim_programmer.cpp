@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "link/checks.h"
-#include "link/framing.h"
+#include "wire/checks.h"
+#include "wire/framing.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 namespace {
-
-constexpr uint8_t kIdentifyFrame[] = {0xC0, 0xA3, 0xA5, 0x35, 0xC0};
-constexpr uint8_t kIdentitySignature[] = {0xA3, 0xA5, 0x35};
-constexpr size_t kIdentityTextOffset = 28;
-constexpr uint8_t kResetCode = 0x8A;
-constexpr uint8_t kProgressCode = 0xFD;
 
 void PutWord(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -24,7 +19,7 @@ void PutWord(uint8_t* at, uint16_t value) {
 
 // Adding a command is adding its row.
 const Programmer::CommandEntry Programmer::kCommandTable[] = {
-    {kResetCode, &Programmer::AnswerReset},
+    {kCmdResetProgrammer, &Programmer::AnswerReset},
 };
 
 Programmer::Programmer(std::string modelText) {
@@ -50,7 +45,7 @@ void Programmer::Receive(std::span<const uint8_t> bytes) {
 
 void Programmer::HandleFrame(std::span<const uint8_t> rawFrame) {
   if (vanished_ || fault_ == Fault::Silent) return;
-  if (std::ranges::equal(rawFrame, kIdentifyFrame)) {
+  if (std::ranges::equal(rawFrame, std::span(kIdentifyFrame).first<kIdentifyRawFrameSize>())) {
     AnswerIdentity();
     return;
   }
@@ -59,51 +54,52 @@ void Programmer::HandleFrame(std::span<const uint8_t> rawFrame) {
   const std::span<const uint8_t> packet(packet_.data(), decoded.Length);
   const uint16_t check = static_cast<uint16_t>(packet[packet.size() - 2] | (packet[packet.size() - 1] << 8));
   if (Crc16(packet, 0, static_cast<uint32_t>(packet.size() - 3)) != check) {
-    ReplyStatus(packet[0], kStatusPacketCheckError);
+    ReplyStatus(packet[header::kCode], kResultPacketCheckError);
     return;
   }
   for (const CommandEntry& entry : kCommandTable) {
-    if (entry.Code == packet[0]) {
+    if (entry.Code == packet[header::kCode]) {
       (this->*entry.Handle)(packet);
       return;
     }
   }
-  ReplyStatus(packet[0], kStatusUnknownCommand);
+  ReplyStatus(packet[header::kCode], kStatusUnknownCommand);
 }
 
 void Programmer::AnswerIdentity() {
   const size_t n = modelText_.size();
   std::fill_n(reply_.begin(), kIdentityTextOffset, 0);
-  std::copy(std::begin(kIdentitySignature), std::end(kIdentitySignature), reply_.begin());
-  PutWord(&reply_[6], static_cast<uint16_t>(std::max<size_t>(n, 1)));
+  std::copy(kIdentitySignature.begin(), kIdentitySignature.end(), reply_.begin());
+  PutWord(&reply_[header::kLength], static_cast<uint16_t>(std::max<size_t>(n, 1)));
   std::memcpy(&reply_[kIdentityTextOffset], modelText_.data(), n);
   reply_[kIdentityTextOffset + n] = 0;
   SendReply(kIdentityTextOffset + n + 1);
 }
 
 void Programmer::AnswerReset(std::span<const uint8_t> packet) {
-  ReplyStatus(packet[0], kStatusAck);
+  ReplyStatus(packet[header::kCode], kResultAcknowledge);
 }
 
 void Programmer::ReplyStatus(uint8_t code, uint8_t status) {
-  std::fill_n(reply_.begin(), 10, 0);
-  reply_[0] = code;
-  PutWord(&reply_[6], 2);
-  reply_[8] = status;
-  SendReply(10);
+  constexpr size_t kStatusReplySize = kPacketHeaderSize + kStatusReplyMaxLength;
+  std::fill_n(reply_.begin(), kStatusReplySize, 0);
+  reply_[header::kCode] = code;
+  PutWord(&reply_[header::kLength], kStatusReplyMaxLength);
+  reply_[header::kPayload] = status;
+  SendReply(kStatusReplySize);
 }
 
 void Programmer::SendProgress(uint8_t phase, uint8_t result, uint16_t progress, uint16_t total) {
   if (vanished_) return;
-  reply_[0] = kProgressCode;
-  reply_[1] = phase;
-  reply_[2] = result;
-  PutWord(&reply_[3], progress);
-  PutWord(&reply_[5], total);
+  reply_[header::kCode] = kReplyProgress;
+  reply_[progress_report::kPhase] = phase;
+  reply_[progress_report::kResult] = result;
+  PutWord(&reply_[progress_report::kProgress], progress);
+  PutWord(&reply_[progress_report::kTotal], total);
   uint8_t sum = 0;
-  for (size_t i = 0; i < 7; ++i) sum = static_cast<uint8_t>(sum + reply_[i]);
-  reply_[7] = static_cast<uint8_t>(0x100 - sum);
-  SendReply(8);
+  for (size_t i = 0; i < progress_report::kCheck; ++i) sum = static_cast<uint8_t>(sum + reply_[i]);
+  reply_[progress_report::kCheck] = static_cast<uint8_t>(-sum);  // the eight bytes add up to 0
+  SendReply(progress_report::kSize);
 }
 
 void Programmer::SendReply(size_t n) {

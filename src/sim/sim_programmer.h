@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "link/channel.h"
+#include "state/channel.h"
 
 namespace quorlin::sim {
 
@@ -24,11 +24,6 @@ enum class Fault {
   BadCheck,   // replies carry a wrong check
   TornFrame,  // replies stop halfway; the rest never comes
 };
-
-// Device status bytes the simulator answers with.
-inline constexpr uint8_t kStatusAck = 0x06;
-inline constexpr uint8_t kStatusPacketCheckError = 0x23;
-inline constexpr uint8_t kStatusUnknownCommand = 0x25;
 
 class Programmer {
  public:

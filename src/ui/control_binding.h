@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/controls.h"
+#include "state/controls.h"
 
 namespace quorlin::ui {
 

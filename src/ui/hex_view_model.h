@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "image/memory_views.h"
 
 namespace quorlin::ui {

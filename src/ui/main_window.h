@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "app_timers.h"
 #include "control_binding.h"
 #include "hex_view_model.h"
+#include "state/context.h"
 
 class QLabel;
 class QMenu;

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <string>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "chips/family_rules.h"
 #include "image/memory_views.h"
 #include "image/nonmain.h"
-#include "ops/integer_text.h"
+#include "state/integer_text.h"
 
 namespace quorlin {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "app/text_format.h"
+#include "state/context.h"
+#include "state/text_format.h"
 #include "image/nonmain.h"
-#include "link/checks.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {

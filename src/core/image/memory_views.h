@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "app/controls.h"
+#include "state/controls.h"
 #include "image/images.h"
 
 namespace quorlin {

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/context.h"
-#include "app/message_panel.h"
-#include "app/text_format.h"
 #include "image/memory_views.h"
 #include "image/bin_reader.h"
 #include "image/checksums.h"
@@ -13,6 +10,9 @@
 #include "image/nonmain.h"
 #include "image/srec_reader.h"
 #include "image/titxt_reader.h"
+#include "state/context.h"
+#include "state/message_panel.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
