@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -25,7 +26,8 @@ struct Fixture {
   HexViewModel model{*ctx, ctx->controls.MainViewer, nullptr};
   QTableView* grid = MakeHexGrid(&model);
   Fixture() {
-    for (size_t i = 0; i < ctx->images.MainImage.size(); ++i) ctx->images.MainImage[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < ctx->images.MainImage.size(); ++i)
+      ctx->images.MainImage[i] = static_cast<uint8_t>(i * 7);
     grid->resize(900, 480);
     grid->show();
   }
@@ -38,23 +40,35 @@ void BM_ShowMainView512K(benchmark::State& state) {
     ShowMainView(*f.ctx, kFirst, kLast);
     f.model.Rebuilt();
     f.grid->scrollToTop();
-    f.grid->viewport()->repaint();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(f.grid->grab());
   }
   state.counters["rows"] = f.model.rowCount();
 }
 BENCHMARK(BM_ShowMainView512K)->Unit(benchmark::kMillisecond);
 
+// The rebuild alone: the model hands the grid its row count, nothing is formatted.
+void BM_RebuildMainView512K(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    ShowMainView(*f.ctx, kFirst, kLast);
+    f.model.Rebuilt();
+  }
+}
+BENCHMARK(BM_RebuildMainView512K)->Unit(benchmark::kMicrosecond);
+
 void BM_ScrollMainView512KEndToEnd(benchmark::State& state) {
   Fixture f;
   ShowMainView(*f.ctx, kFirst, kLast);
   f.model.Rebuilt();
+  QApplication::processEvents();
   QScrollBar* bar = f.grid->verticalScrollBar();
   int pages = 0;
   for (auto _ : state) {
     pages = 0;
     for (int value = 0; value <= bar->maximum(); value += bar->pageStep(), ++pages) {
       bar->setValue(value);
-      f.grid->viewport()->repaint();
+      benchmark::DoNotOptimize(f.grid->grab());
     }
   }
   state.counters["pages"] = pages;
