@@ -122,7 +122,7 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
 }  // namespace
 
 void RefreshImageViews(Context& ctx) {
-  if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
+  RunLater(ctx.later.RefreshViews, ctx);
   if (ctx.state.IsMSPM0) ShowNonmainView(ctx);
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
 }
