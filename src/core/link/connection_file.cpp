@@ -6,16 +6,10 @@
 #include <system_error>
 
 #include "image/file_bytes.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
-
-std::string ToUpper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
