@@ -170,6 +170,8 @@ void MainWindow::BuildMenus() {
         const Handler command = line.Command;
         connect(action, &QAction::triggered, this, [this, command] { Run(command); });
       }
+      // Space and Enter start what the "Auto Program" item starts.
+      if (line.Item == &Controls::AutoProg1) autoProgram_ = line.Command;
       if (line.Item == &Controls::About1) connect(action, &QAction::triggered, this, [this] { ShowAbout(); });
       if (line.Item == &Controls::EnglishMessages1) {
         action->setCheckable(true);
@@ -505,8 +507,9 @@ void MainWindow::ShowAbout() {
 
 bool MainWindow::HandleKey(int key) {
   const int code = key == Qt::Key_Space ? ' ' : (key == Qt::Key_Return || key == Qt::Key_Enter) ? '\r' : 0;
-  if (code == 0 || !KeyStartsAutoProgramming(ctx_, code)) return false;
-  return false;
+  if (code == 0 || !KeyStartsAutoProgramming(ctx_, code) || autoProgram_ == nullptr) return false;
+  Run(autoProgram_);
+  return true;
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
