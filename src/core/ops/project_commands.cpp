@@ -1,7 +1,6 @@
 #include "ops/project_commands.h"
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -31,23 +30,6 @@ void Notice(Context& ctx, const std::string& text) {
 void Failure(Context& ctx, const std::string& text) {
   AddInfoLine(ctx, text);
   ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
-}
-
-// Writes next to the target and renames, so that a failed write leaves no
-// half file under the project's name.
-std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return "Cannot create file " + path;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (written && closed) std::filesystem::rename(temporary, path, error);
-  if (!written || !closed || error) {
-    std::filesystem::remove(temporary, error);
-    return "Cannot write file " + path;
-  }
-  return "";
 }
 
 uint8_t Bit(bool set, int bit) {
@@ -83,7 +65,7 @@ bool SaveProjectFile(Context& ctx, const std::string& path, uint8_t modelCode) {
   // The configuration section is the download block of channel 0 and one byte more.
   BuildDownloadBlock(ctx, 0, std::span(project.Cfg).first<kDownloadBlockSize>());
   project.Cfg[kDownloadBlockSize] = 0;
-  const std::string error = WriteWholeFile(path, EncodeProjectFile(project, ctx.random));
+  const std::string error = WriteFileBytes(path, EncodeProjectFile(project, ctx.random));
   if (!error.empty()) {
     Failure(ctx, error);
     return false;
