@@ -139,7 +139,7 @@ TEST_F(ImageWritersTest, NonmainRegionFileRoundTripsAndALongerOneIsRefused) {
   t.ctx.state.CmdLineMode = 1;
   Images& images = t.ctx.images;
   for (uint32_t i = 0; i < kNonmainImageSize; ++i) images.NonmainImage[i] = static_cast<uint8_t>(i);
-  ShowNonmainView(t.ctx);  // valid CRC fields, so the load after it repairs nothing
+  ShowNonmainView(t.ctx);        // valid CRC fields, so the load after it repairs nothing
   AnswerSave("nonmain.bin", 2);  // binary whatever the filter
   SaveNONMAINData1Click(t.ctx);
   const std::string saved = ReadText(folder.PathOf("nonmain.bin"));

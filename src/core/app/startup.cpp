@@ -9,6 +9,7 @@
 #include "app/context.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "log/run_log.h"
 
 namespace quorlin {
 namespace {
@@ -108,12 +109,13 @@ void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments) {
 void Timer2Timer(Context& ctx) {
   if (!ctx.state.StartupPending) return;
   ctx.state.StartupPending = 0;
-  RunLater(ctx, ctx.later.LoadLogConfig);
+  StartProductionLog(ctx);
   BitBtnFindDevClick(ctx);
 }
 
 void Timer1Timer(Context& ctx) {
   RunLater(ctx, ctx.later.WatchdogTick);
+  SyncRunLogJournal(ctx);
   SearchTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;
@@ -169,7 +171,7 @@ void SpdBtnExitClick(Context& ctx) {
 
 void FormClose(Context& ctx) {
   CloseAllPorts(ctx);
-  RunLater(ctx, ctx.later.WriteRunLog);
+  WriteRunLog(ctx);
   ctx.mainWindowClosed = true;
 }
 
