@@ -9,6 +9,7 @@
 #include "app/context.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "ops/watchdog.h"
 
 namespace quorlin {
 namespace {
@@ -113,7 +114,7 @@ void Timer2Timer(Context& ctx) {
 }
 
 void Timer1Timer(Context& ctx) {
-  RunLater(ctx, ctx.later.WatchdogTick);
+  WatchdogTick(ctx);
   SearchTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;
