@@ -48,6 +48,12 @@ struct LaterSteps {
   std::function<void(Context&, int channel)> StartFirmwareUpgrade;
 };
 
+// Log files whose failed write has been shown to the operator; cleared by the
+// next write of that log that succeeds.
+struct LogFailuresShown {
+  bool TotalsLog = false;
+};
+
 struct Context {
   Context(Prompter& prompterSeam, const Clock& clockSeam, PortSet portSet);
   Context(const Context&) = delete;
@@ -76,6 +82,7 @@ struct Context {
   bool mainWindowClosed = false;
   // The result file could not be written once: do not try again every tick.
   bool resultFileFailed = false;
+  LogFailuresShown logFailuresShown;
 };
 
 // A context whose ports are in-memory ports (tests, the headless tool).
