@@ -30,13 +30,6 @@ struct LaterSteps {
   std::function<void(Context&)> LoadLogConfig;     // log configuration
   std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
 
-  // Chip selection.
-  // The option controls of an applied MSP430 or DRV91 chip. The chip map is
-  // already complete; infoOptionAvailable is InfoOptionAvailable as phase 1 left it.
-  std::function<void(Context&, bool infoOptionAvailable)> ApplyMsp430Options;
-  // The option controls of an applied MSPM0 chip.
-  std::function<void(Context&)> ApplyMspm0Options;
-
   // Object file loading.
   // After an image load: the main-flash view, then the information view
   // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
