@@ -81,10 +81,6 @@ void AutoProg1Click(Context& ctx) {
   StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase);
 }
 
-void AutoProgramKey(Context& ctx) {
-  if (ctx.state.ChipChosen && ctx.state.ImageLoaded) AutoProg1Click(ctx);
-}
-
 void DSSMMASSERASE1Click(Context& ctx) {
   RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmMassErase);
 }

@@ -36,9 +36,6 @@ void SpdBtnVerifyClick(Context& ctx);
 void SpdBtnWtNoMAClick(Context& ctx);
 void SpdBtnFuseClick(Context& ctx);
 void AutoProg1Click(Context& ctx);
-// Space or Enter on the main window: automatic programming, once a chip is
-// chosen and an image is loaded.
-void AutoProgramKey(Context& ctx);
 void DSSMMASSERASE1Click(Context& ctx);
 void DSSMFactoryReset1Click(Context& ctx);
 void ButtonDSSMClick(Context& ctx);
