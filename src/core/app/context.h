@@ -28,7 +28,6 @@ using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 // yet. Each is empty until its module installs it.
 struct LaterSteps {
   std::function<void(Context&)> LoadFirmwareFile;  // firmware file check, sets FirmwareFileOk
-  std::function<void(Context&)> WatchdogTick;      // per-channel time-out tick
 
   // Object file loading.
   // After an image load: the main-flash view, then the information view
@@ -39,8 +38,6 @@ struct LaterSteps {
   // A programmer that answered with the upgrade model: start its firmware
   // upgrade (does nothing when the firmware file is not usable).
   std::function<void(Context&, int channel)> StartFirmwareUpgrade;
-  // A raw frame received on a connected channel, in arrival order.
-  std::function<void(Context&, int channel, std::span<const uint8_t> rawFrame)> DispatchResponse;
 };
 
 // Log files whose failed write has been shown to the operator; cleared by the
@@ -79,6 +76,9 @@ struct Context {
   // The system's free USB serial ports of the programmers' adapter drivers, in
   // name order; used when there is no connection file. Unset: none.
   std::function<std::vector<std::string>()> listFreeSerialPorts;
+
+  // The system beep of an acknowledged operation; unset: silent.
+  std::function<void()> beep;
 
   // Asks the window to close; the window then runs its close step.
   std::function<void()> closeMainWindow;
