@@ -238,18 +238,17 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.CheckBoxBSL.Checked = (s.EraseAreas & 0x30) != 0;
 }
 
-void SavetoProjectFile1Click(Context& ctx) {
-  if (!Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！")) return;
-  if (!Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！")) return;
+bool SavetoProjectFile1Click(Context& ctx) {
+  if (!Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！")) return false;
+  if (!Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！")) return false;
   FileDialogRequest request;
   request.Title = "Save to Orvane Project File";
   request.DefaultExt = "POV";
   request.Filter = "Fenlixxx Project File(*.POV)|*.POV|All FIles(*.*)|*.*";
   const FileDialogAnswer answer = ctx.prompter.SaveFile(request);
-  if (!answer.Accepted) return;
-  if (!CollectSettings(ctx)) return;
+  if (!answer.Accepted || !CollectSettings(ctx)) return false;
   BuildProjectFlagBytes(ctx);
-  SaveProjectFile(ctx, answer.Path, kProjectModelCode);
+  return SaveProjectFile(ctx, answer.Path, kProjectModelCode);
 }
 
 ProjectLoad LoadProjectFile1Click(Context& ctx) {

@@ -50,8 +50,8 @@ struct ProjectLoad {
   int Result = kProjectUnreadable;  // LoadProjectFile's result, when chosen
 };
 
-// "Save to Project File" (SavetoProjectFile1).
-void SavetoProjectFile1Click(Context& ctx);
+// "Save to Project File" (SavetoProjectFile1). True when a file was written.
+bool SavetoProjectFile1Click(Context& ctx);
 // "Load From Project File" (LoadProjectFile1).
 ProjectLoad LoadProjectFile1Click(Context& ctx);
 // The Load command's steps after the dialog, for a known path.
