@@ -105,7 +105,7 @@ class ProjectCommands(unittest.TestCase):
         self.save_project()
         sim_dir = self.path("sim")
         os.mkdir(sim_dir)
-        sim = subprocess.Popen([SIM, "--count", "2", "--program-dir", sim_dir, "--chip", CHIP],
+        sim = subprocess.Popen([SIM, "--count", "2", "--program-dir", sim_dir],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             config = os.path.join(sim_dir, "ConfigFxz.ini")
