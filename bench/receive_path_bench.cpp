@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "chips/chip_selection.h"
 #include "link/channels.h"
-#include "link/checks.h"
-#include "link/framing.h"
-#include "link/receive_path.h"
-#include "ops/step_codes.h"
+#include "wire/checks.h"
+#include "wire/framing.h"
+#include "app/port_events.h"
+#include "wire/step_codes.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"

@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "app/control_registry.h"
 #include "app/startup.h"
 #include "app_timers.h"
 #include "chips/chip_selection.h"
+#include "link/channels.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "image/object_file_load.h"

@@ -1,7 +1,7 @@
 #include "param_fields.h"
 
 #include "chips/family_rules.h"
-#include "link/byte_order.h"
+#include "wire/byte_order.h"
 
 namespace quorlin::sim {
 

@@ -1,6 +1,6 @@
 #include "sim_faults.h"
 
-#include "link/byte_order.h"
+#include "wire/byte_order.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
 

@@ -6,11 +6,11 @@
 #include "chips/family_rules.h"
 #include "device_status.h"
 #include "image/checksums.h"
-#include "link/byte_order.h"
-#include "link/checks.h"
+#include "wire/byte_order.h"
+#include "wire/checks.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
-#include "link/framing.h"
+#include "wire/framing.h"
 
 namespace quorlin::sim {
 namespace {

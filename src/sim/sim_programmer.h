@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "device_status.h"
-#include "link/channel.h"
+#include "state/channel.h"
 #include "param_fields.h"
 #include "sim_chip.h"
 #include "sim_faults.h"

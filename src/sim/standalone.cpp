@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "device_status.h"
-#include "link/byte_order.h"
-#include "link/checks.h"
+#include "wire/byte_order.h"
+#include "wire/checks.h"
 #include "link/download_package.h"
 
 namespace quorlin::sim {

@@ -5,13 +5,13 @@
 
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
-#include "link/byte_order.h"
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
-#include "ops/collect_settings.h"
-#include "ops/step_codes.h"
 #include "packet_fixture.h"
 #include "sim_programmer.h"
+#include "wire/byte_order.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <variant>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "app/option_clicks.h"
 #include "chips/chip_options.h"
 #include "ops/serial_numbers.h"

@@ -1,6 +1,6 @@
 #include "chips/chip_options.h"
 
-#include "app/context.h"
+#include "state/context.h"
 #include "chips/family_rules.h"
 
 namespace quorlin {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/context.h"
-#include "app/text_format.h"
+#include "state/context.h"
+#include "state/text_format.h"
 #include "image/bin_reader.h"
 #include "image/image_writers.h"
 #include "image/nonmain.h"

@@ -1,7 +1,7 @@
 #include "image/image_writers.h"
 
-#include "app/context.h"
-#include "app/text_format.h"
+#include "state/context.h"
+#include "state/text_format.h"
 #include "image/file_bytes.h"
 
 namespace quorlin {

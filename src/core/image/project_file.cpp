@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/context.h"
-#include "link/byte_order.h"
+#include "state/context.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "image/file_bytes.h"
 #include "log/log_files.h"
 #include "log/run_log.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/context.h"
-#include "app/text_format.h"
+#include "state/context.h"
+#include "state/text_format.h"
 #include "image/file_bytes.h"
 
 namespace quorlin {

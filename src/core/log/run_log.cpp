@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "log/log_config.h"
 #include "log/log_files.h"
 

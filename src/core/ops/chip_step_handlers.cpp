@@ -1,32 +1,21 @@
 #include <array>
 #include <string>
 
-#include "app/context.h"
-#include "link/byte_order.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "ops/result_texts.h"
-#include "ops/step_codes.h"
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/byte_order.h"
+#include "wire/protocol.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
 
-constexpr uint8_t kBlankCheckNotBlank = 0x15;
-constexpr uint8_t kReadProtected = 0x10;
-constexpr uint8_t kWriteProtected = 0x13;
-constexpr uint8_t kFuseBlown = 0x65;
-constexpr uint8_t kResultCodeMask = 0x7F;  // the top bit marks a chip already protected
-
-// Where a verify reply carries the programmer's checks of the chip.
-constexpr size_t kVerifySumOffset = 10;
-constexpr size_t kVerifyCheckOffset = 12;
-constexpr size_t kVerifyMspm0CheckOffset = 14;
-constexpr size_t kVerifyCrcHighOffset = 10;
-constexpr size_t kVerifyCrcLowOffset = 12;
-constexpr size_t kVerifyReplyMinSize = 16;
-constexpr uint8_t kInterfaceBits = 0x07;
+// A verify reply must reach the last check field it carries.
+constexpr size_t kVerifyReplyMinSize = verify_reply::kMspm0Check16 + 2;
 
 const std::string kAutoRunRule(36, '-');
 
@@ -46,13 +35,13 @@ void OnBlankCheck(Context& ctx, int channel, const Reply& reply) {
     GoodEnd(ctx, channel);
     return;
   }
-  const uint8_t code = reply.Result & kResultCodeMask;
-  if (code == kBlankCheckNotBlank) {
+  const uint8_t code = reply.Result & static_cast<uint8_t>(~kStatusProtectedBit);
+  if (code == kStatusNotBlank) {
     PostChannelMessage(ctx, channel, "Chip is not blank!");
     FinishChannel(ctx, channel, true);
     return;
   }
-  if (code == kReadProtected || code == kWriteProtected)
+  if (code == kStatusReadProtected || code == kStatusWriteProtected)
     PostChannelMessage(ctx, channel, "Chip ihas protected, Do chip Erasing...");
   ReportResult(ctx, reply.Result, channel);
 }
@@ -118,13 +107,13 @@ bool VerifyMatches(const Context& ctx, std::span<const uint8_t> packet) {
   if (packet.size() < kVerifyReplyMinSize) return false;
   const AppState& s = ctx.state;
   if (!s.IsMSPM0)
-    return GetLe16(packet, kVerifySumOffset) == s.MainAcc16 &&
-           GetLe16(packet, kVerifyCheckOffset) == s.MainCrc16;
-  if ((s.IfaceFlags & kInterfaceBits) == 0)
-    return GetLe16(packet, kVerifySumOffset) == s.MainAcc16 &&
-           GetLe16(packet, kVerifyMspm0CheckOffset) == s.MainCrc16;
+    return GetLe16(packet, verify_reply::kSum16) == s.MainAcc16 &&
+           GetLe16(packet, verify_reply::kCheck16) == s.MainCrc16;
+  if ((s.IfaceFlags & kIfaceMask) == 0)
+    return GetLe16(packet, verify_reply::kSum16) == s.MainAcc16 &&
+           GetLe16(packet, verify_reply::kMspm0Check16) == s.MainCrc16;
   const uint32_t crc =
-      (uint32_t{GetLe16(packet, kVerifyCrcHighOffset)} << 16) | GetLe16(packet, kVerifyCrcLowOffset);
+      (uint32_t{GetLe16(packet, verify_reply::kCrc32High)} << 16) | GetLe16(packet, verify_reply::kCrc32Low);
   return crc == s.ImageCrc32;
 }
 
@@ -151,7 +140,7 @@ void OnVerify(Context& ctx, int channel, const Reply& reply) {
 void OnWriteConfig(Context& ctx, int channel, const Reply& reply) {
   if (!ctx.state.IsMSPM0) {
     // Lock bits: only the programmer's "fuse blown" counts as done.
-    if (reply.Result != kFuseBlown) return ReportResult(ctx, reply.Result, channel);
+    if (reply.Result != kStatusFuseBlown) return ReportResult(ctx, reply.Result, channel);
     PostChannelMessage(ctx, channel, "Fuse has been Blown!");
     return GoodEnd(ctx, channel);
   }

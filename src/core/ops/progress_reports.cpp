@@ -4,21 +4,17 @@
 #include <array>
 #include <numeric>
 
-#include "app/context.h"
-#include "app/text_format.h"
-#include "link/byte_order.h"
 #include "link/channels.h"
 #include "log/totals_log.h"
 #include "ops/result_texts.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/byte_order.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 namespace {
 
-constexpr uint8_t kPhaseCompleted = 0xF0;
-constexpr size_t kPhaseOffset = 1;
-constexpr size_t kRunResultOffset = 2;
-constexpr size_t kProgressOffset = 3;
-constexpr size_t kTotalOffset = 5;
 constexpr int kFromReport = -1;  // position and maximum taken from the report
 
 struct Phase {
@@ -31,15 +27,17 @@ struct Phase {
 };
 
 constexpr std::array<Phase, 9> kPhases{{
-    {0x10, "Initial Programming Interface ....", false, 5, 100, true},
-    {0x20, "Chip Blank Checking....", false, 50, 100, false},
-    {0x30, "Do Chip Erasing....", false, 50, 100, false},
-    {0x40, "Do Main Flash Programming....", true, kFromReport, kFromReport, true},
-    {0x50, "Do Data Flash Programming....", true, kFromReport, kFromReport, false},
-    {0x70, "Do Main Flash Verification....", false, 50, 100, true},
-    {0x7A, "Do NONMAIN Data Verification....", false, 50, 100, true},
-    {0x80, "Do Data Flash Verification....", false, 50, 100, false},
-    {0xA0, "Do Chip CFG/NONMAIN Data Programming....", false, 50, 100, false},
+    {progress_report::kPhaseInit, "Initial Programming Interface ....", false, 5, 100, true},
+    {progress_report::kPhaseBlankCheck, "Chip Blank Checking....", false, 50, 100, false},
+    {progress_report::kPhaseErase, "Do Chip Erasing....", false, 50, 100, false},
+    {progress_report::kPhaseProgramMain, "Do Main Flash Programming....", true, kFromReport, kFromReport,
+     true},
+    {progress_report::kPhaseProgramDataFlash, "Do Data Flash Programming....", true, kFromReport, kFromReport,
+     false},
+    {progress_report::kPhaseVerifyMain, "Do Main Flash Verification....", false, 50, 100, true},
+    {progress_report::kPhaseVerifyNonmain, "Do NONMAIN Data Verification....", false, 50, 100, true},
+    {progress_report::kPhaseVerifyDataFlash, "Do Data Flash Verification....", false, 50, 100, false},
+    {progress_report::kPhaseProgramConfig, "Do Chip CFG/NONMAIN Data Programming....", false, 50, 100, false},
 }};
 
 void ShowPhase(Context& ctx, int channel, const Phase& phase, uint16_t progress, uint16_t total) {
@@ -73,17 +71,19 @@ void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
 }  // namespace
 
 void HandleProgressReport(Context& ctx, int channel, std::span<const uint8_t> packet) {
-  if (packet.size() < kProgressReportSize) return;
-  const auto report = packet.first(kProgressReportSize);
+  if (packet.size() < progress_report::kSize) return;
+  const auto report = packet.first(progress_report::kSize);
   if (std::accumulate(report.begin(), report.end(), uint8_t{0},
                       [](uint8_t sum, uint8_t b) { return static_cast<uint8_t>(sum + b); }) != 0)
     return;
-  const uint8_t phaseCode = report[kPhaseOffset];
-  if (phaseCode == kPhaseCompleted) return CountCompletedRun(ctx, channel, report[kRunResultOffset]);
+  const uint8_t phaseCode = report[progress_report::kPhase];
+  if (phaseCode == progress_report::kPhaseCompleted)
+    return CountCompletedRun(ctx, channel, report[progress_report::kResult]);
   const auto phase = std::find_if(kPhases.begin(), kPhases.end(),
                                   [phaseCode](const Phase& p) { return p.Code == phaseCode; });
   if (phase == kPhases.end()) return;
-  ShowPhase(ctx, channel, *phase, GetLe16(report, kProgressOffset), GetLe16(report, kTotalOffset));
+  ShowPhase(ctx, channel, *phase, GetLe16(report, progress_report::kProgress),
+            GetLe16(report, progress_report::kTotal));
 }
 
 }  // namespace quorlin

@@ -9,10 +9,7 @@ namespace quorlin {
 
 struct Context;
 
-inline constexpr uint8_t kProgressReportCode = 0xFD;
-inline constexpr size_t kProgressReportSize = 8;
-
-// packet holds at least the 8 report bytes; a report whose bytes do not add
+// packet holds at least the progress_report::kSize report bytes; a report whose bytes do not add
 // up to 0 is dropped. Changes neither the step nor Busy.
 void HandleProgressReport(Context& ctx, int channel, std::span<const uint8_t> packet);
 

@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/context.h"
-#include "app/text_format.h"
+#include "state/context.h"
+#include "state/text_format.h"
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
 #include "image/file_bytes.h"
 #include "image/object_file_load.h"
 #include "image/project_file.h"
-#include "link/byte_order.h"
-#include "ops/collect_settings.h"
-#include "ops/download_block.h"
+#include "wire/byte_order.h"
+#include "link/collect_settings.h"
+#include "link/download_block.h"
 
 namespace quorlin {
 namespace {

@@ -1,10 +1,11 @@
 #include "ops/response_dispatch.h"
 
-#include "app/context.h"
-#include "link/framing.h"
 #include "ops/progress_reports.h"
 #include "ops/result_texts.h"
 #include "ops/step_handlers.h"
+#include "state/context.h"
+#include "wire/framing.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 
@@ -14,7 +15,7 @@ void DispatchResponse(Context& ctx, int channel, std::span<const uint8_t> rawFra
   const DecodeResult decoded = DecodeFrame(rawFrame, ch.PacketBuf);
   if (decoded.Result != kResultOk) return ReportResult(ctx, kResultFrameError, channel);
   const std::span<const uint8_t> packet(ch.PacketBuf.data(), decoded.Length);
-  if (packet[0] == kProgressReportCode) return HandleProgressReport(ctx, channel, packet);
+  if (packet[header::kCode] == kReplyProgress) return HandleProgressReport(ctx, channel, packet);
   const ReplyHandler handler = FindStepHandler(ch.StepState);
   if (handler != nullptr) handler(ctx, channel, Reply{CheckPacket(packet), packet});
 }

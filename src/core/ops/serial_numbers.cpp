@@ -5,20 +5,19 @@
 #include <cstdint>
 #include <string>
 
-#include "app/context.h"
-#include "app/text_format.h"
 #include "image/checksums.h"
 #include "image/images.h"
 #include "image/nonmain.h"
-#include "link/checks.h"
-#include "ops/integer_text.h"
+#include "state/context.h"
+#include "state/integer_text.h"
+#include "state/text_format.h"
+#include "wire/checks.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 namespace {
 
 constexpr uint32_t kRowWrapMask = 0xFFFFF;  // 16-bit row numbers reach 1 MiB of MainImage
-constexpr uint8_t kMspm0FamilyBits = 0xE0;
-constexpr uint8_t kFamilyGroupMask = 0xF0;
 
 std::string HexText(uint32_t value) {
   return Format("0x%08X", value);
@@ -67,7 +66,7 @@ void RefreshMainChecks(Context& ctx) {
 
 void RefreshInfoChecks(Context& ctx) {
   AppState& s = ctx.state;
-  if ((s.FamilyCode & kFamilyGroupMask) == kMspm0FamilyBits) {
+  if ((s.FamilyCode & kFamilyMspm0Mask) == kFamilyMspm0) {
     ShowNonmainView(ctx);
     return;
   }
@@ -109,7 +108,7 @@ void ChkBoxSNDPClick(Context& ctx) {
 
 void InsertSerialNumber(Context& ctx) {
   AppState& s = ctx.state;
-  const uint32_t length = ctx.controls.CheckBox8B.Checked ? 8 : 4;
+  const uint32_t length = ctx.controls.CheckBox8B.Checked ? kSnLengthLong : kSnLengthShort;
   const bool reversed = ctx.controls.ChkBoxOrder.Checked;
   const uint64_t number = (uint64_t{s.SnHigh} << 32) | s.SnLow;
   for (uint32_t j = 0; j < length; ++j) {
@@ -141,9 +140,9 @@ void PrepareOnlineSerialNumber(Context& ctx) {
     const uint64_t number = (uint64_t{s.SnHigh} << 32) | s.SnLow;
     const uint64_t next = number + s.SnStep;
     s.SnLow = static_cast<uint32_t>(next);
-    if (s.SnLength == 8) s.SnHigh = static_cast<uint32_t>(next >> 32);
+    if (s.SnLength == kSnLengthLong) s.SnHigh = static_cast<uint32_t>(next >> 32);
     ctx.controls.SNEdit.Text = RadixText(ctx, s.SnLow);
-    if (s.SnLength == 8) ctx.controls.SNEditH.Text = RadixText(ctx, s.SnHigh);
+    if (s.SnLength == kSnLengthLong) ctx.controls.SNEditH.Text = RadixText(ctx, s.SnHigh);
   }
   const int connected = static_cast<int>(std::count_if(ctx.channels.begin(), ctx.channels.end(),
                                                        [](const Channel& ch) { return ch.Connected != 0; }));

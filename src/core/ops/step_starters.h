@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "link/dssm_commands.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 
@@ -16,7 +17,7 @@ inline constexpr uint16_t kBlankCheckBudget = 1500;  // 75 s
 inline constexpr uint16_t kEraseBudget = 1000;       // 50 s
 inline constexpr uint16_t kStepBudget = 500;         // 25 s
 // Main flash is programmed in 4096-byte blocks; BlockIndex counts KB.
-inline constexpr uint16_t kBlockKB = 4;
+inline constexpr uint16_t kBlockKB = kImageBlockSize / kBlockIndexBytes;
 
 void StartBlankCheck(Context& ctx, int channel);
 void StartErase(Context& ctx, int channel);
