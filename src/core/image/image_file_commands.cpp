@@ -64,7 +64,7 @@ std::optional<std::vector<uint8_t>> ReadRegionFile(Context& ctx, const std::stri
 }
 
 void ShowBslView(Context& ctx) {
-  if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
+  RunLater(ctx.later.RefreshViews, ctx);
 }
 
 }  // namespace

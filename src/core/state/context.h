@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "seams/clock.h"
@@ -56,6 +57,12 @@ struct RunLogJournal {
   bool Unsynced = false;  // lines written since the last push to the disk
   int TicksSinceSync = 0;
 };
+
+// Runs a LaterSteps hook when its module has installed it; the one way to call one.
+template <typename... Params, typename... Args>
+void RunLater(const std::function<void(Params...)>& step, Args&&... args) {
+  if (step) step(std::forward<Args>(args)...);
+}
 
 struct Context {
   Context(Prompter& prompterSeam, const Clock& clockSeam, PortSet portSet);
