@@ -1,6 +1,8 @@
 #include "image/object_file_load.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "image/memory_views.h"
@@ -16,29 +18,6 @@
 
 namespace quorlin {
 namespace {
-
-constexpr const char* kObjectFileFilter =
-    "All MSP430 Files(*.a43,*.TXT;*.HEX)|*.a43;*.TXT;*.hex|"
-    "All MSPM0x Files (*.Hex,*.s19,*.mot)|*.hex;*.S19;*.MOT|"
-    "All Binary Files (*.Bin)|*.BIN|"
-    "All Files (*.Hex,,*.MOT,*.Bin,*.a43,*.txt,*.S*)|*.Hex;*,MOT;*.Bin;*.a43;*.S19;*.TXT|"
-    "All ELF File(*.Out,*.elf)|*.out;*.elf";
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The extension with its dot, upper-cased; empty when the name has none.
-std::string UpperExtension(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return "";
-  std::string extension = name.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
-  return extension;
-}
 
 void AddLoadSummary(Context& ctx) {
   const AppState& s = ctx.state;
@@ -122,6 +101,21 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
 
 }  // namespace
 
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string UpperExtension(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return "";
+  std::string extension = name.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
+  return extension;
+}
+
 void RefreshImageViews(Context& ctx) {
   ShowImageViews(ctx);
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
@@ -153,11 +147,23 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   ctx.controls.StatusPanels[2] = path;
   s.FileAcc32 = 0;
 
+  // Only a regular file loads: a FIFO or a device would be read twice (the
+  // records, then the raw CRC-32) and could block for ever.
+  std::error_code typeError;
+  const std::filesystem::file_status type = std::filesystem::status(path, typeError);
+  if (std::filesystem::exists(type) && !std::filesystem::is_regular_file(type)) {
+    load.Error = path + ": not a regular file";
+    DiscardFailedLoad(ctx, nonmainBefore, load.Error);
+    load.Result = ObjectFileLoad::Outcome::Unreadable;
+    return load;
+  }
+
   const LineErrorHandler onLineError = [&ctx, &load](uint32_t line, int code) {
     ++load.LineErrorCount;
     if (load.LineErrors.size() < kMaxLineErrorsKept) load.LineErrors.push_back({line, code});
     const std::string text = Format("Line %u Data Error : %d.", line, code);
-    return ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Ok;
+    load.Aborted = ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Abort;
+    return !load.Aborted;
   };
   std::string error;
   if (!ReadByExtension(ctx, path, onLineError, error)) {

@@ -11,6 +11,13 @@ namespace quorlin {
 struct Context;
 
 inline constexpr const char* kInvalidFileFormatText = "无效的文件格式!";
+// The filter list of the object file open dialog, also used by the region loads.
+inline constexpr const char* kObjectFileFilter =
+    "All MSP430 Files(*.a43,*.TXT;*.HEX)|*.a43;*.TXT;*.hex|"
+    "All MSPM0x Files (*.Hex,*.s19,*.mot)|*.hex;*.S19;*.MOT|"
+    "All Binary Files (*.Bin)|*.BIN|"
+    "All Files (*.Hex,,*.MOT,*.Bin,*.a43,*.txt,*.S*)|*.Hex;*,MOT;*.Bin;*.a43;*.S19;*.TXT|"
+    "All ELF File(*.Out,*.elf)|*.out;*.elf";
 
 struct LineError {
   uint32_t Line = 0;
@@ -23,10 +30,16 @@ struct ObjectFileLoad {
   Outcome Result = Outcome::Cancelled;
   std::vector<LineError> LineErrors;  // the first kMaxLineErrorsKept
   uint32_t LineErrorCount = 0;
-  std::string Error;  // why an unreadable file failed
+  bool Aborted = false;  // the operator's Abort at a bad line ended the read
+  std::string Error;     // why an unreadable file failed
 };
 
 inline constexpr size_t kMaxLineErrorsKept = 1000;
+
+// The file name without its folder.
+std::string FileNameOf(const std::string& path);
+// The extension with its dot, upper-cased; empty when the name has none.
+std::string UpperExtension(const std::string& path);
 
 // The Load File command (SpdBtnOpen, menu LoadFiles, F3).
 ObjectFileLoad LoadObjectFile(Context& ctx);

@@ -71,8 +71,13 @@ ConnectionFile ReadConnectionFile(const std::string& programDir) {
   } else if (file.Bytes.size() > kConnectionFileMaxBytes) {
     result.Error = path + ": larger than " + std::to_string(kConnectionFileMaxBytes) + " bytes";
   } else {
-    result.Ports = ParseConnectionText(
-        std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()));
+    for (std::string& port : ParseConnectionText(
+             std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()))) {
+      if (port.find('\0') == std::string::npos && IsValidUtf8(port))
+        result.Ports.push_back(std::move(port));
+      else
+        result.Refused.push_back(path + ": a port path with a NUL byte or invalid UTF-8 is left out");
+    }
   }
   return result;
 }

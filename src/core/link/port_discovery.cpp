@@ -51,6 +51,7 @@ void BuildPortList(Context& ctx) {
   const ConnectionFile file = ReadConnectionFile(ctx.state.ProgramDir);
   if (file.Exists) {
     if (!file.Error.empty()) AddInfoLine(ctx, file.Error);
+    for (const std::string& line : file.Refused) AddInfoLine(ctx, line);
     box.Items = file.Ports;
   } else {
     if (ctx.listFreeSerialPorts) box.Items = ctx.listFreeSerialPorts();

@@ -52,7 +52,7 @@ struct AppState {
   uint16_t InfoFlashSize = 0;
   uint16_t BslFlashStart = 0x0C00;
   uint16_t BslFlashEnd = 0x0FFF;
-  int16_t BslSizeAdjust = 0;
+  uint16_t BslSizeAdjust = 0;  // length of the BSL region a project file carried
   uint8_t MainStartOffset = 0;
   uint8_t ChipFlags = 0;
   uint8_t M0SubFamily = 0;
@@ -92,6 +92,10 @@ struct AppState {
   uint32_t SnAddress = 0;
   uint8_t CountLimitOn = 0;
   int32_t CountLimit = 0;
+  // The last automatic run wrote the online serial number, and one of its
+  // channels ended good: the next automatic run moves the number on.
+  uint8_t SnInsertedLastAutoRun = 0;
+  uint8_t AutoRunEndedGood = 0;
 
   // Image-derived values.
   uint16_t MainCrc16 = 0;
@@ -113,6 +117,10 @@ struct AppState {
   // Values that describe the loaded object file.
   uint32_t FileRangeStart = 0;
   uint32_t FileRangeEnd = 0;
+
+  // Project file: the flag bytes of the last project saved or loaded.
+  uint8_t ProjectFlagByte1 = 0;
+  uint8_t ProjectFlagByte2 = 0;
 
   // Chip selection.
 

@@ -3,6 +3,7 @@
 // test. Handlers are free functions that take it by reference.
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,16 +29,28 @@ using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 // yet. Each is empty until its module installs it.
 struct LaterSteps {
   std::function<void(Context&)> LoadFirmwareFile;  // firmware file check, sets FirmwareFileOk
-  std::function<void(Context&)> LoadLogConfig;     // log configuration
-  std::function<void(Context&)> WatchdogTick;      // per-channel time-out tick
-  std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
 
   // Channels and programmer discovery.
   // A programmer that answered with the upgrade model: start its firmware
   // upgrade (does nothing when the firmware file is not usable).
   std::function<void(Context&, int channel)> StartFirmwareUpgrade;
-  // A raw frame received on a connected channel, in arrival order.
-  std::function<void(Context&, int channel, std::span<const uint8_t> rawFrame)> DispatchResponse;
+};
+
+// Log files whose failed write has been shown to the operator; cleared by the
+// next write of that log that succeeds.
+struct LogFailuresShown {
+  bool TotalsLog = false;
+  bool RunLog = false;  // the run or customer log at close, and the journal beside it
+  bool LogConfig = false;
+};
+
+// The run log being written as panel lines arrive, so that a crash loses none.
+struct RunLogJournal {
+  std::string Path;  // empty while no journal is kept
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> File{nullptr, &std::fclose};
+  bool Broken = false;    // a write failed: the file lacks lines, the panel has them
+  bool Unsynced = false;  // lines written since the last push to the disk
+  int TicksSinceSync = 0;
 };
 
 // Runs a LaterSteps hook when its module has installed it; the one way to call one.
@@ -66,11 +79,16 @@ struct Context {
   // name order; used when there is no connection file. Unset: none.
   std::function<std::vector<std::string>()> listFreeSerialPorts;
 
+  // The system beep of an acknowledged operation; unset: silent.
+  std::function<void()> beep;
+
   // Asks the window to close; the window then runs its close step.
   std::function<void()> closeMainWindow;
   bool mainWindowClosed = false;
   // The result file could not be written once: do not try again every tick.
   bool resultFileFailed = false;
+  LogFailuresShown logFailuresShown;
+  RunLogJournal runLogJournal;
 };
 
 // A context whose ports are in-memory ports (tests, the headless tool).

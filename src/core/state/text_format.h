@@ -11,4 +11,8 @@ namespace quorlin {
 // The text with its ASCII letters in upper case.
 std::string ToUpper(std::string_view text);
 
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace quorlin
