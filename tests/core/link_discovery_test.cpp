@@ -150,6 +150,7 @@ TEST_F(SearchTest, ThreeProgrammersAreFoundAfterThePortsSettle) {
   EXPECT_EQ(ctx.state.DevicesFound, 3);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(ctx.channels[k].Connected, 1);
+    EXPECT_EQ(ctx.channels[k].ProgrammerFound, 1);
     EXPECT_EQ(ctx.channels[k].StepState, kStepIdle);
     EXPECT_EQ(Lines()[3 + k], "> 14:03:22 C" + std::to_string(k + 1) + ": Found Device : Quorlin V1.0!");
   }
@@ -162,6 +163,7 @@ TEST_F(SearchTest, ASearchStartsFromClosedUnlinkedChannels) {
   for (int k : {0, 5}) {
     OpenPort(k);
     ctx.channels[k].Connected = 1;
+    ctx.channels[k].ProgrammerFound = 1;
     ctx.channels[k].Busy = 1;
     ctx.channels[k].RxCount = 9;
     ctx.controls.Gauges[k].Colour = GaugeColour::Red;
@@ -170,6 +172,7 @@ TEST_F(SearchTest, ASearchStartsFromClosedUnlinkedChannels) {
   BitBtnFindDevClick(ctx);
   for (int k : {0, 5}) {
     EXPECT_EQ(ctx.channels[k].Connected, 0);
+    EXPECT_EQ(ctx.channels[k].ProgrammerFound, 0);
     EXPECT_EQ(ctx.channels[k].Busy, 0);
     EXPECT_EQ(ctx.channels[k].RxCount, 0);
     EXPECT_EQ(ctx.controls.Gauges[k].Colour, GaugeColour::Blue);

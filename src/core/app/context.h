@@ -26,7 +26,6 @@ using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 // Steps of start-up, the timers and shut-down that belong to modules not built
 // yet. Each is empty until its module installs it.
 struct LaterSteps {
-  std::function<void(Context&)> LoadFirmwareFile;  // firmware file check, sets FirmwareFileOk
   std::function<void(Context&)> LoadLogConfig;     // log configuration
   std::function<void(Context&)> WatchdogTick;      // per-channel time-out tick
   std::function<void(Context&)> WriteRunLog;       // this run's log file at window close

@@ -9,6 +9,7 @@
 #include "app/context.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "ops/firmware_file.h"
 
 namespace quorlin {
 namespace {
@@ -32,7 +33,7 @@ void CheckFirmwareFile(Context& ctx) {
   const std::string path = ctx.state.ProgramDir + kFirmwareFileName;
   std::error_code error;
   if (std::filesystem::exists(path, error)) {
-    RunLater(ctx, ctx.later.LoadFirmwareFile);
+    LoadFirmwareFile(ctx, path);
     return;
   }
   ctx.state.FirmwareFileOk = 0;

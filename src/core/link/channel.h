@@ -49,6 +49,9 @@ struct Channel {
   uint16_t TimeoutTicks = 0;
   uint8_t StepState = kStepIdle;
   uint8_t Connected = 0;
+  // Answered the last search with the expected model (an upgrade's Connected
+  // does not count): the channels DevicesFound counts.
+  uint8_t ProgrammerFound = 0;
   uint8_t Busy = 0;
   uint8_t TimedProgress = 0;
   uint16_t BlockIndex = 0;

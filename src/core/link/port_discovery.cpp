@@ -37,6 +37,7 @@ void ClearPortList(ComboBox& box) {
 void ResetChannelForSearch(Context& ctx, int k) {
   Channel& ch = ctx.channels[k];
   ch.Connected = 0;
+  ch.ProgrammerFound = 0;
   ch.RxCount = 0;
   ch.RxHead = 0;
   ch.Busy = 0;
@@ -133,6 +134,7 @@ void HandleIdentityReply(Context& ctx, int channel, std::span<const uint8_t> raw
     ++s.DevicesFound;
     ch.StepState = kStepIdle;
     ch.Connected = 1;
+    ch.ProgrammerFound = 1;
     s.ModelText = text;
     ctx.controls.InfoPanel.Text = text.data();
     PostChannelMessage(ctx, channel, std::string("Found Device : ") + text.data() + "!");
