@@ -22,6 +22,8 @@ std::optional<ChipType> FindChipType(const std::string& name) {
   type.FamilyCode = state.FamilyCode;
   type.ChipVariant = state.ChipVariant;
   type.IsMspm0 = state.IsMSPM0 != 0;
+  type.FlashSizeKB = state.FlashSizeKB;
+  type.InfoFlashSize = state.InfoFlashSize;
   type.MainFlashStart = state.MainFlashStart;
   type.MainFlashEnd = state.MainFlashEnd;
   type.InfoFlashStart = state.InfoFlashStart;

@@ -22,6 +22,8 @@ struct ChipType {
   uint8_t FamilyCode = 0;
   uint8_t ChipVariant = 0;
   bool IsMspm0 = false;
+  uint16_t FlashSizeKB = 0;
+  uint16_t InfoFlashSize = 0;  // MSPM0: data flash bytes
   uint32_t MainFlashStart = 0;
   uint32_t MainFlashEnd = 0;
   uint32_t InfoFlashStart = 0;

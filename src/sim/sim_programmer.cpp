@@ -62,6 +62,8 @@ ParamFields FieldsOfType(const ChipType& type) {
   ParamFields p;
   p.FamilyCode = type.FamilyCode;
   p.ChipVariant = type.ChipVariant;
+  p.FlashSizeKB = type.FlashSizeKB;
+  p.InfoFlashSize = type.InfoFlashSize;
   p.MainFlashStart = type.MainFlashStart;
   p.MainFlashEnd = type.MainFlashEnd;
   p.InfoFlashStart = type.InfoFlashStart;
@@ -214,8 +216,9 @@ std::optional<uint8_t> Programmer::ChipRefusal(std::span<const uint8_t> packet, 
   return std::nullopt;
 }
 
-std::optional<ParamFields> Programmer::CurrentLayout() const {
+std::optional<ParamFields> Programmer::Layout() const {
   if (lastParams_) return lastParams_;
+  if (standalone_.HasPackage()) return standalone_.Settings().Params;
   if (chip_.Type()) return FieldsOfType(*chip_.Type());
   return std::nullopt;
 }
@@ -239,7 +242,7 @@ void Programmer::AnswerChipCommand(std::span<const uint8_t> packet) {
   const uint16_t selector = Parameter(packet);
   for (const SelectorEntry& entry : kSelectorTable) {
     if (entry.Selector == selector) {
-      const auto layout = CarriesParamBlock(packet) ? lastParams_ : CurrentLayout();
+      const auto layout = CarriesParamBlock(packet) ? lastParams_ : Layout();
       if (!layout) {
         ReplyStatus(packet, kStatusCommandFailed);
         return;
@@ -400,7 +403,7 @@ void Programmer::AnswerProgramMain(std::span<const uint8_t> packet) {
 
 void Programmer::AnswerProgramBsl(std::span<const uint8_t> packet) {
   const auto payload = Payload(packet);
-  const auto layout = CurrentLayout();
+  const auto layout = Layout();
   if (payload.size() < kImageBlockSize || !layout) {
     ReplyStatus(packet, layout ? kStatusPacketError : kStatusCommandFailed);
     return;
