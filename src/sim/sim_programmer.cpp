@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chips/family_rules.h"
+#include "device_status.h"
+#include "image/checksums.h"
+#include "link/byte_order.h"
 #include "link/checks.h"
+#include "link/command_packets.h"
+#include "link/dssm_commands.h"
 #include "link/framing.h"
 
 namespace quorlin::sim {
@@ -12,19 +18,90 @@ namespace {
 constexpr uint8_t kIdentifyFrame[] = {0xC0, 0xA3, 0xA5, 0x35, 0xC0};
 constexpr uint8_t kIdentitySignature[] = {0xA3, 0xA5, 0x35};
 constexpr size_t kIdentityTextOffset = 28;
-constexpr uint8_t kResetCode = 0x8A;
 constexpr uint8_t kProgressCode = 0xFD;
+constexpr size_t kPayloadOffset = kPacketHeaderSize;
+constexpr size_t kStatusPacketSize = kPacketHeaderSize + 2;
+constexpr size_t kMaxDataReply = 4096;
+constexpr uint8_t kFuseModeBlow = 0x0F;
+constexpr uint32_t kLockSignatureAddress = 0xFF80;  // family 0xA0: JTAG lock by signature
+constexpr uint8_t kLockSignatureByte = 0x55;
+constexpr uint8_t kIfaceMask = 0x07;  // interface bits of IfaceFlags
+constexpr uint32_t kBslImageBase = 0x1000;
+constexpr size_t kDssmTableOffset = kParamBlockBytes;
+constexpr size_t kNonmainPayloadOffset = kParamBlockBytes;
+constexpr size_t kNonmainWriteBytes = 1024;
+constexpr uint32_t kMspm0DataFlashAddress = 0x41D00000;
 
-void PutWord(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>(value >> 8);
+uint16_t PayloadLength(std::span<const uint8_t> packet) {
+  return GetLe16(packet, 6);
+}
+
+std::span<const uint8_t> Payload(std::span<const uint8_t> packet) {
+  return packet.subspan(kPayloadOffset, PayloadLength(packet));
+}
+
+uint16_t Parameter(std::span<const uint8_t> packet) {
+  return GetLe16(packet, 1);
+}
+
+// Commands whose payload opens with a parameter block.
+bool CarriesParamBlock(std::span<const uint8_t> packet) {
+  const uint8_t code = packet[0];
+  if (code == kCmdProgramMainBlock || code == kCmdReadMainBlock || code == kCmdReadBslBlock) return true;
+  if (code != kCmdChipCommand) return false;
+  // The information write of an MSP430 carries image bytes only.
+  return Parameter(packet) != kSelectorWriteConfig || PayloadLength(packet) != kImageBlockSize;
+}
+
+bool IsChipOperation(uint8_t code) {
+  return code == kCmdChipCommand || code == kCmdProgramMainBlock || code == kCmdProgramBslBlock ||
+         code == kCmdReadMainBlock || code == kCmdReadBslBlock;
+}
+
+ParamFields FieldsOfType(const ChipType& type) {
+  ParamFields p;
+  p.FamilyCode = type.FamilyCode;
+  p.ChipVariant = type.ChipVariant;
+  p.FlashSizeKB = type.FlashSizeKB;
+  p.InfoFlashSize = type.InfoFlashSize;
+  p.MainFlashStart = type.MainFlashStart;
+  p.MainFlashEnd = type.MainFlashEnd;
+  p.InfoFlashStart = type.InfoFlashStart;
+  p.InfoSegCount = static_cast<uint8_t>(
+      type.InfoFlashEnd >= type.InfoFlashStart ? (type.InfoFlashEnd - type.InfoFlashStart + 1) / 128 : 0);
+  p.BslFlashStart = type.BslFlashStart;
+  p.BslFlashEnd = type.BslFlashEnd;
+  return p;
 }
 
 }  // namespace
 
 // Adding a command is adding its row.
 const Programmer::CommandEntry Programmer::kCommandTable[] = {
-    {kResetCode, &Programmer::AnswerReset},
+    {kCmdResetProgrammer, &Programmer::AnswerReset},
+    {kCmdChipCommand, &Programmer::AnswerChipCommand},
+    {kCmdProgramMainBlock, &Programmer::AnswerProgramMain},
+    {kCmdProgramBslBlock, &Programmer::AnswerProgramBsl},
+    {kCmdReadMainBlock, &Programmer::AnswerReadMain},
+    {kCmdReadBslBlock, &Programmer::AnswerReadBsl},
+    {kCmdDownloadPackage, &Programmer::AnswerDownloadPackage},
+    {kCmdDownloadMainBlock, &Programmer::AnswerDownloadMain},
+    {kCmdDownloadDataBlock, &Programmer::AnswerDownloadData},
+    {kCmdDownloadDriver, &Programmer::AnswerDownloadDriver},
+    {kCmdFirmwareBlock, &Programmer::AnswerFirmwareBlock},
+    {kCmdFirmwareFinish, &Programmer::AnswerFirmwareFinish},
+};
+
+const Programmer::SelectorEntry Programmer::kSelectorTable[] = {
+    {static_cast<uint16_t>(ChipOperation::Erase), &Programmer::ChipErase},
+    {static_cast<uint16_t>(ChipOperation::BlankCheck), &Programmer::ChipBlankCheck},
+    {static_cast<uint16_t>(ChipOperation::Verify), &Programmer::ChipVerify},
+    {static_cast<uint16_t>(ChipOperation::WriteLockBits), &Programmer::ChipLockBits},
+    {static_cast<uint16_t>(ChipOperation::ReadConfig), &Programmer::ChipReadConfig},
+    {kSelectorWriteConfig, &Programmer::ChipWriteConfig},
+    {kSelectorReadAddress, &Programmer::ChipReadAddress},
+    {static_cast<uint16_t>(DssmOperation::MassErase), &Programmer::ChipDssm},
+    {static_cast<uint16_t>(DssmOperation::FactoryReset), &Programmer::ChipDssm},
 };
 
 Programmer::Programmer(std::string modelText) {
@@ -34,6 +111,11 @@ Programmer::Programmer(std::string modelText) {
 void Programmer::SetModelText(std::string text) {
   if (text.size() > kMaxModelTextLength) text.resize(kMaxModelTextLength);
   modelText_ = std::move(text);
+  if (!AwaitingFirmware()) normalModelText_ = modelText_;
+}
+
+bool Programmer::AwaitingFirmware() const {
+  return modelText_.starts_with(kAwaitingFirmwareModel);
 }
 
 void Programmer::Receive(std::span<const uint8_t> bytes) {
@@ -49,18 +131,63 @@ void Programmer::Receive(std::span<const uint8_t> bytes) {
 }
 
 void Programmer::HandleFrame(std::span<const uint8_t> rawFrame) {
-  if (vanished_ || fault_ == Fault::Silent) return;
+  if (vanished_) return;
+  ++heard_;
+  if (FaultActive()) {
+    if (faults_.Kind == Fault::Silent) return;
+    if (faults_.Kind == Fault::Vanish) {
+      Vanish();
+      return;
+    }
+  }
   if (std::ranges::equal(rawFrame, kIdentifyFrame)) {
     AnswerIdentity();
     return;
   }
   const DecodeResult decoded = DecodeFrame(rawFrame, packet_);
-  if (decoded.Result != kResultOk) return;  // nothing to answer to
-  const std::span<const uint8_t> packet(packet_.data(), decoded.Length);
-  const uint16_t check = static_cast<uint16_t>(packet[packet.size() - 2] | (packet[packet.size() - 1] << 8));
-  if (Crc16(packet, 0, static_cast<uint32_t>(packet.size() - 3)) != check) {
-    ReplyStatus(packet[0], kStatusPacketCheckError);
+  if (decoded.Result != kResultOk || decoded.Length < kStatusPacketSize) {
+    // Too short to name a command: answer a packet error under no code.
+    std::fill_n(packet_.begin(), kPacketHeaderSize, 0);
+    ReplyStatus(std::span<const uint8_t>(packet_.data(), kPacketHeaderSize), kStatusPacketError);
     return;
+  }
+  HandlePacket(std::span<const uint8_t>(packet_.data(), decoded.Length));
+}
+
+void Programmer::HandlePacket(std::span<const uint8_t> packet) {
+  const uint16_t check = GetLe16(packet, packet.size() - 2);
+  if (Crc16(packet, 0, static_cast<uint32_t>(packet.size() - 3)) != check) {
+    ReplyStatus(packet, kStatusPacketCheckError);
+    return;
+  }
+  packet = packet.first(packet.size() - 2);
+  if (PayloadLength(packet) != packet.size() - kPacketHeaderSize) {
+    ReplyStatus(packet, kStatusPacketError);
+    return;
+  }
+  if (CarriesParamBlock(packet) && PayloadLength(packet) < kParamBlockBytes) {
+    ReplyStatus(packet, kStatusPacketError);
+    return;
+  }
+  if (const auto step = StepOfPacket(packet)) {
+    for (const StepFailure& failure : faults_.Failures) {
+      if (failure.Step == *step) {
+        ReplyStatus(packet, failure.Status);
+        return;
+      }
+    }
+  }
+  if (AwaitingFirmware() && packet[0] != kCmdFirmwareBlock && packet[0] != kCmdFirmwareFinish) {
+    ReplyStatus(packet, kStatusUnknownCommand);
+    return;
+  }
+  if (IsChipOperation(packet[0])) {
+    const bool dssm = StepOfPacket(packet) == SimStep::Dssm;
+    if (const auto refusal = ChipRefusal(packet, dssm)) {
+      ReplyStatus(packet, *refusal);
+      return;
+    }
+    if (CarriesParamBlock(packet)) lastParams_ = ReadParamFields(Payload(packet));
   }
   for (const CommandEntry& entry : kCommandTable) {
     if (entry.Code == packet[0]) {
@@ -68,29 +195,316 @@ void Programmer::HandleFrame(std::span<const uint8_t> rawFrame) {
       return;
     }
   }
-  ReplyStatus(packet[0], kStatusUnknownCommand);
+  ReplyStatus(packet, kStatusUnknownCommand);
+}
+
+std::optional<uint8_t> Programmer::ChipRefusal(std::span<const uint8_t> packet, bool dssm) const {
+  const uint8_t family = packet[4];
+  const uint8_t variant = packet[5];
+  if (const auto& type = chip_.Type()) {
+    if (type->FamilyCode != family) return kStatusChipTypeMismatch;
+    if (type->ChipVariant != variant) return kStatusWrongChip;
+  }
+  switch (chip_.GetProtection()) {
+    case Protection::None:
+      return std::nullopt;
+    case Protection::ReadProtected:
+      return dssm ? std::nullopt : std::optional<uint8_t>(kStatusReadProtected);
+    case Protection::FuseBlown:
+      return kStatusFuseBlown;
+  }
+  return std::nullopt;
+}
+
+std::optional<ParamFields> Programmer::Layout() const {
+  if (lastParams_) return lastParams_;
+  if (standalone_.HasPackage()) return standalone_.Settings().Params;
+  if (chip_.Type()) return FieldsOfType(*chip_.Type());
+  return std::nullopt;
 }
 
 void Programmer::AnswerIdentity() {
   const size_t n = modelText_.size();
   std::fill_n(reply_.begin(), kIdentityTextOffset, 0);
   std::copy(std::begin(kIdentitySignature), std::end(kIdentitySignature), reply_.begin());
-  PutWord(&reply_[6], static_cast<uint16_t>(std::max<size_t>(n, 1)));
+  PutLe16(reply_, 6, static_cast<uint16_t>(std::max<size_t>(n, 1)));
   std::memcpy(&reply_[kIdentityTextOffset], modelText_.data(), n);
   reply_[kIdentityTextOffset + n] = 0;
   SendReply(kIdentityTextOffset + n + 1);
 }
 
 void Programmer::AnswerReset(std::span<const uint8_t> packet) {
-  ReplyStatus(packet[0], kStatusAck);
+  ReplyStatus(packet, kStatusAck);
+  standalone_.Restart();
 }
 
-void Programmer::ReplyStatus(uint8_t code, uint8_t status) {
-  std::fill_n(reply_.begin(), 10, 0);
-  reply_[0] = code;
-  PutWord(&reply_[6], 2);
+void Programmer::AnswerChipCommand(std::span<const uint8_t> packet) {
+  const uint16_t selector = Parameter(packet);
+  for (const SelectorEntry& entry : kSelectorTable) {
+    if (entry.Selector == selector) {
+      const auto layout = CarriesParamBlock(packet) ? lastParams_ : Layout();
+      if (!layout) {
+        ReplyStatus(packet, kStatusCommandFailed);
+        return;
+      }
+      (this->*entry.Handle)(packet, *layout);
+      return;
+    }
+  }
+  ReplyStatus(packet, kStatusUnknownCommand);
+}
+
+void Programmer::ChipErase(std::span<const uint8_t> packet, const ParamFields& p) {
+  chip_.Erase(p);
+  ReplyStatus(packet, kStatusAck);
+}
+
+void Programmer::ChipBlankCheck(std::span<const uint8_t> packet, const ParamFields& p) {
+  ReplyStatus(packet, chip_.IsBlank(p) ? kStatusAck : kStatusNotBlank);
+}
+
+void Programmer::ChipVerify(std::span<const uint8_t> packet, const ParamFields& p) {
+  const auto range = ClipRange(p.MainFlashStart, p.MainFlashEnd, kMainImageSize);
+  if (!range) {
+    ReplyStatus(packet, kStatusAddressOutOfRange);
+    return;
+  }
+  const std::span<const uint8_t> main = chip_.Main();
+  const auto sum = static_cast<uint16_t>(AccSum(main, range->first, range->second));
+  const uint16_t crc = Crc16(main, range->first, range->second);
+  // Payload bytes 2-7 are packet bytes 10-15, where the PC reads the checks.
+  std::array<uint8_t, 8> checks{};
+  if (!p.IsMspm0()) {
+    PutLe16(checks, 2, sum);
+    PutLe16(checks, 4, crc);
+  } else if ((p.IfaceFlags & kIfaceMask) == 0) {
+    PutLe16(checks, 2, sum);
+    PutLe16(checks, 6, crc);
+  } else {
+    const uint32_t crc32 = Crc32Ti(main, range->first, range->second);
+    PutLe16(checks, 2, static_cast<uint16_t>(crc32 >> 16));
+    PutLe16(checks, 4, static_cast<uint16_t>(crc32));
+  }
+  ReplyData(packet, checks);
+}
+
+void Programmer::ChipLockBits(std::span<const uint8_t> packet, const ParamFields& p) {
+  if (p.IsMspm0()) {
+    ReplyStatus(packet, kStatusUnknownCommand);
+    return;
+  }
+  const auto main = chip_.Main();
+  const bool signature =
+      std::all_of(main.begin() + kLockSignatureAddress, main.begin() + kLockSignatureAddress + 4,
+                  [](uint8_t b) { return b == kLockSignatureByte; });
+  if (p.FuseMode != kFuseModeBlow && !signature) {
+    ReplyStatus(packet, kStatusFuseNotBlown);
+    return;
+  }
+  chip_.SetProtection(Protection::FuseBlown);
+  ReplyStatus(packet, kStatusFuseBlown);
+}
+
+void Programmer::ChipReadConfig(std::span<const uint8_t> packet, const ParamFields& p) {
+  const size_t n = std::min<size_t>(p.InfoBytes(), kMaxDataReply);
+  if (n == 0) {
+    ReplyStatus(packet, kStatusAddressOutOfRange);
+    return;
+  }
+  if (p.IsMspm0()) {
+    ReplyData(packet, chip_.Nonmain().first(n));
+    return;
+  }
+  const auto range =
+      ClipRange(p.InfoFlashStart, static_cast<uint32_t>(p.InfoFlashStart + n - 1), kMainImageSize);
+  if (!range || range->second - range->first + 1 != n) {
+    ReplyStatus(packet, kStatusAddressOutOfRange);
+    return;
+  }
+  ReplyData(packet, chip_.Main().subspan(range->first, n));
+}
+
+void Programmer::ChipWriteConfig(std::span<const uint8_t> packet, const ParamFields& p) {
+  const auto payload = Payload(packet);
+  if (p.IsMspm0()) {
+    if (payload.size() < kNonmainPayloadOffset + kNonmainWriteBytes) {
+      ReplyStatus(packet, kStatusPacketError);
+      return;
+    }
+    const size_t n =
+        std::min<size_t>(p.InfoBytes() == 0 ? kNonmainWriteBytes : p.InfoBytes(), kNonmainWriteBytes);
+    chip_.WriteNonmain(payload.subspan(kNonmainPayloadOffset, n));
+    ReplyStatus(packet, kStatusAck);
+    return;
+  }
+  // The information memory itself, from the start of its first row.
+  const uint32_t at = p.InfoFlashStart - p.InfoFlashStart % 16;
+  const uint32_t last = p.InfoFlashStart + p.InfoBytes() - 1;
+  const bool good = p.InfoBytes() == 0 || chip_.ProgramMain(at, payload, p.InfoFlashStart, last);
+  ReplyStatus(packet, good ? kStatusAck : kStatusProgramVerifyError);
+}
+
+void Programmer::ChipReadAddress(std::span<const uint8_t> packet, const ParamFields& p) {
+  // Whole rows of 16 bytes, at least one.
+  const size_t n = std::clamp<size_t>((size_t{p.ReadLength} + 15) / 16 * 16, 16, kMaxDataReply);
+  std::span<const uint8_t> memory = chip_.Main();
+  uint64_t at = p.ReadAddress;
+  if (p.IsMspm0() && at >= p.InfoFlashStart && at < kMspm0DataFlashAddress) {
+    memory = chip_.Nonmain();
+    at -= p.InfoFlashStart;
+  } else if (p.IsMspm0() && at >= kMspm0DataFlashAddress) {
+    memory = chip_.DataFlash();
+    at -= kMspm0DataFlashAddress;
+  }
+  if (at + n > memory.size()) {
+    ReplyStatus(packet, kStatusAddressOutOfRange);
+    return;
+  }
+  ReplyData(packet, memory.subspan(static_cast<size_t>(at), n));
+}
+
+void Programmer::ChipDssm(std::span<const uint8_t> packet, const ParamFields& p) {
+  const auto payload = Payload(packet);
+  if (!p.IsMspm0()) {
+    ReplyStatus(packet, kStatusUnknownCommand);
+    return;
+  }
+  // The programmer runs the step table it is given: anything else would not
+  // reach the debug port.
+  if (payload.size() < kDssmTableOffset + kDssmStepTableSize ||
+      !std::equal(kDssmStepTable.begin(), kDssmStepTable.end(), payload.begin() + kDssmTableOffset)) {
+    ReplyStatus(packet, kStatusCommandFailed);
+    return;
+  }
+  if (Parameter(packet) == static_cast<uint16_t>(DssmOperation::FactoryReset))
+    chip_.FactoryReset();
+  else
+    chip_.MassErase();
+  ReplyStatus(packet, kStatusAck);
+}
+
+void Programmer::AnswerProgramMain(std::span<const uint8_t> packet) {
+  const auto payload = Payload(packet);
+  if (payload.size() < kProgramMainPayloadSize) {
+    ReplyStatus(packet, kStatusPacketError);
+    return;
+  }
+  const ParamFields& p = *lastParams_;
+  const uint64_t at = uint64_t{p.MainFlashStart} - p.MainFlashStart % 16 + uint64_t{1024} * Parameter(packet);
+  if (at > p.MainFlashEnd || at >= kMainImageSize) {
+    ReplyStatus(packet, kStatusAddressOutOfRange);
+    return;
+  }
+  const bool good =
+      chip_.ProgramMain(static_cast<uint32_t>(at), payload.subspan(kParamBlockBytes, kImageBlockSize),
+                        p.MainFlashStart, p.MainFlashEnd);
+  ReplyStatus(packet, good ? kStatusAck : kStatusProgramVerifyError);
+}
+
+void Programmer::AnswerProgramBsl(std::span<const uint8_t> packet) {
+  const auto payload = Payload(packet);
+  const auto layout = Layout();
+  if (payload.size() < kImageBlockSize || !layout) {
+    ReplyStatus(packet, layout ? kStatusPacketError : kStatusCommandFailed);
+    return;
+  }
+  const uint32_t at = kBslImageBase + 1024u * Parameter(packet);
+  const bool good =
+      chip_.ProgramMain(at, payload.first(kImageBlockSize), layout->BslFlashStart, layout->BslFlashEnd);
+  ReplyStatus(packet, good ? kStatusAck : kStatusProgramVerifyError);
+}
+
+void Programmer::AnswerReadMain(std::span<const uint8_t> packet) {
+  const ParamFields& p = *lastParams_;
+  const uint64_t at = uint64_t{p.MainFlashStart} - p.MainFlashStart % 16 + uint64_t{1024} * Parameter(packet);
+  if (at + kImageBlockSize > kMainImageSize) {
+    ReplyStatus(packet, kStatusAddressOutOfRange);
+    return;
+  }
+  ReplyData(packet, chip_.Main().subspan(static_cast<size_t>(at), kImageBlockSize));
+}
+
+void Programmer::AnswerReadBsl(std::span<const uint8_t> packet) {
+  const ParamFields& p = *lastParams_;
+  const uint32_t first = p.BslFlashStart - p.BslFlashStart % 16u;
+  const size_t rows = p.BslFlashEnd >= p.BslFlashStart ? (p.BslFlashEnd - p.BslFlashStart) / 16u + 1 : 0;
+  const size_t n = rows * 16;
+  if (n == 0 || n > kMaxDataReply || first + n > kMainImageSize) {
+    ReplyStatus(packet, kStatusAddressOutOfRange);
+    return;
+  }
+  ReplyData(packet, chip_.Main().subspan(first, n));
+}
+
+void Programmer::AnswerDownloadPackage(std::span<const uint8_t> packet) {
+  ReplyStatus(packet, standalone_.TakePackage(Payload(packet), Parameter(packet)));
+}
+
+void Programmer::AnswerDownloadMain(std::span<const uint8_t> packet) {
+  ReplyStatus(packet, standalone_.TakeMainBlock(Parameter(packet), Payload(packet)));
+}
+
+void Programmer::AnswerDownloadData(std::span<const uint8_t> packet) {
+  const bool mspm0 = IsMspm0Family(packet[4]);
+  ReplyStatus(packet, standalone_.TakeDataBlock(mspm0, Parameter(packet), Payload(packet)));
+}
+
+void Programmer::AnswerDownloadDriver(std::span<const uint8_t> packet) {
+  ReplyStatus(packet, standalone_.TakeDriver(Parameter(packet), Payload(packet)));
+}
+
+void Programmer::AnswerFirmwareBlock(std::span<const uint8_t> packet) {
+  const auto payload = Payload(packet);
+  if (payload.size() < kFirmwarePayloadSize) {
+    ReplyStatus(packet, kStatusPacketError);
+    return;
+  }
+  const uint8_t keyLow = packet[2];
+  const uint8_t keyHigh = packet[3];
+  const size_t blockNumber = packet[1] / 4u;
+  const size_t first = static_cast<uint16_t>(blockNumber * kFirmwareDataSize);
+  for (size_t i = 0; i < kFirmwareDataSize; i += 4) {
+    const auto data = [&](size_t k) {
+      return static_cast<uint8_t>(payload[i + k] ^ payload[i + k + kFirmwareDataSize]);
+    };
+    firmware_[first + i] = data(0) ^ keyLow;
+    firmware_[first + i + 1] = data(1) ^ keyHigh;
+    firmware_[first + i + 2] = data(2) ^ keyLow;
+  }
+  ++firmwareBlocks_;
+  ReplyStatus(packet, kStatusAck);
+}
+
+void Programmer::AnswerFirmwareFinish(std::span<const uint8_t> packet) {
+  if (firmwareBlocks_ == 0) {
+    ReplyStatus(packet, kStatusCommandFailed);
+    return;
+  }
+  ReplyStatus(packet, kStatusAck);
+  // Restarts with the new firmware.
+  modelText_ = normalModelText_;
+}
+
+bool Programmer::RunStandaloneChip() {
+  if (vanished_) return false;
+  return standalone_.RunNext(chip_, [this](uint8_t phase, uint8_t result, uint16_t progress, uint16_t total) {
+    SendProgress(phase, result, progress, total);
+  });
+}
+
+void Programmer::ReplyStatus(std::span<const uint8_t> request, uint8_t status) {
+  std::copy_n(request.begin(), 6, reply_.begin());
+  PutLe16(reply_, 6, 2);
   reply_[8] = status;
-  SendReply(10);
+  reply_[9] = 0;
+  SendReply(kStatusPacketSize);
+}
+
+void Programmer::ReplyData(std::span<const uint8_t> request, std::span<const uint8_t> payload) {
+  std::copy_n(request.begin(), 6, reply_.begin());
+  PutLe16(reply_, 6, static_cast<uint16_t>(payload.size()));
+  std::copy(payload.begin(), payload.end(), reply_.begin() + kPayloadOffset);
+  SendReply(kPayloadOffset + payload.size());
 }
 
 void Programmer::SendProgress(uint8_t phase, uint8_t result, uint16_t progress, uint16_t total) {
@@ -98,8 +512,8 @@ void Programmer::SendProgress(uint8_t phase, uint8_t result, uint16_t progress, 
   reply_[0] = kProgressCode;
   reply_[1] = phase;
   reply_[2] = result;
-  PutWord(&reply_[3], progress);
-  PutWord(&reply_[5], total);
+  PutLe16(reply_, 3, progress);
+  PutLe16(reply_, 5, total);
   uint8_t sum = 0;
   for (size_t i = 0; i < 7; ++i) sum = static_cast<uint8_t>(sum + reply_[i]);
   reply_[7] = static_cast<uint8_t>(0x100 - sum);
@@ -108,12 +522,13 @@ void Programmer::SendProgress(uint8_t phase, uint8_t result, uint16_t progress, 
 
 void Programmer::SendReply(size_t n) {
   ++answered_;
+  const bool faulty = FaultActive();
   uint16_t check = Crc16(reply_, 0, static_cast<uint32_t>(n - 1));
-  if (fault_ == Fault::BadCheck) check = static_cast<uint16_t>(check ^ 0x5A5A);
-  PutWord(&reply_[n], check);
+  if (faulty && faults_.Kind == Fault::BadCheck) check = static_cast<uint16_t>(check ^ 0x5A5A);
+  PutLe16(reply_, n, check);
   n += 2;
   size_t length = EncodeFrame(std::span<const uint8_t>(reply_.data(), n), txFrame_);
-  if (fault_ == Fault::TornFrame) length /= 2;
+  if (faulty && faults_.Kind == Fault::TornFrame) length /= 2;
   if (transmit_ && length > 0) transmit_(std::span<const uint8_t>(txFrame_.data(), length));
 }
 
