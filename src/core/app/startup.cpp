@@ -10,6 +10,7 @@
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "ops/firmware_file.h"
+#include "ops/watchdog.h"
 
 namespace quorlin {
 namespace {
@@ -114,7 +115,7 @@ void Timer2Timer(Context& ctx) {
 }
 
 void Timer1Timer(Context& ctx) {
-  RunLater(ctx, ctx.later.WatchdogTick);
+  WatchdogTick(ctx);
   SearchTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;

@@ -3,6 +3,7 @@
 #include "app/context.h"
 #include "app/message_panel.h"
 #include "app/text_format.h"
+#include "chips/chip_options.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
 #include "image/driver_file.h"
@@ -97,7 +98,7 @@ void MCUNameEditChange(Context& ctx) {
 
   if (IsMspm0Family(s.FamilyCode)) {
     c.SpBtnFsctRst.Visible = true;
-    if (ctx.later.ApplyMspm0Options) ctx.later.ApplyMspm0Options(ctx);
+    ApplyMspm0Options(ctx);
     c.LabelMF.Text = Format("MainF:0x%.5X~0x%.5X", s.MainFlashStart, s.MainFlashEnd);
     c.FlashLabel.Text = Format("%dK Bytes.", s.FlashSizeKB);
     c.LabelIF.Text = Format("NONMAIN:0x%.4X~0x%.4X", s.InfoFlashStart, s.InfoFlashEnd);
@@ -106,7 +107,7 @@ void MCUNameEditChange(Context& ctx) {
     c.SpBtnFsctRst.Visible = false;
     const bool infoOptionAvailable = InfoOptionAvailable(s);
     CompleteChipMap(s);
-    if (ctx.later.ApplyMsp430Options) ctx.later.ApplyMsp430Options(ctx, infoOptionAvailable);
+    ApplyMsp430Options(ctx, infoOptionAvailable);
     c.LabelMF.Text = Format("MainF:0x%.5X~0x%.5X", s.MainFlashStart, s.MainFlashEnd);
     c.FlashLabel.Text = Format("%dK Bytes.", s.FlashSizeKB);
     c.LabelIF.Text = s.InfoSegCount != 0

@@ -7,6 +7,7 @@
 #include "link/channels.h"
 #include "link/framing.h"
 #include "link/port_discovery.h"
+#include "ops/response_dispatch.h"
 
 namespace quorlin {
 namespace {
@@ -39,8 +40,8 @@ void MakeRoom(Channel& ch) {
 void HandOver(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
   if (!ctx.channels[channel].Connected) {
     HandleIdentityReply(ctx, channel, rawFrame);
-  } else if (ctx.later.DispatchResponse) {
-    ctx.later.DispatchResponse(ctx, channel, rawFrame);
+  } else {
+    DispatchResponse(ctx, channel, rawFrame);
   }
 }
 

@@ -1,0 +1,87 @@
+#include "ops/progress_reports.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#include "app/context.h"
+#include "app/text_format.h"
+#include "link/byte_order.h"
+#include "link/channels.h"
+#include "ops/result_texts.h"
+
+namespace quorlin {
+namespace {
+
+constexpr uint8_t kPhaseCompleted = 0xF0;
+constexpr size_t kPhaseOffset = 1;
+constexpr size_t kRunResultOffset = 2;
+constexpr size_t kProgressOffset = 3;
+constexpr size_t kTotalOffset = 5;
+constexpr int kFromReport = -1;  // position and maximum taken from the report
+
+struct Phase {
+  uint8_t Code;
+  const char* Text;
+  bool PostAtStartOnly;  // posted only when the report's progress is 0
+  int Position;          // kFromReport: the report's progress + 2
+  int Maximum;           // kFromReport: the report's total
+  bool TurnsBlue;
+};
+
+constexpr std::array<Phase, 9> kPhases{{
+    {0x10, "Initial Programming Interface ....", false, 5, 100, true},
+    {0x20, "Chip Blank Checking....", false, 50, 100, false},
+    {0x30, "Do Chip Erasing....", false, 50, 100, false},
+    {0x40, "Do Main Flash Programming....", true, kFromReport, kFromReport, true},
+    {0x50, "Do Data Flash Programming....", true, kFromReport, kFromReport, false},
+    {0x70, "Do Main Flash Verification....", false, 50, 100, true},
+    {0x7A, "Do NONMAIN Data Verification....", false, 50, 100, true},
+    {0x80, "Do Data Flash Verification....", false, 50, 100, false},
+    {0xA0, "Do Chip CFG/NONMAIN Data Programming....", false, 50, 100, false},
+}};
+
+void ShowPhase(Context& ctx, int channel, const Phase& phase, uint16_t progress, uint16_t total) {
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  gauge.MaxValue = phase.Maximum == kFromReport ? total : phase.Maximum;
+  const int position = phase.Position == kFromReport ? progress + 2 : phase.Position;
+  gauge.Position = std::clamp(position, 0, std::max(gauge.MaxValue, 0));
+  if (phase.TurnsBlue) gauge.Colour = GaugeColour::Blue;
+  if (!phase.PostAtStartOnly || progress == 0) PostChannelMessage(ctx, channel, phase.Text);
+}
+
+void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
+  Channel& ch = ctx.channels[channel];
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  gauge.Position = gauge.MaxValue;
+  if (runResult == kResultAcknowledge) {
+    ++ch.OkCount;
+    ++ctx.state.TotalOk;
+    gauge.Colour = GaugeColour::Blue;
+    PostChannelMessage(ctx, channel, "Progrmming Completed : Successed !");
+  } else {
+    ++ch.NgCount;
+    ++ctx.state.TotalNg;
+    gauge.Colour = GaugeColour::Red;
+    PostChannelMessage(ctx, channel, Format("Progrmming Completed : Failed : Error=0x%.2X!", runResult));
+  }
+  PostChannelMessage(ctx, channel, Format("OK=%d, NG=%d.", ch.OkCount, ch.NgCount));
+}
+
+}  // namespace
+
+void HandleProgressReport(Context& ctx, int channel, std::span<const uint8_t> packet) {
+  if (packet.size() < kProgressReportSize) return;
+  const auto report = packet.first(kProgressReportSize);
+  if (std::accumulate(report.begin(), report.end(), uint8_t{0},
+                      [](uint8_t sum, uint8_t b) { return static_cast<uint8_t>(sum + b); }) != 0)
+    return;
+  const uint8_t phaseCode = report[kPhaseOffset];
+  if (phaseCode == kPhaseCompleted) return CountCompletedRun(ctx, channel, report[kRunResultOffset]);
+  const auto phase = std::find_if(kPhases.begin(), kPhases.end(),
+                                  [phaseCode](const Phase& p) { return p.Code == phaseCode; });
+  if (phase == kPhases.end()) return;
+  ShowPhase(ctx, channel, *phase, GetLe16(report, kProgressOffset), GetLe16(report, kTotalOffset));
+}
+
+}  // namespace quorlin

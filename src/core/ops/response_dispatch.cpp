@@ -1,0 +1,22 @@
+#include "ops/response_dispatch.h"
+
+#include "app/context.h"
+#include "link/framing.h"
+#include "ops/progress_reports.h"
+#include "ops/result_texts.h"
+#include "ops/step_handlers.h"
+
+namespace quorlin {
+
+void DispatchResponse(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
+  if (channel < 0 || channel >= kChannelCount) return;
+  Channel& ch = ctx.channels[channel];
+  const DecodeResult decoded = DecodeFrame(rawFrame, ch.PacketBuf);
+  if (decoded.Result != kResultOk) return ReportResult(ctx, kResultFrameError, channel);
+  const std::span<const uint8_t> packet(ch.PacketBuf.data(), decoded.Length);
+  if (packet[0] == kProgressReportCode) return HandleProgressReport(ctx, channel, packet);
+  const ReplyHandler handler = FindStepHandler(ch.StepState);
+  if (handler != nullptr) handler(ctx, channel, Reply{CheckPacket(packet), packet});
+}
+
+}  // namespace quorlin

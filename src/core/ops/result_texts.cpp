@@ -1,0 +1,101 @@
+#include "ops/result_texts.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/context.h"
+#include "app/text_format.h"
+#include "link/channels.h"
+#include "link/framing.h"
+
+namespace quorlin {
+namespace {
+
+struct CodeText {
+  uint8_t Code;
+  const char* Text;
+};
+
+constexpr std::array<CodeText, 25> kDeviceResults{{
+    {0x04, "芯片未擦除！"},
+    {0x10, "芯片已被读保护！"},
+    {0x13, "芯片已被写保护！"},
+    {0x20, "数据包错误！"},
+    {0x23, "数据包校验错误！"},
+    {0x25, "命令不正确或不认识!"},
+    {0x2C, "Flash Memory错误！"},
+    {0x31, "数据编程校验错误!"},
+    {0x34, "芯片校验和不正确！"},
+    {0x36, "芯片型号错误或不存在!"},
+    {0x38, "芯片型号与厂家不匹配!"},
+    {0x40, "命令执行超时!"},
+    {0x45, "命令执行错误!"},
+    {0x47, "写产品代码数据错误"},
+    {0x4A, "芯片错误: 无响应!"},
+    {0x4F, "写Option Byte出错！"},
+    {0x51, "Flash的大小与芯片不匹配"},
+    {0x55, "地址空间超出芯片范围！"},
+    {0x5F, "芯片类型不匹配或没有连接"},
+    {0x60, "编程接口错误：无响应!"},
+    {0x63, "芯片FUSE未被吹断！"},
+    {0x65, "芯片FUSE已吹，被保护！"},
+    {0x84, "芯片错误: 无响应!"},
+    {0x87, "芯片响应错误！"},
+    {0xE0, "USB设备通讯错误！"},
+}};
+
+constexpr std::array<CodeText, 17> kMspm0Results{{
+    {0xBA, "BSL Response - Detailed Error!"},
+    {0xC1, "BSL Locked Error!"},
+    {0xC2, "BSL Password Error!"},
+    {0xC3, "Incorrect password has been sent to unlock bootloader 3 times!"},
+    {0xC4, "Unknown Command!"},
+    {0xC5, "Invalid memory range!"},
+    {0xC6, "Invalid command!"},
+    {0xC7, "Factory reset disabled!"},
+    {0xC8, "Factory reset password error!"},
+    {0xC9, "Read out error!"},
+    {0xCA, "Invalid address or length alignment!"},
+    {0xCB, "Invalid length for standalone verification!"},
+    {0xD1, "BSL ERROR - HEADER INCORRECT!"},
+    {0xD2, "BSL ERROR - CHECKSUM INCORRECT!"},
+    {0xD3, "BSL ERROR - PACKET SIZE ZERO!"},
+    {0xD4, "BSL ERROR - PACKET SIZE TOO BIG!"},
+    {0xD5, "BSL ERROR - UNKNOW ERROR!"},
+}};
+
+// The MSPM0 table's own range; below it the device table answers.
+constexpr uint8_t kFirstMspm0OnlyCode = 0xC0;
+constexpr uint8_t kMspm0DetailedError = 0xBA;
+
+template <size_t N>
+const char* Lookup(const std::array<CodeText, N>& table, uint8_t code) {
+  const auto it =
+      std::find_if(table.begin(), table.end(), [code](const CodeText& e) { return e.Code == code; });
+  return it == table.end() ? nullptr : it->Text;
+}
+
+std::string DeviceResultText(uint8_t code) {
+  if (const char* text = Lookup(kDeviceResults, code)) return text;
+  return Format("操作失败！错误代码: 0%d/0x%.2X", code, code);
+}
+
+}  // namespace
+
+std::string ResultText(uint8_t code, bool isMspm0) {
+  if (!isMspm0 || (code < kFirstMspm0OnlyCode && code != kMspm0DetailedError)) return DeviceResultText(code);
+  if (const char* text = Lookup(kMspm0Results, code)) return text;
+  return Format("Command Execute Error : 0x%.2X.", code);
+}
+
+void ReportResult(Context& ctx, uint8_t code, int channel) {
+  FinishChannel(ctx, channel, code != kResultOk);
+  if (code == kResultOk || code == kResultAcknowledge) {
+    if (ctx.beep) ctx.beep();
+    PostChannelMessage(ctx, channel, "操作成功！");
+    return;
+  }
+  PostChannelMessage(ctx, channel, ResultText(code, ctx.state.IsMSPM0 != 0));
+}
+
+}  // namespace quorlin
