@@ -42,7 +42,8 @@ class EngineFixture : public PacketFixture {
     std::vector<std::string> lines;
     for (const std::string& line : ctx->panel.Lines()) {
       const size_t at = line.find(tag);
-      if (line.starts_with("> ") && at != std::string::npos && at <= 12) lines.push_back(line.substr(at + tag.size()));
+      if (line.starts_with("> ") && at != std::string::npos && at <= 12)
+        lines.push_back(line.substr(at + tag.size()));
     }
     return lines;
   }

@@ -234,13 +234,10 @@ TEST_F(SearchTest, RepliesThatAreNotTheExpectedModel) {
   programmers[1]->SetModelText("Other V2");
   programmers[2]->SetFault(sim::Fault::Silent);
   programmers[3]->SetFault(sim::Fault::TornFrame);
-  std::vector<int> upgraded;
-  ctx.later.StartFirmwareUpgrade = [&](Context&, int channel) { upgraded.push_back(channel); };
   BitBtnFindDevClick(ctx);
   const size_t searchLines = Lines().size();
   Ticks(2);
   PumpAll();
-  EXPECT_EQ(upgraded, std::vector<int>{0});
   EXPECT_EQ(ctx.state.DevicesFound, 0);
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(ctx.channels[k].Connected, 0);
@@ -329,7 +326,6 @@ TEST(CheckIdentity, NeverReadsPastThePacketAndCutsLongTexts) {
 }
 
 TEST_F(DiscoveryTest, AFrameThatDoesNotDecodeIsIgnoredWithoutAMessage) {
-  ctx.later.StartFirmwareUpgrade = [](Context&, int) { FAIL() << "no upgrade for a bad frame"; };
   const Bytes badEscape = {0xC0, 0xA3, 0xA5, 0x35, 0xDB, 0x41, 0, 0, 0, 0, 0, 0, 0xC0};
   HandleIdentityReply(ctx, 0, badEscape);
   HandleIdentityReply(ctx, 0, Bytes{0xC0, 0xA3, 0xA5, 0x35, 0xC0});  // too short
@@ -338,7 +334,7 @@ TEST_F(DiscoveryTest, AFrameThatDoesNotDecodeIsIgnoredWithoutAMessage) {
   EXPECT_EQ(ctx.controls.InfoPanel.Text, "Device = ??????");
 }
 
-TEST_F(DiscoveryTest, TheUpgradeModelDoesNothingWithoutAnUpgradeStep) {
+TEST_F(DiscoveryTest, TheUpgradeModelDoesNothingWithoutAFirmwareFile) {
   HandleIdentityReply(ctx, 2, RawFrame(IdentityPacket("Fenlix200XXX V0.1")));
   EXPECT_EQ(ctx.channels[2].Connected, 0);
   EXPECT_TRUE(Lines().empty());

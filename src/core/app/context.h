@@ -33,11 +33,6 @@ struct LaterSteps {
   // After an image load: the main-flash view, then the information view
   // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
   std::function<void(Context&)> RefreshViews;
-
-  // Channels and programmer discovery.
-  // A programmer that answered with the upgrade model: start its firmware
-  // upgrade (does nothing when the firmware file is not usable).
-  std::function<void(Context&, int channel)> StartFirmwareUpgrade;
 };
 
 // Log files whose failed write has been shown to the operator; cleared by the

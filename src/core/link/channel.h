@@ -59,6 +59,13 @@ struct Channel {
   uint8_t AutoSequence = 0;
   int32_t OkCount = 0;
   int32_t NgCount = 0;
+  // The programmer's latest standalone download ended good; DownloadsDone
+  // counts the channels with this set.
+  uint8_t DownloadGood = 0;
+  // The first firmware block whose reply carried a failure, and its result;
+  // FirmwareFailedResult is 0 while every block was taken.
+  uint16_t FirmwareFailedBlock = 0;
+  uint8_t FirmwareFailedResult = 0;
 };
 
 }  // namespace quorlin

@@ -10,6 +10,7 @@
 #include "link/command_packets.h"
 #include "link/connection_file.h"
 #include "link/framing.h"
+#include "ops/firmware_upgrade.h"
 
 namespace quorlin {
 namespace {
@@ -139,7 +140,7 @@ void HandleIdentityReply(Context& ctx, int channel, std::span<const uint8_t> raw
     ctx.controls.InfoPanel.Text = text.data();
     PostChannelMessage(ctx, channel, std::string("Found Device : ") + text.data() + "!");
   } else if (CheckIdentity(packet, kUpgradeModel, kIdentityTextOffset, text) == kIdentityAccepted) {
-    if (ctx.later.StartFirmwareUpgrade) ctx.later.StartFirmwareUpgrade(ctx, channel);
+    StartFirmwareUpgrade(ctx, channel);
   } else {
     ch.Connected = 0;
     ctx.controls.InfoPanel.Text = kDeviceNotFoundText;
