@@ -16,5 +16,6 @@ int RunMakeDriver(const Arguments& args);
 int RunMakeFirmware(const Arguments& args);
 int RunLoad(const Arguments& args);
 int RunFind(const Arguments& args);
+int RunRun(const Arguments& args);
 
 }  // namespace quorlin::cli

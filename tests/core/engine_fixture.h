@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "chips/chip_selection.h"
+#include "image/driver_file.h"
 #include "link/receive_path.h"
 #include "link_test_support.h"
 #include "ops/watchdog.h"
@@ -17,6 +22,24 @@ namespace quorlin {
 
 class EngineFixture : public PacketFixture {
  protected:
+  // A program folder holding a flash driver, so MSPM0 chips can be chosen.
+  EngineFixture() {
+    static int made = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("quorlin_engine_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
+    std::filesystem::create_directories(dir_ / "OrvaneDRVs");
+    const std::vector<uint8_t> data(2000, 0x5A);
+    const std::array<uint8_t, kDriverKeySize> key{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+    const auto file = BuildDriverFile(data, key, EvenDriverDescriptors(data.size()));
+    std::ofstream out(dir_ / "OrvaneDRVs" / "MSPM0LXFDRV.QDR", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
+    ctx->state.ProgramDir = dir_.string() + "/";
+  }
+  ~EngineFixture() override {
+    std::error_code error;
+    std::filesystem::remove_all(dir_, error);
+  }
+
   void ChooseChip(const std::string& name) {
     std::string error;
     ASSERT_TRUE(SelectChipByName(*ctx, name, error)) << error;
@@ -53,6 +76,9 @@ class EngineFixture : public PacketFixture {
   }
   const Gauge& GaugeOf(int channel) const { return ctx->controls.Gauges[channel]; }
   Channel& Ch(int channel) { return ctx->channels[channel]; }
+
+ private:
+  std::filesystem::path dir_;
 };
 
 }  // namespace quorlin

@@ -268,6 +268,7 @@ TEST_F(EngineHandlersTest, ProgressReportsMoveTheGaugeAndCountFinishedRuns) {
   EXPECT_EQ(ctx->state.TotalOk, 2);
   EXPECT_EQ(ctx->state.TotalNg, 1);
   EXPECT_EQ(ChannelLines(0).back(), "OK=1, NG=0.");
+  EXPECT_EQ(ctx->panel.Lines().back(), ">---------- Total OK Number is : 2, NG is 1 ----------");
   const auto c2 = ChannelLines(1);
   ASSERT_GE(c2.size(), 2u);
   EXPECT_EQ(c2[c2.size() - 2], "Progrmming Completed : Failed : Error=0x4A!");

@@ -9,6 +9,7 @@
 #include "app/context.h"
 #include "app/option_clicks.h"
 #include "chips/chip_options.h"
+#include "ops/serial_numbers.h"
 
 namespace quorlin {
 namespace {
@@ -44,15 +45,15 @@ const std::array kEntries{
     // Serial number page.
     Entry{"CheckBoxCtrl", &Controls::CheckBoxCtrl, CheckBoxCtrlClick},
     Entry{"SpinEditNum", &Controls::SpinEditNum},
-    Entry{"CheckBoxSN", &Controls::CheckBoxSN},
+    Entry{"CheckBoxSN", &Controls::CheckBoxSN, CheckBoxSNClick},
     Entry{"SNEdit", &Controls::SNEdit},
     Entry{"SNEditH", &Controls::SNEditH},
-    Entry{"CheckBox8B", &Controls::CheckBox8B},
+    Entry{"CheckBox8B", &Controls::CheckBox8B, CheckBox8BClick},
     Entry{"ChkBoxOrder", &Controls::ChkBoxOrder},
     Entry{"ChkBoxPCSN", &Controls::ChkBoxPCSN},
     Entry{"GainEdit", &Controls::GainEdit},
     Entry{"AddrEdit", &Controls::AddrEdit},
-    Entry{"ChkBoxSNDP", &Controls::ChkBoxSNDP},
+    Entry{"ChkBoxSNDP", &Controls::ChkBoxSNDP, ChkBoxSNDPClick},
     // Signal page.
     Entry{"SpinEditPowOn", &Controls::SpinEditPowOn},
     Entry{"SpinEditPowDw", &Controls::SpinEditPowDw},

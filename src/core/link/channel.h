@@ -59,6 +59,9 @@ struct Channel {
   uint8_t AutoSequence = 0;
   int32_t OkCount = 0;
   int32_t NgCount = 0;
+  // The code of the last result line posted for this channel; -1 for none
+  // since a front end last cleared it.
+  int16_t LastResultCode = -1;
   // The programmer's latest standalone download ended good; DownloadsDone
   // counts the channels with this set.
   uint8_t DownloadGood = 0;

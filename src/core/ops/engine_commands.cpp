@@ -1,10 +1,13 @@
 #include "ops/engine_commands.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/context.h"
+#include "image/driver_file.h"
 #include "ops/collect_settings.h"
 #include "ops/serial_numbers.h"
+#include "ops/step_codes.h"
 #include "ops/step_starters.h"
 
 namespace quorlin {
@@ -45,52 +48,64 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
   }
 }
 
-bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first) {
-  if (!CheckPreconditions(ctx, needs) || !CollectSettings(ctx)) return false;
+bool DriverReadyFor(Context& ctx, std::initializer_list<uint8_t> steps) {
+  std::string message;
+  for (const uint8_t step : steps) {
+    if (DriverPieceAvailable(ctx, step, message)) continue;
+    AddInfoLine(ctx, message);
+    ctx.prompter.ShowBox(BoxKind::Warning, message, BoxButtons::Ok);
+    return false;
+  }
+  return true;
+}
+
+bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first,
+                    uint8_t firstStep) {
+  if (!CheckPreconditions(ctx, needs) || !CollectSettings(ctx) || !DriverReadyFor(ctx, {firstStep}))
+    return false;
   StartOnIdleChannels(ctx, rule, first);
   return true;
 }
 
 void SpdBtnBlankChkClick(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartBlankCheck);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartBlankCheck, StepBlankCheck);
 }
 
 void SpdBtnEraseClick(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartErase);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartErase, StepErase);
 }
 
 void SpdBtnProgClick(Context& ctx) {
-  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartProgramMain);
+  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartProgramMain, StepProgramMain);
 }
 
 void SpdBtnVerifyClick(Context& ctx) {
-  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartVerify);
+  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartVerify, StepVerify);
 }
 
 void SpdBtnWtNoMAClick(Context& ctx) {
-  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartWriteNonmain);
+  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartWriteNonmain, StepWriteConfig);
 }
 
 void SpdBtnFuseClick(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartWriteLockBits);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartWriteLockBits, StepWriteConfig);
 }
 
 void AutoProg1Click(Context& ctx) {
   if (!CheckPreconditions(ctx, kChipAndFile) || !CollectSettings(ctx)) return;
+  const AppState& s = ctx.state;
+  const uint8_t lastStep = s.IsMSPM0 && s.NonmainEnable ? StepWriteConfig : StepVerify;
+  if (!DriverReadyFor(ctx, {StepErase, StepProgramMain, StepVerify, lastStep})) return;
   PrepareOnlineSerialNumber(ctx);
   StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase);
 }
 
-void AutoProgramKey(Context& ctx) {
-  if (ctx.state.ChipChosen && ctx.state.ImageLoaded) AutoProg1Click(ctx);
-}
-
 void DSSMMASSERASE1Click(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmMassErase);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmMassErase, StepDssm);
 }
 
 void DSSMFactoryReset1Click(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmFactoryReset);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmFactoryReset, StepDssm);
 }
 
 void ButtonDSSMClick(Context& ctx) {

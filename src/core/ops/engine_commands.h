@@ -2,6 +2,9 @@
 // The window's chip commands: each checks its preconditions, runs the collect
 // step and starts its first step on every idle connected channel.
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace quorlin {
 
 struct Context;
@@ -19,15 +22,21 @@ bool CheckPreconditions(Context& ctx, const CommandNeeds& needs);
 
 using ChannelStarter = void (*)(Context& ctx, int channel);
 
+// The commands of these steps can be built: an MSPM0 operation needs its
+// flash driver piece. Otherwise a warning box and a panel line say why the
+// command does not start, and false is returned.
+bool DriverReadyFor(Context& ctx, std::initializer_list<uint8_t> steps);
+
 // For every channel slot of the port list in order: the received bytes are
 // dropped, single-step commands clear AutoSequence, and an idle connected
 // channel gets its first step.
 enum class AutoSequenceRule { Clear, Keep };
 void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first);
 
-// Preconditions, the collect step, then StartOnIdleChannels. False when the
-// command did not get that far.
-bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first);
+// Preconditions, the collect step, the driver check of the first step, then
+// StartOnIdleChannels. False when the command did not get that far.
+bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first,
+                    uint8_t firstStep);
 
 void SpdBtnBlankChkClick(Context& ctx);
 void SpdBtnEraseClick(Context& ctx);
@@ -36,9 +45,6 @@ void SpdBtnVerifyClick(Context& ctx);
 void SpdBtnWtNoMAClick(Context& ctx);
 void SpdBtnFuseClick(Context& ctx);
 void AutoProg1Click(Context& ctx);
-// Space or Enter on the main window: automatic programming, once a chip is
-// chosen and an image is loaded.
-void AutoProgramKey(Context& ctx);
 void DSSMMASSERASE1Click(Context& ctx);
 void DSSMFactoryReset1Click(Context& ctx);
 void ButtonDSSMClick(Context& ctx);

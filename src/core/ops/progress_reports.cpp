@@ -8,6 +8,7 @@
 #include "app/text_format.h"
 #include "link/byte_order.h"
 #include "link/channels.h"
+#include "log/totals_log.h"
 #include "ops/result_texts.h"
 
 namespace quorlin {
@@ -66,6 +67,7 @@ void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
     PostChannelMessage(ctx, channel, Format("Progrmming Completed : Failed : Error=0x%.2X!", runResult));
   }
   PostChannelMessage(ctx, channel, Format("OK=%d, NG=%d.", ch.OkCount, ch.NgCount));
+  AddTotalsLine(ctx);
 }
 
 }  // namespace

@@ -89,7 +89,9 @@ std::string ResultText(uint8_t code, bool isMspm0) {
 }
 
 void ReportResult(Context& ctx, uint8_t code, int channel) {
+  if (channel < 0 || channel >= kChannelCount) return;
   FinishChannel(ctx, channel, code != kResultOk);
+  ctx.channels[channel].LastResultCode = code;
   if (code == kResultOk || code == kResultAcknowledge) {
     if (ctx.beep) ctx.beep();
     PostChannelMessage(ctx, channel, "操作成功！");

@@ -102,10 +102,6 @@ void CheckBox8BClick(Context& ctx) {
   ctx.controls.SNEditH.Enabled = ctx.controls.CheckBox8B.Checked;
 }
 
-void CheckBoxCtrlClick(Context& ctx) {
-  ctx.controls.SpinEditNum.Enabled = ctx.controls.CheckBoxCtrl.Checked;
-}
-
 void ChkBoxSNDPClick(Context& ctx) {
   ShowInRadix(ctx, ctx.controls.SNEdit);
   ShowInRadix(ctx, ctx.controls.SNEditH);

@@ -11,7 +11,6 @@ struct Context;
 // CheckBoxSN is ticked; SNEditH also needs CheckBox8B.
 void CheckBoxSNClick(Context& ctx);
 void CheckBox8BClick(Context& ctx);
-void CheckBoxCtrlClick(Context& ctx);
 // Rewrites SNEdit and SNEditH in decimal when ChkBoxSNDP is ticked, else as
 // 0x and eight hexadecimal digits.
 void ChkBoxSNDPClick(Context& ctx);
