@@ -23,12 +23,12 @@ class ReadBackTest : public TransferFixture {
       if (ctx->images.MainImage[a] != memory[a]) return false;
     return true;
   }
-  // The lines after the dump header.
+  // The lines after the last dump header.
   std::vector<std::string> DumpLines() const {
     const auto& lines = ctx->panel.Lines();
-    const auto header = std::find(lines.begin(), lines.end(), "> Read Address Memory Data below: ");
-    if (header == lines.end()) return {};
-    return {header + 1, lines.end()};
+    const auto header = std::find(lines.rbegin(), lines.rend(), "> Read Address Memory Data below: ");
+    if (header == lines.rend()) return {};
+    return {header.base(), lines.end()};
   }
 };
 
@@ -67,10 +67,11 @@ TEST_F(ReadBackTest, ReadChipOfAnMspm0EndsWithItsNonmain) {
   Settle();
   const AppState& s = ctx->state;
   EXPECT_TRUE(ImageMatchesChip(s.MainFlashStart, s.MainFlashEnd));
-  const size_t nonmainBytes = size_t{s.InfoSegCount} * 128;
+  // The view rebuilt after the read repairs the CRC fields; the rest is the chip's.
   const auto chipNonmain = Sim(0).Chip().Nonmain();
-  EXPECT_TRUE(std::equal(chipNonmain.begin(), chipNonmain.begin() + static_cast<long>(nonmainBytes),
-                         ctx->images.NonmainImage.begin()));
+  const auto& nonmain = ctx->images.NonmainImage;
+  EXPECT_TRUE(std::equal(chipNonmain.begin(), chipNonmain.begin() + 0x5C, nonmain.begin()));
+  EXPECT_TRUE(std::equal(chipNonmain.begin() + 0x100, chipNonmain.begin() + 0x154, nonmain.begin() + 0x100));
   const auto lines = ChannelLines(0);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[2], "Read Chip NONMAIN Data......");

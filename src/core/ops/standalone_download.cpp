@@ -5,7 +5,9 @@
 #include "app/context.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
+#include "image/driver_file.h"
 #include "link/download_package.h"
+#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
 #include "ops/step_codes.h"
 #include "ops/step_starters.h"
@@ -25,7 +27,16 @@ void CountDownloadsDone(Context& ctx) {
 }  // namespace
 
 void SpdBtnDownLoadClick(Context& ctx) {
-  RunChipCommand(ctx, CommandNeeds{.File = true}, AutoSequenceRule::Keep, StartDownload);
+  if (!CheckPreconditions(ctx, CommandNeeds{.File = true}) || !CollectSettings(ctx)) return;
+  // An MSPM0 programmer cannot program on its own without the flash driver;
+  // the download would only stall at its driver step.
+  if (ctx.state.IsMSPM0 && !ctx.state.DriverLoaded) {
+    const std::string text = NoDriverText(ctx);
+    AddInfoLine(ctx, text);
+    ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+    return;
+  }
+  StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartDownload);
 }
 
 void StartDownload(Context& ctx, int channel) {
