@@ -19,7 +19,8 @@ constexpr size_t kNonmainBytes = 1024;
 constexpr size_t kHalfBlock = 2048;
 constexpr uint32_t kBslImageBase = 0x1000;
 constexpr uint8_t kCountLimitOn = 0x0F;
-constexpr uint8_t kSerialReversed = 0x10;  // IfaceFlags: low byte at the high address
+constexpr uint8_t kSerialReversed = 0x10;    // IfaceFlags: low byte at the high address
+constexpr uint8_t kProgramInfoFlags = 0x0C;  // FamilyFlags: information memory is programmed
 
 // Progress phases of a standalone run.
 constexpr uint8_t kPhaseInit = 0x10;
@@ -144,16 +145,15 @@ uint64_t Standalone::NextSerial() const {
   return settings_.SnLength == 8 ? value : static_cast<uint32_t>(value);
 }
 
-void Standalone::InsertSerial(std::vector<uint8_t>& image, uint32_t first) const {
+bool Standalone::InsertSerial(std::vector<uint8_t>& image) const {
   const size_t length = settings_.SnLength == 8 ? 8 : 4;
   const uint64_t serial = NextSerial();
-  if (settings_.SnAddress < first || settings_.SnAddress - first + length > image.size()) return;
-  const size_t at = settings_.SnAddress - first;
-  for (size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<uint8_t>(serial >> (8 * i));
-    const bool reversed = (settings_.Params.IfaceFlags & kSerialReversed) != 0;
-    image[at + (reversed ? length - 1 - i : i)] = byte;
-  }
+  const uint32_t at = settings_.SnAddress;
+  if (at >= image.size() || image.size() - at < length) return false;
+  const bool reversed = (settings_.Params.IfaceFlags & kSerialReversed) != 0;
+  for (size_t i = 0; i < length; ++i)
+    image[at + (reversed ? length - 1 - i : i)] = static_cast<uint8_t>(serial >> (8 * i));
+  return true;
 }
 
 bool Standalone::RunNext(SimChip& chip, const Progress& report) {
@@ -168,23 +168,27 @@ bool Standalone::RunNext(SimChip& chip, const Progress& report) {
 
   StandaloneRun run;
   run.Result = outcome.Result;
+  // This chip's image: the download with its serial number in place.
+  std::vector<uint8_t> image(stored_->MainImage.begin(), stored_->MainImage.end());
+  if (settings_.SnMode != 0 && outcome.Good() && InsertSerial(image)) {
+    run.HasSerial = true;
+    run.Serial = NextSerial();
+  }
   const auto range = ClipRange(p.MainFlashStart, p.MainFlashEnd, kMainImageSize);
-  if (range) {
-    std::vector<uint8_t> image(stored_->MainImage.begin() + range->first,
-                               stored_->MainImage.begin() + range->second + 1);
-    if (settings_.SnMode != 0 && outcome.Good()) {
-      InsertSerial(image, range->first);
-      run.HasSerial = true;
-      run.Serial = NextSerial();
-    }
-    for (uint32_t kb = 0; kb < p.FlashSizeKB; kb += 4) {
-      report(kPhaseMain, 0, static_cast<uint16_t>(kb), p.FlashSizeKB);
-      const size_t from = size_t{kb} * 1024;
-      if (from >= image.size()) break;
-      const size_t n = std::min<size_t>(4096, image.size() - from);
-      chip.ProgramMain(range->first + static_cast<uint32_t>(from),
-                       std::span<const uint8_t>(image).subspan(from, n), range->first, range->second);
-    }
+  for (uint32_t kb = 0; range && kb < p.FlashSizeKB; kb += 4) {
+    report(kPhaseMain, 0, static_cast<uint16_t>(kb), p.FlashSizeKB);
+    const uint64_t from = uint64_t{range->first} + uint64_t{kb} * 1024;
+    if (from > range->second) break;
+    const size_t n = std::min<uint64_t>(4096, range->second - from + 1);
+    chip.ProgramMain(static_cast<uint32_t>(from), std::span<const uint8_t>(image).subspan(from, n),
+                     range->first, range->second);
+  }
+  if (!p.IsMspm0() && (p.FamilyFlags & kProgramInfoFlags) != 0 && p.InfoBytes() != 0) {
+    const uint32_t last = p.InfoFlashStart + p.InfoBytes() - 1;
+    if (last < image.size())
+      chip.ProgramMain(p.InfoFlashStart,
+                       std::span<const uint8_t>(image).subspan(p.InfoFlashStart, p.InfoBytes()),
+                       p.InfoFlashStart, last);
   }
   if (p.IsMspm0()) {
     const auto data = StoredDataFlash();

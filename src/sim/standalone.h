@@ -79,7 +79,9 @@ class Standalone {
 
  private:
   uint64_t NextSerial() const;
-  void InsertSerial(std::vector<uint8_t>& image, uint32_t first) const;
+  // Writes the next serial number at SnAddress (a main-image index); false
+  // when it does not fit.
+  bool InsertSerial(std::vector<uint8_t>& image) const;
 
   std::unique_ptr<Images> stored_;
   std::vector<uint8_t> driver_;

@@ -19,6 +19,7 @@
 #include "image/checksums.h"
 #include "link/byte_order.h"
 #include "link/command_packets.h"
+#include "link/download_package.h"
 #include "link/framing.h"
 #include "ops/collect_settings.h"
 #include "ops/step_codes.h"
@@ -54,6 +55,11 @@ class PtyLink {
       if (n <= 0) return {};
       at += static_cast<size_t>(n);
     }
+    return Next();
+  }
+
+  // The next packet the programmer sends, or nothing within 5 s.
+  Bytes Next() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     Bytes frame(kFrameBufSize);
     Bytes packet(kPacketBufSize);
@@ -138,6 +144,47 @@ TEST_F(SimToolE2e, ProgramsAndVerifiesOverAPseudoTerminal) {
   ASSERT_EQ(static_cast<uint32_t>(bytes.size()), s.MainFlashEnd - s.MainFlashStart + 1);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), ctx.images.MainImage.begin() + s.MainFlashStart,
                          [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+}
+
+TEST_F(SimToolE2e, DownloadThenStandaloneRunsWithProgressReports) {
+  QTemporaryDir dump;
+  SimProcess sim(
+      1, {"--standalone", "C1=3*OK,NG:0x34", "--standalone-interval-ms", "5", "--dump-dir", dump.path()});
+  ASSERT_EQ(sim.Paths().size(), 1u);
+  PtyLink link(sim.Paths()[0]);
+  ASSERT_TRUE(link.Ok());
+  Context& ctx = *this->ctx;
+  std::string error;
+  ASSERT_TRUE(Port().Open(error));
+  ASSERT_TRUE(SelectChipByName(ctx, "MSP430F1101x", error)) << error;
+  AppState& s = ctx.state;
+  ASSERT_TRUE(CollectSettings(ctx));
+  s.DevicesFound = 1;
+  s.SnMode = 3;
+  s.SnLength = 4;
+  s.SnStep = 1;
+  s.SnLow = 500;
+  s.SnAddress = s.MainFlashStart;
+
+  EXPECT_EQ(Send(link, DownloadPackage(ctx, 0, 0x4321)), 0x06);
+  EXPECT_EQ(Send(link, DownloadMainBlock(ctx, 0, 0)), 0x06);
+  EXPECT_EQ(Send(link, DownloadDataBlock(ctx, 0)), 0x06);
+  EXPECT_EQ(Send(link, ResetProgrammer(ctx, 0)), 0x06);
+  std::vector<uint8_t> results;
+  while (results.size() < 4) {
+    const Bytes report = link.Next();
+    ASSERT_GE(report.size(), 8u);
+    ASSERT_EQ(report[0], 0xFD);
+    if (report[1] == 0xF0) results.push_back(report[2]);
+  }
+  EXPECT_EQ(results, (std::vector<uint8_t>{0x06, 0x06, 0x06, 0x34}));
+
+  ASSERT_EQ(sim.Stop(), 0);
+  QFile state(QDir(dump.path()).filePath("C1-state.txt"));
+  ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+  const QByteArray text = state.readAll();
+  EXPECT_TRUE(text.contains("run 3 result 0x06 serial 502")) << text.toStdString();
+  EXPECT_TRUE(text.contains("run 4 result 0x34\n"));
 }
 
 TEST(SimToolConfig, AStationFileIsKeptOrPutBack) {
