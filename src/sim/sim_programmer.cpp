@@ -58,22 +58,6 @@ bool IsChipOperation(uint8_t code) {
          code == kCmdReadMainBlock || code == kCmdReadBslBlock;
 }
 
-ParamFields FieldsOfType(const ChipType& type) {
-  ParamFields p;
-  p.FamilyCode = type.FamilyCode;
-  p.ChipVariant = type.ChipVariant;
-  p.FlashSizeKB = type.FlashSizeKB;
-  p.InfoFlashSize = type.InfoFlashSize;
-  p.MainFlashStart = type.MainFlashStart;
-  p.MainFlashEnd = type.MainFlashEnd;
-  p.InfoFlashStart = type.InfoFlashStart;
-  p.InfoSegCount = static_cast<uint8_t>(
-      type.InfoFlashEnd >= type.InfoFlashStart ? (type.InfoFlashEnd - type.InfoFlashStart + 1) / 128 : 0);
-  p.BslFlashStart = type.BslFlashStart;
-  p.BslFlashEnd = type.BslFlashEnd;
-  return p;
-}
-
 }  // namespace
 
 // Adding a command is adding its row.
@@ -202,8 +186,8 @@ std::optional<uint8_t> Programmer::ChipRefusal(std::span<const uint8_t> packet, 
   const uint8_t family = packet[4];
   const uint8_t variant = packet[5];
   if (const auto& type = chip_.Type()) {
-    if (type->FamilyCode != family) return kStatusChipTypeMismatch;
-    if (type->ChipVariant != variant) return kStatusWrongChip;
+    if (type->Map.FamilyCode != family) return kStatusChipTypeMismatch;
+    if (type->Map.ChipVariant != variant) return kStatusWrongChip;
   }
   switch (chip_.GetProtection()) {
     case Protection::None:
@@ -219,7 +203,7 @@ std::optional<uint8_t> Programmer::ChipRefusal(std::span<const uint8_t> packet, 
 std::optional<ParamFields> Programmer::Layout() const {
   if (lastParams_) return lastParams_;
   if (standalone_.HasPackage()) return standalone_.Settings().Params;
-  if (chip_.Type()) return FieldsOfType(*chip_.Type());
+  if (chip_.Type()) return chip_.Type()->Map;
   return std::nullopt;
 }
 
