@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/context.h"
-#include "link/checks.h"
-#include "link/framing.h"
-#include "link/receive_path.h"
+#include "app/port_events.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
+#include "wire/checks.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
 
 namespace quorlin::cli {
 

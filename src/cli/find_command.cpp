@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/context.h"
 #include "app/startup.h"
 #include "app_timers.h"
 #include "cli_support.h"
@@ -18,6 +17,7 @@
 #include "link/port_discovery.h"
 #include "linux_port_lister.h"
 #include "qt_serial_port.h"
+#include "state/context.h"
 
 namespace quorlin::cli {
 namespace {

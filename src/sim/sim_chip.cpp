@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
 #include "image/nonmain.h"
-#include "link/byte_order.h"
+#include "state/app_state.h"
+#include "wire/byte_order.h"
 
 namespace quorlin::sim {
 

@@ -14,21 +14,19 @@
 #include "image/images.h"
 #include "param_fields.h"
 #include "sim_chip.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 
-// Device status of a good standalone run, as progress reports carry it.
-inline constexpr uint8_t kRunGood = 0x06;
-
-// One chip of the outcome list: kRunGood, or the failure code it ends with.
+// One chip of the outcome list: kResultAcknowledge (good), or the failure code it ends with.
 struct Outcome {
-  uint8_t Result = kRunGood;
-  bool Good() const { return Result == kRunGood; }
+  uint8_t Result = kResultAcknowledge;
+  bool Good() const { return Result == kResultAcknowledge; }
 };
 
 // One chip the programmer ran on its own.
 struct StandaloneRun {
-  uint8_t Result = kRunGood;
+  uint8_t Result = kResultAcknowledge;
   bool HasSerial = false;
   uint64_t Serial = 0;  // the number written into the chip (good runs only)
 };

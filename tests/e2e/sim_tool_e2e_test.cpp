@@ -17,15 +17,15 @@
 #include "chips/chip_selection.h"
 #include "e2e_support.h"
 #include "image/checksums.h"
-#include "link/byte_order.h"
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/download_package.h"
-#include "link/framing.h"
-#include "ops/collect_settings.h"
-#include "ops/step_codes.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"
+#include "wire/byte_order.h"
+#include "wire/framing.h"
+#include "wire/step_codes.h"
 
 namespace quorlin::e2e {
 namespace {

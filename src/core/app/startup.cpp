@@ -6,9 +6,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/context.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "state/context.h"
 
 namespace quorlin {
 namespace {
@@ -124,19 +124,6 @@ void Timer1Timer(Context& ctx) {
   }
 }
 
-void LayoutGauges(Context& ctx) {
-  const int count = std::clamp<int>(ctx.state.ChannelCount, 1, kChannelCount);
-  const int shown = std::min(kChannelCount, count + (count % 2 == 1 && count > 1 ? 1 : 0));
-  const int firstTop = 468 - 20 * (shown - 1);
-  for (int i = 0; i < kChannelCount; ++i) {
-    Gauge& gauge = ctx.controls.Gauges[i];
-    gauge.Visible = i < shown;
-    gauge.Top = firstTop + 20 * i;
-  }
-  static constexpr int kPanelHeightByShown[] = {0, 433, 412, 0, 372, 0, 332, 0, 292, 0, 252};
-  ctx.controls.InfoMemoHeight = kPanelHeightByShown[shown];
-}
-
 bool WriteResultFile(Context& ctx, const std::string& line) {
   const std::string path = ctx.state.ProgramDir + kResultFileName;
   {
@@ -154,11 +141,6 @@ bool WriteResultFile(Context& ctx, const std::string& line) {
     ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
   }
   return false;
-}
-
-void CloseAllPorts(Context& ctx) {
-  for (Channel& ch : ctx.channels)
-    if (ch.Port != nullptr && ch.Port->IsOpen()) ch.Port->Close();
 }
 
 void SpdBtnExitClick(Context& ctx) {

@@ -24,9 +24,6 @@ void Timer2Timer(Context& ctx);
 // settle, and the auto-exit check.
 void Timer1Timer(Context& ctx);
 
-// Places the gauges for ChannelCount channels and sizes the message panel.
-void LayoutGauges(Context& ctx);
-
 // Rewrites ProgramDir + ResDW.Txt with one line. On failure the operator is
 // told once; false is returned.
 bool WriteResultFile(Context& ctx, const std::string& line);
@@ -35,8 +32,5 @@ bool WriteResultFile(Context& ctx, const std::string& line);
 void SpdBtnExitClick(Context& ctx);
 // Every close of the main window: close the ports, write the run log.
 void FormClose(Context& ctx);
-
-// Closes every open port of the ten channels.
-void CloseAllPorts(Context& ctx);
 
 }  // namespace quorlin

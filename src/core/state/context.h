@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/controls.h"
-#include "app/message_panel.h"
-#include "image/images.h"
-#include "link/channel.h"
 #include "seams/clock.h"
 #include "seams/prompter.h"
 #include "seams/random.h"
 #include "seams/serial_port.h"
+#include "state/app_state.h"
+#include "state/channel.h"
+#include "state/controls.h"
+#include "state/images.h"
+#include "state/message_panel.h"
 
 namespace quorlin {
 
