@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "image/checksums.h"
-#include "link/checks.h"
-#include "link/framing.h"
+#include "wire/checks.h"
+#include "wire/framing.h"
 
 namespace {
 

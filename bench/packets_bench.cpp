@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "app/context.h"
-#include "link/byte_order.h"
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/download_package.h"
-#include "ops/collect_settings.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
+#include "wire/byte_order.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "app/context.h"
 #include "image/object_file_load.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
 
 namespace {
 

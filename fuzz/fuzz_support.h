@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/app_state.h"
 #include "image/images.h"
+#include "state/app_state.h"
 
 namespace quorlin::fuzz {
 

@@ -4,7 +4,7 @@
 
 #include <QJsonObject>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 namespace quorlin::cli {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
 
 namespace quorlin::cli {
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "app/context.h"
 #include "app/startup.h"
 #include "app_timers.h"
 #include "cli_support.h"
@@ -13,6 +12,7 @@
 #include "link/port_discovery.h"
 #include "linux_port_lister.h"
 #include "qt_serial_port.h"
+#include "state/context.h"
 
 namespace quorlin::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "image/file_bytes.h"
 #include "ops/firmware_file.h"
-#include "ops/integer_text.h"
+#include "state/integer_text.h"
 
 namespace quorlin::cli {
 namespace {

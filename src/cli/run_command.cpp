@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/context.h"
 #include "app/control_registry.h"
 #include "app/startup.h"
+#include "link/channels.h"
 #include "app_timers.h"
 #include "chips/chip_selection.h"
 #include "cli_support.h"
@@ -22,6 +22,7 @@
 #include "qt_serial_port.h"
 #include "run_display.h"
 #include "run_ops.h"
+#include "state/context.h"
 
 namespace quorlin::cli {
 namespace {

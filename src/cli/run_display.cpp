@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ops/step_codes.h"
+#include "wire/step_codes.h"
 
 namespace quorlin::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace quorlin::cli {
 

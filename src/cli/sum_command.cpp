@@ -4,7 +4,7 @@
 #include "commands.h"
 #include "image/checksums.h"
 #include "image/file_bytes.h"
-#include "link/checks.h"
+#include "wire/checks.h"
 
 namespace quorlin::cli {
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace quorlin::platform {
 

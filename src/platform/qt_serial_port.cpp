@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "link/receive_path.h"
+#include "app/port_events.h"
 
 namespace quorlin::platform {
 namespace {

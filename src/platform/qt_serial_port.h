@@ -8,8 +8,8 @@
 #include <QSerialPort>
 #include <string>
 
-#include "app/context.h"
 #include "seams/serial_port.h"
+#include "state/context.h"
 
 namespace quorlin::platform {
 

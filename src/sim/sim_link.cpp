@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "link/receive_path.h"
+#include "app/port_events.h"
 #include "seams/memory_serial_port.h"
 
 namespace quorlin::sim {

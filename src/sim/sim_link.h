@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/context.h"
 #include "sim_programmer.h"
+#include "state/context.h"
 
 namespace quorlin::sim {
 

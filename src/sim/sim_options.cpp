@@ -116,7 +116,7 @@ std::optional<std::vector<Outcome>> ParseOutcomes(const std::string& text) {
       outcome.Result = kDefaultFailure;
     } else if (what.starts_with("NG:") || what.starts_with("ng:")) {
       const auto code = ParseNumber(what.substr(3), 0, 0xFF);
-      if (!code || *code == kRunGood) return std::nullopt;
+      if (!code || *code == kResultAcknowledge) return std::nullopt;
       outcome.Result = static_cast<uint8_t>(*code);
     } else if (what != "OK" && what != "ok") {
       return std::nullopt;

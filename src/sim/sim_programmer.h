@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "device_status.h"
-#include "link/channel.h"
 #include "param_fields.h"
 #include "sim_chip.h"
 #include "sim_faults.h"
 #include "standalone.h"
+#include "state/channel.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "chips/chip_tables.h"
+
 namespace quorlin::ui {
 
 namespace {

@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/controls.h"
+#include "state/controls.h"
 
 namespace quorlin::ui {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "app_timers.h"
 #include "control_binding.h"
+#include "state/context.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "link/checks.h"
-#include "link/framing.h"
+#include "wire/checks.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "ops/collect_settings.h"
+#include "link/collect_settings.h"
 #include "seams/random.h"
 #include "test_context.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "image/nonmain.h"
-#include "ops/collect_settings.h"
-#include "ops/integer_text.h"
+#include "link/collect_settings.h"
+#include "state/integer_text.h"
 #include "test_context.h"
 
 namespace quorlin {

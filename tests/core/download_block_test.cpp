@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "link/byte_order.h"
-#include "link/checks.h"
-#include "ops/collect_settings.h"
-#include "ops/download_block.h"
+#include "link/collect_settings.h"
+#include "link/download_block.h"
 #include "packet_fixture.h"
+#include "wire/byte_order.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {

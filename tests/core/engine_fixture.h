@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/port_events.h"
 #include "chips/chip_selection.h"
 #include "image/driver_file.h"
-#include "link/receive_path.h"
 #include "link_test_support.h"
 #include "ops/watchdog.h"
 #include "packet_fixture.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <functional>
 
-#include "link/byte_order.h"
 #include "test_context.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "image/checksums.h"
 #include "image/images.h"
-#include "link/checks.h"
 #include "test_context.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/port_events.h"
 #include "app/startup.h"
 #include "link/connection_file.h"
 #include "link/port_discovery.h"
@@ -327,15 +328,15 @@ TEST(CheckIdentity, NeverReadsPastThePacketAndCutsLongTexts) {
 
 TEST_F(DiscoveryTest, AFrameThatDoesNotDecodeIsIgnoredWithoutAMessage) {
   const Bytes badEscape = {0xC0, 0xA3, 0xA5, 0x35, 0xDB, 0x41, 0, 0, 0, 0, 0, 0, 0xC0};
-  HandleIdentityReply(ctx, 0, badEscape);
-  HandleIdentityReply(ctx, 0, Bytes{0xC0, 0xA3, 0xA5, 0x35, 0xC0});  // too short
+  OnReceiveData(ctx, 0, badEscape);
+  OnReceiveData(ctx, 0, Bytes{0xC0, 0xA3, 0xA5, 0x35, 0xC0});  // too short
   EXPECT_EQ(ctx.channels[0].Connected, 0);
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(ctx.controls.InfoPanel.Text, "Device = ??????");
 }
 
 TEST_F(DiscoveryTest, TheUpgradeModelDoesNothingWithoutAFirmwareFile) {
-  HandleIdentityReply(ctx, 2, RawFrame(IdentityPacket("Fenlix200XXX V0.1")));
+  OnReceiveData(ctx, 2, RawFrame(IdentityPacket("Fenlix200XXX V0.1")));
   EXPECT_EQ(ctx.channels[2].Connected, 0);
   EXPECT_TRUE(Lines().empty());
 }

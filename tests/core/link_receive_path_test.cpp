@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "app/port_events.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "link/port_discovery.h"
-#include "link/receive_path.h"
 #include "link_test_support.h"
-#include "ops/step_codes.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {

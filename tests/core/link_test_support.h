@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "link/checks.h"
-#include "link/framing.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
 #include "test_context.h"
+#include "wire/checks.h"
+#include "wire/framing.h"
 
 namespace quorlin::testing_support {
 

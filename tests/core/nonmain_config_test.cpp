@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "image/checksums.h"
 #include "image/nonmain.h"
 #include "image/nonmain_view.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
 
 namespace quorlin {
 namespace {

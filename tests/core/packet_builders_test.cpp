@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "link/byte_order.h"
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
+#include "link/download_block.h"
 #include "link/download_package.h"
 #include "link/dssm_commands.h"
-#include "ops/collect_settings.h"
-#include "ops/download_block.h"
 #include "packet_fixture.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {

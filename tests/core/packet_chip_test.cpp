@@ -11,10 +11,10 @@
 
 #include "chips/chip_selection.h"
 #include "image/driver_file.h"
-#include "link/byte_order.h"
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
-#include "ops/collect_settings.h"
 #include "packet_fixture.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {

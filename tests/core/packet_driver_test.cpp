@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "image/driver_file.h"
-#include "link/byte_order.h"
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
-#include "ops/collect_settings.h"
-#include "ops/step_codes.h"
 #include "packet_fixture.h"
+#include "wire/byte_order.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "link/checks.h"
 #include "link/command_packets.h"
 #include "packet_fixture.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {

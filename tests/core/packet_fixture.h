@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "link/framing.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 

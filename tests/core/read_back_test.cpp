@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/checks.h"
 #include "transfer_fixture.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {

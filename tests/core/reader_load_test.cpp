@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/text_format.h"
 #include "image/bin_reader.h"
 #include "image/checksums.h"
 #include "image/object_file_load.h"
 #include "image/text_lines.h"
 #include "image/titxt_reader.h"
 #include "reader_test_support.h"
+#include "state/text_format.h"
 #include "test_context.h"
 
 namespace quorlin {

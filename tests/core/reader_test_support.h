@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "app/app_state.h"
 #include "image/images.h"
+#include "state/app_state.h"
 
 namespace quorlin::testing {
 

@@ -7,12 +7,12 @@
 
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
-#include "link/byte_order.h"
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
-#include "ops/collect_settings.h"
-#include "ops/step_codes.h"
 #include "packet_fixture.h"
 #include "sim_programmer.h"
+#include "wire/byte_order.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 
@@ -77,11 +77,11 @@ class SimFixture : public PacketFixture {
   // Programs every block of main flash; the last bad status, or the ack.
   uint8_t ProgramAll() {
     ctx->channels[0].StepState = StepProgramMain;
-    uint8_t last = sim::kStatusAck;
+    uint8_t last = kResultAcknowledge;
     for (uint16_t kb = 0; kb < ctx->state.FlashSizeKB; kb += 4) {
       EXPECT_TRUE(ProgramMainBlock(*ctx, 0, kb));
       const uint8_t r = Result();
-      if (r != sim::kStatusAck) last = r;
+      if (r != kResultAcknowledge) last = r;
     }
     return last;
   }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "link/framing.h"
 #include "link_test_support.h"
 #include "sim_programmer.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 namespace {
@@ -48,9 +48,9 @@ TEST_F(SimProgrammerTest, AnswersCommandsFromItsTable) {
   badCheck[12] ^= 0x01;
   const std::vector<Case> cases = {
       {"reset", Framed({0x8A, 0x52, 0x45, 0x53, 0x54, 0xA8, 0x02, 0x00, 0x00, 0x00, 0xCD, 0x02}),
-       sim::kStatusAck},
-      {"unknown command", Command(0x42), sim::kStatusUnknownCommand},
-      {"bad check", badCheck, sim::kStatusPacketCheckError},
+       kResultAcknowledge},
+      {"unknown command", Command(0x42), kStatusUnknownCommand},
+      {"bad check", badCheck, kResultPacketCheckError},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

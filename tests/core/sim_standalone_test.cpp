@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "link/checks.h"
 #include "link/download_package.h"
 #include "sim_fixture.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {
@@ -15,16 +15,16 @@ class SimStandaloneTest : public SimFixture {
   // Downloads the prepared chip's image to the programmer on channel 1 and resets it.
   void Download() {
     ASSERT_TRUE(DownloadPackage(*ctx, 0, 0x1234));
-    EXPECT_EQ(Result(), sim::kStatusAck);
+    EXPECT_EQ(Result(), kResultAcknowledge);
     for (uint16_t kb = 0; kb < ctx->state.FlashSizeKB; kb += 4) {
       ASSERT_TRUE(DownloadMainBlock(*ctx, 0, kb));
-      EXPECT_EQ(Result(), sim::kStatusAck);
+      EXPECT_EQ(Result(), kResultAcknowledge);
     }
     ASSERT_TRUE(DownloadDataBlock(*ctx, 0));
-    EXPECT_EQ(Result(), sim::kStatusAck);
+    EXPECT_EQ(Result(), kResultAcknowledge);
     EXPECT_FALSE(programmer.StandaloneMode().Active());
     ASSERT_TRUE(ResetProgrammer(*ctx, 0));
-    EXPECT_EQ(Result(), sim::kStatusAck);
+    EXPECT_EQ(Result(), kResultAcknowledge);
   }
 
   // The progress reports sent since the last call: phase and result.
@@ -98,9 +98,9 @@ TEST_F(SimStandaloneTest, RefusesADamagedPackageAndStaysOnline) {
   Bytes frame(MaxFrameSize(packet.size()));
   frame.resize(EncodeFrame(packet, frame));
   programmer.Receive(frame);
-  EXPECT_EQ(Result(), sim::kStatusPacketCheckError);
+  EXPECT_EQ(Result(), kResultPacketCheckError);
   ASSERT_TRUE(ResetProgrammer(*ctx, 0));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_TRUE(programmer.StandaloneMode().Active());  // the first, good package stays
 }
 
@@ -109,11 +109,11 @@ TEST_F(SimStandaloneTest, Mspm0DownloadKeepsDriverDataFlashAndNonmain) {
   ctx->images.NonmainImage[0x10] = 0x42;
   for (size_t i = 0; i < 4096; ++i) ctx->images.DataFlashImage[i] = static_cast<uint8_t>(i);
   ASSERT_TRUE(DownloadPackage(*ctx, 0, 7));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   ASSERT_TRUE(DownloadDriver(*ctx, 0));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   ASSERT_TRUE(DownloadDataBlock(*ctx, 0, 0));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   const sim::Standalone& stored = programmer.StandaloneMode();
   EXPECT_EQ(stored.StoredNonmain()[0x10], 0x42);
   EXPECT_EQ(stored.StoredDriver().size(), 2048u);
@@ -124,15 +124,15 @@ TEST_F(SimStandaloneTest, Mspm0DownloadKeepsDriverDataFlashAndNonmain) {
 TEST_F(SimStandaloneTest, FirmwareUpgradeThenTheNormalModel) {
   programmer.SetModelText(sim::kAwaitingFirmwareModel);
   Prepare("MSP430F149x");
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusUnknownCommand);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kStatusUnknownCommand);
   ASSERT_TRUE(FirmwareFinish(*ctx, 0));
-  EXPECT_EQ(Result(), sim::kStatusCommandFailed);  // no firmware yet
+  EXPECT_EQ(Result(), kStatusCommandFailed);  // no firmware yet
 
   std::vector<uint8_t> firmware(0x10000);
   for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
   for (uint16_t block = 0; block < 4; ++block) {
     ASSERT_TRUE(FirmwareBlock(*ctx, 0, block, firmware));
-    EXPECT_EQ(Result(), sim::kStatusAck);
+    EXPECT_EQ(Result(), kResultAcknowledge);
   }
   const auto memory = programmer.FirmwareMemory();
   for (size_t i = 0; i < 4 * 2048; ++i)
@@ -141,9 +141,9 @@ TEST_F(SimStandaloneTest, FirmwareUpgradeThenTheNormalModel) {
     }
   EXPECT_EQ(programmer.ModelText(), sim::kAwaitingFirmwareModel);
   ASSERT_TRUE(FirmwareFinish(*ctx, 0));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(programmer.ModelText(), sim::kDefaultModelText);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusAck);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(SimOptionsTest, PerProgrammerSettings) {
       << error;
   ASSERT_EQ(o.Programmers.size(), 3u);
   ASSERT_TRUE(o.Chip);
-  EXPECT_TRUE(o.Chip->IsMspm0);
+  EXPECT_TRUE(o.Chip->Map.IsMspm0());
   EXPECT_EQ(o.Programmers[1].Faults.Kind, sim::Fault::Silent);
   EXPECT_EQ(o.Programmers[1].Faults.AfterFrames, 5);
   ASSERT_EQ(o.Programmers[2].Faults.Failures.size(), 1u);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "link/channels.h"
 #include "ops/firmware_file.h"
 #include "test_context.h"
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/context.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
 
 namespace quorlin::testing {
 

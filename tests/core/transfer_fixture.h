@@ -12,10 +12,10 @@
 
 #include "engine_fixture.h"
 #include "image/checksums.h"
-#include "link/byte_order.h"
-#include "ops/collect_settings.h"
+#include "link/collect_settings.h"
 #include "sim_link.h"
 #include "sim_programmer.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 

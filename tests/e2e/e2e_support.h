@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "app_timers.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
 
 namespace quorlin::e2e {
 

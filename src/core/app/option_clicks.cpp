@@ -1,6 +1,6 @@
 #include "app/option_clicks.h"
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace quorlin {
 

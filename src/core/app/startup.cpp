@@ -6,11 +6,11 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/context.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "ops/firmware_file.h"
 #include "ops/watchdog.h"
+#include "state/context.h"
 
 namespace quorlin {
 namespace {
@@ -39,10 +39,7 @@ void CheckFirmwareFile(Context& ctx) {
   }
   ctx.state.FirmwareFileOk = 0;
   AddInfoLine(ctx, std::string("File of \"") + kFirmwareFileName + "\" not Found!");
-  const std::string chinese = ctx.state.ProgramDir + "文件\"" + kFirmwareFileName + "\"没有找到，请确认！";
-  const std::string english =
-      ctx.state.ProgramDir + "File \"" + kFirmwareFileName + "\" Not Found, Please Confirm!";
-  ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, chinese, english), BoxButtons::Ok);
+  ctx.prompter.ShowBox(BoxKind::Information, FirmwareNotFoundText(ctx), BoxButtons::Ok);
 }
 
 bool AllDownloadsDone(const AppState& s) {
@@ -126,19 +123,6 @@ void Timer1Timer(Context& ctx) {
   }
 }
 
-void LayoutGauges(Context& ctx) {
-  const int count = std::clamp<int>(ctx.state.ChannelCount, 1, kChannelCount);
-  const int shown = std::min(kChannelCount, count + (count % 2 == 1 && count > 1 ? 1 : 0));
-  const int firstTop = 468 - 20 * (shown - 1);
-  for (int i = 0; i < kChannelCount; ++i) {
-    Gauge& gauge = ctx.controls.Gauges[i];
-    gauge.Visible = i < shown;
-    gauge.Top = firstTop + 20 * i;
-  }
-  static constexpr int kPanelHeightByShown[] = {0, 433, 412, 0, 372, 0, 332, 0, 292, 0, 252};
-  ctx.controls.InfoMemoHeight = kPanelHeightByShown[shown];
-}
-
 bool WriteResultFile(Context& ctx, const std::string& line) {
   const std::string path = ctx.state.ProgramDir + kResultFileName;
   {
@@ -156,11 +140,6 @@ bool WriteResultFile(Context& ctx, const std::string& line) {
     ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
   }
   return false;
-}
-
-void CloseAllPorts(Context& ctx) {
-  for (Channel& ch : ctx.channels)
-    if (ch.Port != nullptr && ch.Port->IsOpen()) ch.Port->Close();
 }
 
 void SpdBtnExitClick(Context& ctx) {

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ops/firmware_file.h"
+
 namespace quorlin {
 
 struct Context;
 
-inline constexpr const char* kFirmwareFileName = "QuorlinX.FWR";
 inline constexpr const char* kResultFileName = "ResDW.Txt";
 
 // The start-up step, run when the main window is first shown. programDir is
@@ -24,9 +25,6 @@ void Timer2Timer(Context& ctx);
 // settle, and the auto-exit check.
 void Timer1Timer(Context& ctx);
 
-// Places the gauges for ChannelCount channels and sizes the message panel.
-void LayoutGauges(Context& ctx);
-
 // Rewrites ProgramDir + ResDW.Txt with one line. On failure the operator is
 // told once; false is returned.
 bool WriteResultFile(Context& ctx, const std::string& line);
@@ -35,8 +33,5 @@ bool WriteResultFile(Context& ctx, const std::string& line);
 void SpdBtnExitClick(Context& ctx);
 // Every close of the main window: close the ports, write the run log.
 void FormClose(Context& ctx);
-
-// Closes every open port of the ten channels.
-void CloseAllPorts(Context& ctx);
 
 }  // namespace quorlin

@@ -1,20 +1,20 @@
 #include "chips/chip_selection.h"
 
-#include "app/context.h"
-#include "app/message_panel.h"
-#include "app/text_format.h"
 #include "chips/chip_options.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
 #include "image/driver_file.h"
 #include "image/nonmain.h"
+#include "state/context.h"
+#include "state/message_panel.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
 
 void TakeChip(Context& ctx, const ChipChoice& choice) {
   // Opening the dialog drops the previous chip's start offset.
-  ctx.state.ChipFlags &= 0x0F;
+  ctx.state.ChipFlags &= kChipFlagsTable;
   ctx.state.MainStartOffset = 0;
   BitBtnOKClick(ctx, choice);
   ctx.state.ChipChosen = 1;
@@ -74,7 +74,7 @@ void BitBtnOKClick(Context& ctx, const ChipChoice& choice) {
   s.MainStartOffset = 0;
   s.M0SubFamily = 0;
   s.ChipName = choice.Name;
-  s.ChipFlags &= static_cast<uint8_t>(~0x10u);
+  s.ChipFlags &= static_cast<uint8_t>(~kChipFlagMainOffset);
   ApplyFamilyRule(s, choice.Series, choice.Chip);
   if (IsMspm0Family(s.FamilyCode)) NonmainDefaults(ctx.images, s.ChipName);
 }

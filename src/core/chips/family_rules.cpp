@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/app_state.h"
 #include "chips/chip_tables.h"
 #include "image/checksums.h"
+#include "state/app_state.h"
 
 namespace quorlin {
 namespace {
@@ -183,7 +183,7 @@ void RuleDrv91(AppState& s) {
   s.InfoFlashStart = 0x1000;
   s.FlashSizeKB = 32;
   s.MainFlashStart = 0x8000;
-  s.FamilyCode = 0xFA;
+  s.FamilyCode = kFamilyDrv91;
 }
 
 // The F5 and F6 parts: main flash from start, four information segments at 0x1800.
@@ -269,7 +269,7 @@ void RuleFr2(AppState& s, std::string_view name) {
   };
   const auto offsetStart = [&s](uint8_t offset) {
     s.MainStartOffset = offset;
-    s.ChipFlags |= 0x10;
+    s.ChipFlags |= kChipFlagMainOffset;
   };
   if (name.starts_with("MSP430FR2032")) {
     set(8, 4);
@@ -351,9 +351,9 @@ void RuleMspm0(AppState& s, std::string_view name) {
   s.IsMSPM0 = 1;
   s.FamilyFlags = 0;
   if (name.starts_with("MSPM0L122") || name.starts_with("MSPM0L222"))
-    s.ChipVariant |= 0x80;
+    s.ChipVariant |= kVariantMspm0L122;
   else
-    s.ChipVariant &= 0x7F;
+    s.ChipVariant &= static_cast<uint8_t>(~kVariantMspm0L122);
   s.FlashSizeKB = SizeByChar(CharAt(name, 9), {{'3', 8}, {'4', 16}, {'5', 32}, {'6', 64}, {'8', 256}}, 128);
   s.BlankCrc32 = BlankCrc32Calc(s.FlashSizeKB);
   if (name.starts_with("MSPM0C11"))
@@ -367,7 +367,7 @@ void RuleMspm0(AppState& s, std::string_view name) {
   s.InfoSegCount = name.starts_with("MSPM0C11") ? 2 : 4;
   s.InfoFlashStart = 0x41C00000;
   s.InfoFlashEnd = 0x41C00000u + s.InfoSegCount * 128u - 1;
-  s.FamilyCode = 0xE0;
+  s.FamilyCode = kFamilyMspm0;
   s.MainFlashStart = 0;
   s.MainFlashEnd = static_cast<uint32_t>(s.FlashSizeKB) * 1024u - 1;
 }
@@ -439,33 +439,33 @@ bool ApplyFamilyRule(AppState& state, int series, int chip) {
   state.ChipVariant = static_cast<uint8_t>(chip);
   const std::string_view name = state.ChipName;
   const uint8_t f = state.FamilyCode;
-  if (f == 0x00)
+  if (f == kFamilyF1)
     RuleF1(state, name);
-  else if (f == 0x10)
+  else if (f == kFamilyF2)
     RuleF2(state, name);
-  else if (f == 0x20)
+  else if (f == kFamilyI2)
     RuleI2(state, name);
-  else if (f == 0x30)
+  else if (f == kFamilyF4)
     RuleF4(state, name);
-  else if (f == 0x40)
+  else if (f == kFamilyFe4)
     RuleFe4(state, name);
-  else if (f == 0x50)
+  else if (f == kFamilyF461)
     RuleF461(state, name);
-  else if (f == 0x60)
+  else if (f == kFamilyF471)
     RuleF471(state, name);
-  else if (f == 0xFA)
+  else if (f == kFamilyDrv91)
     RuleDrv91(state);
-  else if (f >= 0x80 && f <= 0x8F)
+  else if (f >= kFamilyF5 && f <= kFamilyF5Last)
     RuleF5(state, name);
-  else if (f >= 0x90 && f <= 0x9F)
+  else if (f >= kFamilyF6 && f <= kFamilyF6Last)
     RuleF6(state, name);
-  else if (f == 0xA0)
+  else if (f == kFamilyFr2)
     RuleFr2(state, name);
   else if (IsMspm0Family(f))
     RuleMspm0(state, name);
-  else if (f >= 0xB0 && f <= 0xBF)
+  else if (f >= kFamilyFr5 && f <= kFamilyFr5Last)
     RuleFr5(state, name);
-  else if (f >= 0xC0 && f <= 0xCF)
+  else if (f >= kFamilyFr6 && f <= kFamilyFr6Last)
     RuleFr6(state, name);
   return true;
 }
@@ -481,35 +481,35 @@ void CompleteChipMap(AppState& s) {
   const uint32_t bytes = static_cast<uint32_t>(s.FlashSizeKB) * 1024u;
 
   // A. BSL area and large-memory bit.
-  if (f < 0x80) {
+  if (f < kFamilyF5) {
     SetBsl(s, 0x0C00, 0x0FFF);
-    s.FamilyFlags = s.FlashSizeKB > 64 ? 1 : 0;
-  } else if (f == 0xFA) {
+    s.FamilyFlags = s.FlashSizeKB > 64 ? kFamilyLargeFlash : 0;
+  } else if (f == kFamilyDrv91) {
     SetBsl(s, 0x1800, 0x1BFF);
     s.BslSizeAdjust = 0;
   } else {
     SetBsl(s, 0x1000, 0x17FF);
-    s.FamilyFlags = 1;
+    s.FamilyFlags = kFamilyLargeFlash;
   }
   // Bit 3 of the erase word belongs to family 0x50 alone: a chip chosen after
   // one of them must not inherit it.
-  if (f == 0x50)
-    s.EraseCtlWord |= 0x0008;
+  if (f == kFamilyF461)
+    s.EraseCtlWord |= kEraseCtlF461;
   else
-    s.EraseCtlWord &= static_cast<uint16_t>(~0x0008u);
+    s.EraseCtlWord &= static_cast<uint16_t>(~kEraseCtlF461);
 
   // B. Information map.
-  if (f == 0x20) {
+  if (f == kFamilyI2) {
     SetInfo(s, 1, 0x1000, 0x13FF, 1024);
-  } else if (f == 0xA0) {
+  } else if (f == kFamilyFr2) {
     SetInfo(s, s.InfoSegCount, 0x1800, 0x1800u + s.InfoSegCount * 128u - 1,
             static_cast<uint16_t>(s.InfoSegCount * 128u));
-  } else if (f == 0xB0) {
+  } else if (f == kFamilyFr5) {
     SetInfo(s, 2, 0x1800, 0x18FF, 256);
-  } else if (f == 0xFA) {
+  } else if (f == kFamilyDrv91) {
     s.InfoSegCount = 0;
     s.InfoFlashStart = 0x1000;
-  } else if (f >= 0xB3) {
+  } else if (f >= kFamilyFr5FourInfo) {
     SetInfo(s, 4, 0x1800, 0x19FF, 512);
   } else {
     if (s.InfoSegCount != 0) s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * 128u - 1;
@@ -517,7 +517,7 @@ void CompleteChipMap(AppState& s) {
   }
 
   // C. Main map.
-  if (f <= 0x60) {
+  if (f <= kFamilyF471) {
     if (s.FlashSizeKB >= 64) {
       s.MainFlashStart = LargeChipStart(name, s.FlashSizeKB);
       s.MainFlashEnd = s.MainFlashStart + bytes - 1 - (s.MainFlashStart & 0x700);
@@ -525,17 +525,18 @@ void CompleteChipMap(AppState& s) {
       s.MainFlashStart = SmallChipStart(s.FlashSizeKB);
       s.MainFlashEnd = 0xFFFF;
     }
-  } else if (f <= 0x9F) {
+  } else if (f <= kFamilyF6Last) {
     if (s.FlashSizeKB < 64) {
       s.MainFlashStart = 0x10000u - bytes;
       s.MainFlashEnd = 0xFFFF;
     } else {
       s.MainFlashEnd = s.MainFlashStart + bytes - 1;
     }
-  } else if (f == 0xA0) {
-    s.MainFlashStart = 0x10000u - bytes + ((s.ChipFlags & 0x10) != 0 ? s.MainStartOffset * 256u : 0u);
+  } else if (f == kFamilyFr2) {
+    s.MainFlashStart =
+        0x10000u - bytes + ((s.ChipFlags & kChipFlagMainOffset) != 0 ? s.MainStartOffset * 256u : 0u);
     s.MainFlashEnd = 0xFFFF;
-  } else if (f == 0xB0 || f == 0xFA) {
+  } else if (f == kFamilyFr5 || f == kFamilyDrv91) {
     s.MainFlashEnd = 0xFFFF;
   } else if (name.starts_with("MSP430FR60")) {
     s.InfoSegCount = 0;
@@ -552,28 +553,28 @@ void CompleteChipMap(AppState& s) {
     }
   }
 
-  // D. Capability bits: 0x10 four information segments or the newer
-  // families, 0x40 the chip offers SBW.
-  if (f <= 0x0F) {
-    s.FamilyFlags &= static_cast<uint8_t>(~0x50u);
-  } else if (f == 0x10) {
-    s.FamilyFlags |= 0x10;
+  // D. Capability bits: four information segments or a newer family, and SBW.
+  constexpr uint8_t kBoth = kFamilyFourInfoOrNewer | kFamilySbw;
+  if (f <= kFamilyF1Last) {
+    s.FamilyFlags &= static_cast<uint8_t>(~kBoth);
+  } else if (f == kFamilyF2) {
+    s.FamilyFlags |= kFamilyFourInfoOrNewer;
     const uint8_t v = s.ChipVariant;
     const bool sbw = v <= 5 || (v >= 10 && v <= 15) || v >= 64;
     if (sbw)
-      s.FamilyFlags |= 0x40;
+      s.FamilyFlags |= kFamilySbw;
     else
-      s.FamilyFlags &= static_cast<uint8_t>(~0x40u);
-  } else if (f == 0x20) {
-    s.FamilyFlags |= 0x50;
-  } else if (f >= 0x30 && f <= 0x7F) {
-    if (s.InfoSegCount == 4) s.FamilyFlags |= 0x10;
+      s.FamilyFlags &= static_cast<uint8_t>(~kFamilySbw);
+  } else if (f == kFamilyI2) {
+    s.FamilyFlags |= kBoth;
+  } else if (f >= kFamilyF4 && f <= kFamilyF4Last) {
+    if (s.InfoSegCount == 4) s.FamilyFlags |= kFamilyFourInfoOrNewer;
     if (s.ChipVariant >= 128)
-      s.FamilyFlags |= 0x40;
+      s.FamilyFlags |= kFamilySbw;
     else
-      s.FamilyFlags &= static_cast<uint8_t>(~0x40u);
-  } else if ((f >= 0x80 && f <= 0xA0) || f >= 0xB0) {
-    s.FamilyFlags |= 0x50;
+      s.FamilyFlags &= static_cast<uint8_t>(~kFamilySbw);
+  } else if ((f >= kFamilyF5 && f <= kFamilyFr2) || f >= kFamilyFr5) {
+    s.FamilyFlags |= kBoth;
   }
 }
 

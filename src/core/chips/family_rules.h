@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 struct AppState;
 
-// MSPM0 family codes: 0xE0 to 0xEF.
+// MSPM0 family codes: kFamilyMspm0 to its last code.
 inline bool IsMspm0Family(uint8_t familyCode) {
-  return (familyCode & 0xF0) == 0xE0;
+  return (familyCode & kFamilyMspm0Mask) == kFamilyMspm0;
 }
 
 // Phase 1 over state.ChipName: FamilyCode := the series' code, ChipVariant :=

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "app/context.h"
-#include "app/text_format.h"
-#include "link/checks.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/context.h"
-#include "app/text_format.h"
 #include "image/file_bytes.h"
-#include "link/byte_order.h"
-#include "link/checks.h"
-#include "ops/step_codes.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/byte_order.h"
+#include "wire/checks.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {

@@ -4,12 +4,12 @@
 #include <initializer_list>
 #include <span>
 
-#include "app/context.h"
-#include "app/text_format.h"
 #include "image/checksums.h"
 #include "image/nonmain_view.h"
-#include "link/byte_order.h"
-#include "link/checks.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/byte_order.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {

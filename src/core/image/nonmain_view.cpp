@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "app/text_format.h"
+#include "state/context.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 

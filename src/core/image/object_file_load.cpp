@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/context.h"
-#include "app/message_panel.h"
-#include "app/text_format.h"
 #include "image/bin_reader.h"
 #include "image/checksums.h"
 #include "image/hex_reader.h"
 #include "image/nonmain.h"
 #include "image/srec_reader.h"
 #include "image/titxt_reader.h"
+#include "state/context.h"
+#include "state/message_panel.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
 #include "image/images.h"
+#include "state/app_state.h"
 
 namespace quorlin {
 

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "app/startup.h"
 #include "link/command_packets.h"
+#include "state/context.h"
 
 namespace quorlin {
-namespace {
-
-bool ValidChannel(int channel) {
-  return channel >= 0 && channel < kChannelCount;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void InitChannelTable(Context& ctx) {
   ctx.state.DevicesFound = 0;
@@ -60,6 +53,19 @@ void FinishChannel(Context& ctx, int channel, bool failed) {
   gauge.Position = gauge.MaxValue;
 }
 
+void LayoutGauges(Context& ctx) {
+  const int count = std::clamp<int>(ctx.state.ChannelCount, 1, kChannelCount);
+  const int shown = std::min(kChannelCount, count + (count % 2 == 1 && count > 1 ? 1 : 0));
+  const int firstTop = 468 - 20 * (shown - 1);
+  for (int i = 0; i < kChannelCount; ++i) {
+    Gauge& gauge = ctx.controls.Gauges[i];
+    gauge.Visible = i < shown;
+    gauge.Top = firstTop + 20 * i;
+  }
+  static constexpr int kPanelHeightByShown[] = {0, 433, 412, 0, 372, 0, 332, 0, 292, 0, 252};
+  ctx.controls.InfoMemoHeight = kPanelHeightByShown[shown];
+}
+
 void PostChannelMessage(Context& ctx, int channel, const std::string& text) {
   std::string line = "C";
   line += std::to_string(channel + 1);
@@ -72,6 +78,11 @@ void ResetProgXClick(Context& ctx) {
   const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
   for (int k = 0; k < count; ++k)
     if (ctx.channels[k].Connected) ResetProgrammer(ctx, k);
+}
+
+void CloseAllPorts(Context& ctx) {
+  for (Channel& ch : ctx.channels)
+    if (ch.Port != nullptr && ch.Port->IsOpen()) ch.Port->Close();
 }
 
 void OpenComXClick(Context& ctx) {

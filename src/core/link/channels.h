@@ -21,11 +21,17 @@ void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit);
 // Ends the channel's chain; the gauge turns red on failure, blue on success.
 void FinishChannel(Context& ctx, int channel, bool failed);
 
+// Places the gauges for ChannelCount channels and sizes the message panel.
+void LayoutGauges(Context& ctx);
+
 // "> hh:mm:ss C<n>: text" in the message panel.
 void PostChannelMessage(Context& ctx, int channel, const std::string& text);
 
 // Menu "启用联机监控（复位）": reset every connected programmer of the list.
 void ResetProgXClick(Context& ctx);
+// Closes every open port of the ten channels.
+void CloseAllPorts(Context& ctx);
+
 // Menu "断开COM口连接": close every open port; the channels stay as they are.
 void OpenComXClick(Context& ctx);
 

@@ -9,48 +9,20 @@
 #include <cstdint>
 #include <span>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 struct Context;
 
-// Command codes.
-inline constexpr uint8_t kCmdDownloadPackage = 0x53;
-inline constexpr uint8_t kCmdDownloadMainBlock = 0x55;
-inline constexpr uint8_t kCmdDownloadDataBlock = 0x5A;
-inline constexpr uint8_t kCmdDownloadDriver = 0x5F;
-inline constexpr uint8_t kCmdResetProgrammer = 0x8A;
-inline constexpr uint8_t kCmdChipCommand = 0x93;
-inline constexpr uint8_t kCmdProgramMainBlock = 0x95;
-inline constexpr uint8_t kCmdProgramBslBlock = 0x9A;
-inline constexpr uint8_t kCmdReadMainBlock = 0x9B;
-inline constexpr uint8_t kCmdReadBslBlock = 0x9E;
-inline constexpr uint8_t kCmdFirmwareBlock = 0xB7;
-inline constexpr uint8_t kCmdFirmwareFinish = 0xBD;
-
-// ChipCommand selectors.
-inline constexpr uint16_t kSelectorWriteConfig = 0x0035;  // Info data (MSP430) or NONMAIN (MSPM0)
-inline constexpr uint16_t kSelectorReadAddress = 0x0079;
-
 // The ChipCommand selectors whose payload is the operation payload.
 enum class ChipOperation : uint16_t {
-  Erase = 0x0003,
-  BlankCheck = 0x0005,
-  Verify = 0x0007,
-  WriteLockBits = 0x0023,
-  ReadConfig = 0x0033,  // Info (MSP430) or NONMAIN (MSPM0) read-back
+  Erase = kSelectorErase,
+  BlankCheck = kSelectorBlankCheck,
+  Verify = kSelectorVerify,
+  WriteLockBits = kSelectorWriteLockBits,
+  ReadConfig = kSelectorReadConfig,  // Info (MSP430) or NONMAIN (MSPM0) read-back
 };
-
-// Sizes of the payload pieces.
-inline constexpr size_t kImageBlockSize = 4096;
-inline constexpr size_t kVectorBytes = 32;                // MainImage 0xFFE0..0xFFFF
-inline constexpr size_t kOperationPayloadSize = 128;      // ParamBlock and vectors
-inline constexpr size_t kProgramMainPayloadSize = 4192;   // ParamBlock and one image block
-inline constexpr size_t kProgramMainDriverOffset = 4224;  // driver section behind 32 zero bytes
-inline constexpr size_t kNonmainWriteDataSize = 1024;
-inline constexpr size_t kNonmainWriteDriverOffset = 1152;
-inline constexpr size_t kDriverDownloadSize = 2048;
-inline constexpr size_t kFirmwareDataSize = 2048;
-inline constexpr size_t kFirmwarePayloadSize = 4128;
 
 // The fixed identity request C0 A3 A5 35 C0 FF FF FF, written straight to the
 // channel's port (no header, no check).

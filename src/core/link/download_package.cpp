@@ -6,8 +6,8 @@
 namespace quorlin {
 
 void ScrambleDownloadPackage(std::span<uint8_t, kDownloadBlockSize> package, uint16_t key) {
-  const uint8_t mask0 = static_cast<uint8_t>(((key & 0xFF) ^ kPackageMaskK0) | 0x80);
-  const uint8_t mask1 = static_cast<uint8_t>(((key >> 8) ^ kPackageMaskK1) | 0x80);
+  const uint8_t mask0 = static_cast<uint8_t>(((key & 0xFF) ^ kPackageMaskK0) | kPackageMaskTopBit);
+  const uint8_t mask1 = static_cast<uint8_t>(((key >> 8) ^ kPackageMaskK1) | kPackageMaskTopBit);
   for (size_t i = 0; i < package.size(); i += 2) {
     package[i] ^= mask0;
     package[i + 1] ^= mask1;

@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <span>
 
-#include "ops/download_block.h"
+#include "link/download_block.h"
 
 namespace quorlin {
 
 struct Context;
-
-// The two fixed mask constants shared with the programmer firmware.
-inline constexpr uint8_t kPackageMaskK0 = 0x2D;
-inline constexpr uint8_t kPackageMaskK1 = 0x71;
 
 // XORs the even bytes with (low byte of key XOR K0) | 0x80 and the odd bytes
 // with (high byte of key XOR K1) | 0x80. Applying it twice restores the block.

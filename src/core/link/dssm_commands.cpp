@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/packet_header.h"
-#include "ops/collect_settings.h"
 
 namespace quorlin {
 

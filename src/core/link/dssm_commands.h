@@ -6,14 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 struct Context;
 
-enum class DssmOperation : uint16_t { MassErase = 0x009A, FactoryReset = 0x009C };
-
-inline constexpr size_t kDssmStepTableSize = 192;
-inline constexpr size_t kDssmPayloadSize = 352;  // ParamBlock, table, 64 zero bytes
+enum class DssmOperation : uint16_t {
+  MassErase = kSelectorDssmMassErase,
+  FactoryReset = kSelectorDssmFactoryReset
+};
 
 // Sent unchanged; the PC does not interpret it.
 extern const std::array<uint8_t, kDssmStepTableSize> kDssmStepTable;

@@ -2,23 +2,23 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "link/byte_order.h"
 #include "link/send_packet.h"
+#include "state/context.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 
 std::optional<std::span<uint8_t>> BeginPacket(Context& ctx, int channel, uint8_t code, uint16_t parameter,
                                               size_t payloadLength) {
-  if (channel < 0 || channel >= kChannelCount) return std::nullopt;
+  if (!ValidChannel(channel)) return std::nullopt;
   if (payloadLength > kMaxPayloadSize) return std::nullopt;
   std::span<uint8_t> packet(ctx.channels[channel].PacketBuf);
-  packet[0] = code;
-  PutLe16(packet, 1, parameter);
-  packet[3] = ctx.state.PacketTag;
-  packet[4] = ctx.state.FamilyCode;
-  packet[5] = ctx.state.ChipVariant;
-  PutLe16(packet, 6, static_cast<uint16_t>(payloadLength));
+  packet[header::kCode] = code;
+  PutLe16(packet, header::kParameter, parameter);
+  packet[header::kTag] = ctx.state.PacketTag;
+  packet[header::kFamilyCode] = ctx.state.FamilyCode;
+  packet[header::kChipVariant] = ctx.state.ChipVariant;
+  PutLe16(packet, header::kLength, static_cast<uint16_t>(payloadLength));
   const auto payload = packet.subspan(kPacketHeaderSize, payloadLength);
   std::fill(payload.begin(), payload.end(), uint8_t{0});
   return payload;

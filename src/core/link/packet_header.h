@@ -7,14 +7,14 @@
 #include <optional>
 #include <span>
 
-#include "link/channel.h"
-#include "link/framing.h"
+#include "state/channel.h"
+#include "wire/framing.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 
 struct Context;
 
-inline constexpr size_t kPacketCheckSize = 2;
 // The largest payload whose packet and check fit PacketBuf.
 inline constexpr size_t kMaxPayloadSize = kPacketBufSize - kPacketHeaderSize - kPacketCheckSize;
 static_assert(kMaxPayloadSize <= 0xFFFF, "the length field is 16 bits");

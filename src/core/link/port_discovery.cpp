@@ -4,25 +4,19 @@
 #include <cstring>
 #include <string>
 
-#include "app/context.h"
-#include "app/startup.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "link/connection_file.h"
-#include "link/framing.h"
-#include "ops/firmware_upgrade.h"
+#include "state/context.h"
+#include "wire/byte_order.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 namespace {
 
-constexpr uint8_t kIdentitySignature[] = {0xA3, 0xA5, 0x35};
 constexpr const char* kNoPortText = "无可用的串口";
 constexpr const char* kConnectDeviceText = "请连接设备......";
 constexpr const char* kDeviceNotFoundText = "未找到设备！";
-
-bool ValidChannel(int channel) {
-  return channel >= 0 && channel < kChannelCount;
-}
 
 void ShowLastEntry(ComboBox& box) {
   box.ItemIndex = static_cast<int>(box.Items.size()) - 1;
@@ -106,9 +100,9 @@ void SearchTick(Context& ctx) {
 uint8_t CheckIdentity(std::span<const uint8_t> packet, std::string_view model, size_t offset,
                       ModelText& text) {
   if (packet.size() < kPacketHeaderSize ||
-      !std::equal(std::begin(kIdentitySignature), std::end(kIdentitySignature), packet.begin()))
+      !std::equal(kIdentitySignature.begin(), kIdentitySignature.end(), packet.begin()))
     return kNotAnIdentityReply;
-  const size_t n = packet[6] | (packet[7] << 8);
+  const size_t n = GetLe16(packet, header::kLength);
   if (n == 0) return kNotAnIdentityReply;
   // The text ends at its first byte outside 0x20..0x7F, at n + 1 bytes, or
   // where the packet ends, whichever comes first.
@@ -123,11 +117,11 @@ uint8_t CheckIdentity(std::span<const uint8_t> packet, std::string_view model, s
   return kIdentityAccepted;
 }
 
-void HandleIdentityReply(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
-  if (!ValidChannel(channel)) return;
+IdentityOutcome HandleIdentityReply(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
+  if (!ValidChannel(channel)) return IdentityOutcome::Ignored;
   Channel& ch = ctx.channels[channel];
   const DecodeResult decoded = DecodeFrame(rawFrame, ch.PacketBuf);
-  if (decoded.Result != kResultOk) return;
+  if (decoded.Result != kResultOk) return IdentityOutcome::Ignored;
   const std::span<const uint8_t> packet(ch.PacketBuf.data(), decoded.Length);
   ModelText text{};
   if (CheckIdentity(packet, kExpectedModel, kIdentityTextOffset, text) == kIdentityAccepted) {
@@ -139,13 +133,14 @@ void HandleIdentityReply(Context& ctx, int channel, std::span<const uint8_t> raw
     s.ModelText = text;
     ctx.controls.InfoPanel.Text = text.data();
     PostChannelMessage(ctx, channel, std::string("Found Device : ") + text.data() + "!");
-  } else if (CheckIdentity(packet, kUpgradeModel, kIdentityTextOffset, text) == kIdentityAccepted) {
-    StartFirmwareUpgrade(ctx, channel);
-  } else {
-    ch.Connected = 0;
-    ctx.controls.InfoPanel.Text = kDeviceNotFoundText;
-    PostChannelMessage(ctx, channel, kDeviceNotFoundText);
+    return IdentityOutcome::Connected;
   }
+  if (CheckIdentity(packet, kUpgradeModel, kIdentityTextOffset, text) == kIdentityAccepted)
+    return IdentityOutcome::UpgradeModel;
+  ch.Connected = 0;
+  ctx.controls.InfoPanel.Text = kDeviceNotFoundText;
+  PostChannelMessage(ctx, channel, kDeviceNotFoundText);
+  return IdentityOutcome::NotFound;
 }
 
 void RemovePortListEntry(Context& ctx, int channel) {

@@ -7,13 +7,14 @@
 #include <span>
 #include <string_view>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 struct Context;
 
 inline constexpr std::string_view kExpectedModel = "Quorlin";
 inline constexpr std::string_view kUpgradeModel = "Fenlix200XXX";
-inline constexpr size_t kIdentityTextOffset = 28;
 inline constexpr size_t kModelTextSize = 128;
 using ModelText = std::array<char, kModelTextSize>;
 
@@ -41,8 +42,16 @@ void BitBtnFindDevClick(Context& ctx);
 // have settled.
 void SearchTick(Context& ctx);
 
+enum class IdentityOutcome {
+  Ignored,       // no valid channel, or the frame does not decode
+  Connected,     // the expected model answered: the channel is linked
+  NotFound,      // another model answered: "未找到设备！"
+  UpgradeModel,  // the upgrade model answered: its firmware upgrade is due
+};
+
 // A frame on a channel that is not connected.
-void HandleIdentityReply(Context& ctx, int channel, std::span<const uint8_t> rawFrame);
+[[nodiscard]] IdentityOutcome HandleIdentityReply(Context& ctx, int channel,
+                                                  std::span<const uint8_t> rawFrame);
 
 // Judges a decoded identity reply against model, its text at offset. Never
 // reads past the packet: a text that runs past it ends there. On acceptance

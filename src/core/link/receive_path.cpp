@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/context.h"
-#include "link/channels.h"
-#include "link/framing.h"
-#include "link/port_discovery.h"
-#include "ops/response_dispatch.h"
+#include "state/channel.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 namespace {
-
-bool ValidChannel(int channel) {
-  return channel >= 0 && channel < kChannelCount;
-}
 
 // Moves the bytes not yet cut into frames to the front of RxBuf.
 void Compact(Channel& ch) {
@@ -37,31 +30,21 @@ void MakeRoom(Channel& ch) {
   Compact(ch);
 }
 
-void HandOver(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
-  if (!ctx.channels[channel].Connected) {
-    HandleIdentityReply(ctx, channel, rawFrame);
-  } else {
-    DispatchResponse(ctx, channel, rawFrame);
-  }
-}
-
 // Hands on every complete frame, one handler at a time.
-void CutFrames(Context& ctx, int channel) {
-  Channel& ch = ctx.channels[channel];
+void CutFrames(Channel& ch, const FrameHandler& handOver) {
   for (;;) {
     size_t pos = ch.RxHead;
     size_t length = 0;
     if (!ExtractFrame(std::span<const uint8_t>(ch.RxBuf.data(), ch.RxCount), pos, ch.FrameBuf, length)) break;
     ch.RxHead = static_cast<uint16_t>(pos);
-    HandOver(ctx, channel, std::span<const uint8_t>(ch.FrameBuf.data(), length));
+    handOver(std::span<const uint8_t>(ch.FrameBuf.data(), length));
   }
   Compact(ch);
 }
 
 // Appends a chunk, in pieces when it is larger than the room left, and hands
 // on every frame completed.
-void TakeChunk(Context& ctx, int channel, std::span<const uint8_t> bytes) {
-  Channel& ch = ctx.channels[channel];
+void TakeChunk(Channel& ch, std::span<const uint8_t> bytes, const FrameHandler& handOver) {
   while (!bytes.empty()) {
     Compact(ch);
     if (ch.RxCount == kRxBufSize) MakeRoom(ch);
@@ -69,16 +52,13 @@ void TakeChunk(Context& ctx, int channel, std::span<const uint8_t> bytes) {
     std::memcpy(ch.RxBuf.data() + ch.RxCount, bytes.data(), take);
     ch.RxCount = static_cast<uint16_t>(ch.RxCount + take);
     bytes = bytes.subspan(take);
-    CutFrames(ctx, channel);
+    CutFrames(ch, handOver);
   }
 }
 
 }  // namespace
 
-void OnReceiveData(Context& ctx, int channel, std::span<const uint8_t> bytes) {
-  if (!ValidChannel(channel)) return;
-  Channel& ch = ctx.channels[channel];
-  ch.TimeoutTicks = kReceiveTimeoutTicks;
+void ReceiveBytes(Channel& ch, std::span<const uint8_t> bytes, const FrameHandler& handOver) {
   if (ch.Delivering) {
     const size_t take = std::min(kRxPendingMax - ch.Pending.size(), bytes.size());
     ch.Pending.insert(ch.Pending.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
@@ -86,29 +66,18 @@ void OnReceiveData(Context& ctx, int channel, std::span<const uint8_t> bytes) {
     return;
   }
   ch.Delivering = 1;
-  TakeChunk(ctx, channel, bytes);
+  TakeChunk(ch, bytes, handOver);
   while (!ch.Pending.empty()) {
     std::vector<uint8_t> next;
     next.swap(ch.Pending);
-    TakeChunk(ctx, channel, next);
+    TakeChunk(ch, next, handOver);
   }
   ch.Delivering = 0;
 }
 
-void OnReceiveError(Context& ctx, int channel, uint32_t /*errorMask*/) {
-  if (!ValidChannel(channel)) return;
-  Channel& ch = ctx.channels[channel];
+void ResetRx(Channel& ch) {
   ch.RxCount = 0;
   ch.RxHead = 0;
-  ch.Busy = 0;
-}
-
-void OnRequestHangup(Context& ctx, int channel) {
-  if (!ValidChannel(channel)) return;
-  Channel& ch = ctx.channels[channel];
-  if (ch.Port != nullptr) ch.Port->Close();
-  ch.Connected = 0;
-  RemovePortListEntry(ctx, channel);
 }
 
 }  // namespace quorlin

@@ -1,27 +1,25 @@
 #pragma once
-// What a channel's serial port delivers, on the UI thread: received bytes,
-// line errors and the loss of the port.
+// A channel's receive buffer: the bytes its port delivers are appended and cut
+// into raw frames, which are handed on in arrival order, one at a time.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace quorlin {
 
-struct Context;
+struct Channel;
 
-// Appends the bytes to the channel's RxBuf, restarts its time-out and hands
-// every complete frame on in arrival order: to discovery while the channel is
-// not connected, to response handling once it is (tested for every frame).
-// The bytes need only live for the call. Bytes that can never become a frame
-// that fits are dropped and counted in RxDroppedBytes.
-void OnReceiveData(Context& ctx, int channel, std::span<const uint8_t> bytes);
+using FrameHandler = std::function<void(std::span<const uint8_t> rawFrame)>;
 
-// A line error: the received bytes are dropped and a running step is no
-// longer timed. Nothing is shown.
-void OnReceiveError(Context& ctx, int channel, uint32_t errorMask);
+// Appends the bytes to the channel's RxBuf and hands every complete frame to
+// handOver. The bytes need only live for the call. Bytes that a nested event
+// loop delivers while a frame is being handled wait in Pending and are cut
+// after the current chunk. Bytes that can never become a frame that fits are
+// dropped and counted in RxDroppedBytes.
+void ReceiveBytes(Channel& ch, std::span<const uint8_t> bytes, const FrameHandler& handOver);
 
-// The port was lost: close it, unlink the channel and take its entry out of
-// the port list.
-void OnRequestHangup(Context& ctx, int channel);
+// Drops every received byte that is not yet cut into frames.
+void ResetRx(Channel& ch);
 
 }  // namespace quorlin

@@ -1,12 +1,12 @@
 #include "link/send_packet.h"
 
-#include "app/context.h"
-#include "link/checks.h"
+#include "state/context.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 
 bool SendPacket(Context& ctx, int channel, size_t n) {
-  if (channel < 0 || channel >= kChannelCount) return false;
+  if (!ValidChannel(channel)) return false;
   Channel& ch = ctx.channels[channel];
   if (n == 0 || n + 2 > ch.PacketBuf.size()) return false;
   const uint16_t check = Crc16(ch.PacketBuf, 0, static_cast<uint32_t>(n - 1));

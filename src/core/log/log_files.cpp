@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/context.h"
-#include "app/text_format.h"
+#include "state/context.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {

@@ -1,14 +1,14 @@
 #include <array>
 #include <string>
 
-#include "app/context.h"
-#include "link/byte_order.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "ops/result_texts.h"
-#include "ops/step_codes.h"
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/byte_order.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {

@@ -1,10 +1,10 @@
-#include "app/context.h"
 #include "link/command_packets.h"
 #include "ops/result_texts.h"
 #include "ops/standalone_download.h"
-#include "ops/step_codes.h"
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {

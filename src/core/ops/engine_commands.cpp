@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "app/context.h"
 #include "image/driver_file.h"
-#include "ops/collect_settings.h"
+#include "link/collect_settings.h"
 #include "ops/serial_numbers.h"
-#include "ops/step_codes.h"
 #include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {

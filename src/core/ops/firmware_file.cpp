@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/context.h"
 #include "image/file_bytes.h"
-#include "link/byte_order.h"
+#include "state/context.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {
@@ -46,6 +46,12 @@ void Refuse(Context& ctx, const std::string& path, const std::string& reason) {
 }
 
 }  // namespace
+
+std::string FirmwareNotFoundText(const Context& ctx) {
+  const std::string name = kFirmwareFileName;
+  return ctx.state.ProgramDir + PickText(ctx, "文件\"" + name + "\"没有找到，请确认！",
+                                         "File \"" + name + "\" Not Found, Please Confirm!");
+}
 
 uint16_t FirmwareBlockCount(uint16_t fwStart, uint16_t fwEnd) {
   return static_cast<uint16_t>((fwEnd - fwStart) / 1024 + 1);

@@ -41,6 +41,11 @@ inline constexpr size_t kFirmwareFileOverhead = kFirmwareBodyOffset + kFirmwareT
 // The longest body that still lets the whole file fit the 64 KB buffer.
 inline constexpr size_t kMaxFirmwareBodyLength = (kFirmwareImageSize - kFirmwareFileOverhead) / 16 * 16;
 
+inline constexpr const char* kFirmwareFileName = "QuorlinX.FWR";
+
+// ProgramDir followed by the message that the firmware file was not found.
+std::string FirmwareNotFoundText(const Context& ctx);
+
 // The key the body is unscrambled with: the stored key area, then zeros.
 using FirmwareKey = std::array<uint8_t, 4096>;
 

@@ -2,15 +2,14 @@
 
 #include <filesystem>
 
-#include "app/context.h"
-#include "app/startup.h"
-#include "app/text_format.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "ops/firmware_file.h"
-#include "ops/step_codes.h"
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -82,10 +81,7 @@ void DoFirmwareUpgrade1Click(Context& ctx) {
   std::error_code error;
   if (!std::filesystem::exists(s.ProgramDir + kFirmwareFileName, error)) {
     s.FirmwareFileOk = 0;
-    const std::string name = kFirmwareFileName;
-    const std::string text = s.ProgramDir + PickText(ctx, "文件\"" + name + "\"没有找到，请确认！",
-                                                     "File \"" + name + "\" Not Found, Please Confirm!");
-    ctx.prompter.ShowBox(BoxKind::Information, text, BoxButtons::Ok);
+    ctx.prompter.ShowBox(BoxKind::Information, FirmwareNotFoundText(ctx), BoxButtons::Ok);
     return;
   }
   if (!s.FirmwareFileOk) {

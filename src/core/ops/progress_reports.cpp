@@ -4,12 +4,12 @@
 #include <array>
 #include <numeric>
 
-#include "app/context.h"
-#include "app/text_format.h"
-#include "link/byte_order.h"
 #include "link/channels.h"
 #include "log/totals_log.h"
 #include "ops/result_texts.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {

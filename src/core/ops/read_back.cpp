@@ -2,23 +2,22 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "app/text_format.h"
-#include "link/byte_order.h"
 #include "link/channels.h"
+#include "link/collect_settings.h"
 #include "link/command_packets.h"
-#include "link/framing.h"
-#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
-#include "ops/integer_text.h"
-#include "ops/step_codes.h"
 #include "ops/step_starters.h"
+#include "state/context.h"
+#include "state/integer_text.h"
+#include "state/text_format.h"
+#include "wire/byte_order.h"
+#include "wire/framing.h"
+#include "wire/protocol.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
 
-constexpr size_t kReplyCheckSize = 2;
-constexpr size_t kStatusReplyLength = 2;
 constexpr size_t kDumpLineBytes = 16;
 constexpr size_t kDumpGroup = 4;
 constexpr uint16_t kDumpLinesBelowMinimum = 16;
@@ -31,11 +30,11 @@ constexpr CommandNeeds kReadNeeds{.Channel1 = true};
 }  // namespace
 
 std::span<const uint8_t> ReplyData(std::span<const uint8_t> packet) {
-  if (packet.size() < kPacketHeaderSize + kReplyCheckSize) return {};
-  const size_t stated = GetLe16(packet, 6);
-  if (stated <= kStatusReplyLength) return {};
-  const size_t arrived = packet.size() - kPacketHeaderSize - kReplyCheckSize;
-  return packet.subspan(kPacketHeaderSize, std::min(stated, arrived));
+  if (packet.size() < kPacketHeaderSize + kPacketCheckSize) return {};
+  const size_t stated = GetLe16(packet, header::kLength);
+  if (stated <= kStatusReplyMaxLength) return {};
+  const size_t arrived = packet.size() - kPacketHeaderSize - kPacketCheckSize;
+  return packet.subspan(header::kPayload, std::min(stated, arrived));
 }
 
 std::vector<std::string> ReadAddressDumpLines(uint32_t address, uint16_t length,
@@ -108,7 +107,7 @@ void StartReadBsl(Context& ctx, int channel) {
   const AppState& s = ctx.state;
   ctx.channels[channel].StepState = StepReadBsl;
   const int span = std::max(0, s.BslFlashEnd - s.BslFlashStart);
-  ArmChannel(ctx, channel, kStepBudget, static_cast<uint16_t>(span / 1024));
+  ArmChannel(ctx, channel, kStepBudget, static_cast<uint16_t>(span / kBlockIndexBytes));
   PostChannelMessage(ctx, channel, "读取芯片BSL数据......");
   ReadBslBlock(ctx, channel, 0);
 }

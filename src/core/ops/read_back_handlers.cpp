@@ -1,21 +1,20 @@
 #include <algorithm>
 
-#include "app/context.h"
 #include "image/checksums.h"
 #include "image/nonmain.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
-#include "link/framing.h"
 #include "ops/read_back.h"
 #include "ops/result_texts.h"
-#include "ops/step_codes.h"
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/framing.h"
+#include "wire/protocol.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
-
-constexpr size_t kInfoSegmentBytes = 128;
 
 void RedrawImageViews(Context& ctx) {
   if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
@@ -50,7 +49,7 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
   const auto data = TakeData(ctx, channel, reply, kImageBlockSize);
   if (!data) return;
   Channel& ch = ctx.channels[channel];
-  CopyToMainRows(ctx.images, ctx.state.MainFlashStart + uint32_t{1024} * ch.BlockIndex, *data);
+  CopyToMainRows(ctx.images, ctx.state.MainFlashStart + kBlockIndexBytes * ch.BlockIndex, *data);
   ch.BlockIndex += kBlockKB;
   SetGaugePosition(ctx, channel, ch.BlockIndex + 1);
   if (ch.BlockIndex < ch.BlockTotal) {
@@ -67,7 +66,7 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
 }
 
 size_t InfoBytes(const Context& ctx) {
-  return size_t{ctx.state.InfoSegCount} * kInfoSegmentBytes;
+  return size_t{ctx.state.InfoSegCount} * kInfoSegmentSize;
 }
 
 void OnReadInfo(Context& ctx, int channel, const Reply& reply) {

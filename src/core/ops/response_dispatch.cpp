@@ -1,10 +1,10 @@
 #include "ops/response_dispatch.h"
 
-#include "app/context.h"
-#include "link/framing.h"
 #include "ops/progress_reports.h"
 #include "ops/result_texts.h"
 #include "ops/step_handlers.h"
+#include "state/context.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 

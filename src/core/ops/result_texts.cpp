@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app/context.h"
-#include "app/text_format.h"
 #include "link/channels.h"
-#include "link/framing.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 namespace {

@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 struct Context;
-
-// Result codes the PC produces itself besides the frame errors of the link.
-inline constexpr uint8_t kResultVerifyMismatch = 0x34;
-inline constexpr uint8_t kResultAcknowledge = 0x06;
 
 // The text of a result code: the MSPM0 table for an MSPM0 chip (falling back
 // to the device table below 0xC0), else the device table. Never empty.

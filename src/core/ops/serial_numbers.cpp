@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/context.h"
-#include "app/text_format.h"
 #include "image/checksums.h"
 #include "image/images.h"
 #include "image/nonmain.h"
-#include "link/checks.h"
-#include "ops/integer_text.h"
+#include "state/context.h"
+#include "state/integer_text.h"
+#include "state/text_format.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 namespace {

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "link/channels.h"
-#include "link/command_packets.h"
 #include "image/driver_file.h"
+#include "link/channels.h"
+#include "link/collect_settings.h"
+#include "link/command_packets.h"
 #include "link/download_package.h"
-#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
-#include "ops/step_codes.h"
 #include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/protocol.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
 
-constexpr uint16_t kDownloadKeyLimit = 0xFFFF;  // keys 0 to 0xFFFE
 constexpr int kDriverGaugePosition = 3;
 
 void CountDownloadsDone(Context& ctx) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/context.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
-#include "ops/step_codes.h"
+#include "state/context.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {

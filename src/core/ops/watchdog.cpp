@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/context.h"
 #include "link/channels.h"
+#include "state/context.h"
 
 namespace quorlin {
 

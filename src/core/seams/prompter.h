@@ -5,9 +5,10 @@
 #include <span>
 #include <string>
 
-#include "chips/chip_tables.h"
-
 namespace quorlin {
+
+// The chip table's series record; the chip dialog that lists them knows it whole.
+struct ChipSeries;
 
 enum class BoxKind { Information, Warning, Error };
 enum class BoxButtons { Ok, OkAbort };

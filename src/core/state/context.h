@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/controls.h"
-#include "app/message_panel.h"
-#include "image/images.h"
-#include "link/channel.h"
 #include "seams/clock.h"
 #include "seams/prompter.h"
 #include "seams/random.h"
 #include "seams/serial_port.h"
+#include "state/app_state.h"
+#include "state/channel.h"
+#include "state/controls.h"
+#include "state/images.h"
+#include "state/message_panel.h"
 
 namespace quorlin {
 
@@ -26,8 +26,8 @@ using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 // Steps of start-up, the timers and shut-down that belong to modules not built
 // yet. Each is empty until its module installs it.
 struct LaterSteps {
-  std::function<void(Context&)> LoadLogConfig;     // log configuration
-  std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
+  std::function<void(Context&)> LoadLogConfig;  // log configuration
+  std::function<void(Context&)> WriteRunLog;    // this run's log file at window close
 
   // Object file loading.
   // After an image load: the main-flash view, then the information view

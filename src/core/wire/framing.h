@@ -7,6 +7,8 @@
 #include <functional>
 #include <span>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 inline constexpr uint8_t kFrameDelimiter = 0xC0;
@@ -14,12 +16,6 @@ inline constexpr uint8_t kFrameEscape = 0xDB;
 inline constexpr uint8_t kEscapedDelimiter = 0xDC;
 inline constexpr uint8_t kEscapedEscape = 0xDD;
 inline constexpr size_t kFramePadding = 5;
-inline constexpr size_t kPacketHeaderSize = 8;
-
-// Result codes of this layer.
-inline constexpr uint8_t kResultOk = 0x00;
-inline constexpr uint8_t kResultFrameError = 0x20;
-inline constexpr uint8_t kResultPacketCheckError = 0x23;
 
 // The frame of an m-byte packet never needs more than this.
 constexpr size_t MaxFrameSize(size_t packetSize) {

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <span>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 struct Context;
 
-inline constexpr size_t kDownloadBlockSize = 2048;
+inline constexpr size_t kDownloadBlockSize = download_block::kSize;
 
 // Writes the block for programmer channel (0 to 9) into out. Its first serial
 // number is SnLow + rank x SnStep, rank being the channel's place among the

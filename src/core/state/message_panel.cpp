@@ -1,6 +1,6 @@
-#include "app/message_panel.h"
+#include "state/message_panel.h"
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace quorlin {
 

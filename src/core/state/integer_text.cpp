@@ -1,4 +1,4 @@
-#include "ops/integer_text.h"
+#include "state/integer_text.h"
 
 namespace quorlin {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/framing.h"
-#include "ops/step_codes.h"
 #include "seams/serial_port.h"
+#include "wire/framing.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 
@@ -25,6 +25,11 @@ inline constexpr size_t kRxBufSize = kFrameBufSize + kRxChunkMax;
 static_assert(kRxBufSize <= 0xFFFF, "RxCount is 16 bits");
 inline constexpr size_t kRxPendingMax = 65536;
 inline constexpr uint8_t kStepIdle = StepIdle;
+
+// True for a channel index 0 to 9.
+constexpr bool ValidChannel(int channel) {
+  return channel >= 0 && channel < kChannelCount;
+}
 
 struct Channel {
   SerialPort* Port = nullptr;  // owned by the context; bound at channel set-up

@@ -1,4 +1,4 @@
-#include "app/context.h"
+#include "state/context.h"
 
 #include "seams/memory_serial_port.h"
 

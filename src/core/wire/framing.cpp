@@ -1,10 +1,10 @@
-#include "link/framing.h"
+#include "wire/framing.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "link/byte_order.h"
-#include "link/checks.h"
+#include "wire/byte_order.h"
+#include "wire/checks.h"
 
 namespace quorlin {
 
@@ -112,13 +112,14 @@ DecodeResult DecodeFrame(std::span<const uint8_t> raw, std::span<uint8_t> packet
 uint8_t CheckPacket(std::span<const uint8_t> packet) {
   const size_t n = packet.size();
   if (n < kPacketHeaderSize) return kResultFrameError;
-  const uint16_t stored = GetLe16(packet, n - 2);
-  if (Crc16(packet, 0, static_cast<uint32_t>(n - 3)) != stored) return kResultPacketCheckError;
-  const uint16_t length = GetLe16(packet, 6);
-  if (length > 2) return kResultOk;
+  const uint16_t stored = GetLe16(packet, n - kPacketCheckSize);
+  if (Crc16(packet, 0, static_cast<uint32_t>(n - kPacketCheckSize - 1)) != stored)
+    return kResultPacketCheckError;
+  const uint16_t length = GetLe16(packet, header::kLength);
+  if (length > kStatusReplyMaxLength) return kResultOk;
   // A reply that ends before its status byte has none to give.
   if (n <= kPacketHeaderSize) return kResultFrameError;
-  return packet[8];
+  return packet[header::kPayload];
 }
 
 }  // namespace quorlin

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 struct ShownChecksumPair {
@@ -28,7 +30,7 @@ struct AppState {
   uint8_t ChannelCount = 1;
   uint8_t DevicesFound = 0;
   uint8_t DownloadsDone = 0;
-  uint8_t PacketTag = 13;
+  uint8_t PacketTag = kPacketTagValue;
   std::string ObjFileName;
   std::string DriverFileName;
   int32_t TotalOk = 0;
@@ -56,7 +58,7 @@ struct AppState {
   uint8_t M0SubFamily = 0;
   uint32_t BlankCrc32 = 0;
   uint8_t FamilyFlags = 0;
-  uint16_t EraseCtlWord = 0xA504;
+  uint16_t EraseCtlWord = kEraseCtlDefault;
 
   // Programming options (filled by the collect step before every operation).
   uint8_t IfaceFlags = 0;

@@ -1,13 +1,13 @@
-#include "ops/collect_settings.h"
+#include "link/collect_settings.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "app/context.h"
 #include "image/checksums.h"
 #include "image/nonmain.h"
-#include "link/byte_order.h"
-#include "ops/integer_text.h"
+#include "state/context.h"
+#include "state/integer_text.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {
@@ -31,13 +31,13 @@ void CollectMspm0Options(Context& ctx) {
   WriteReadProtectionRequest(ctx);
   if (operatorTick) ctx.controls.ChkBoxEnInfoEP.Checked = true;
   s.FuseMode = 0;
-  s.EraseAreas = 0x0F;
+  s.EraseAreas = kEraseAreasAll;
   s.EraseCtlWord = 0;
   s.ProgInfoStep = 0;
   s.ProgBslStep = 0;
   const bool infoOn = ctx.controls.ChkBoxEnInfoEP.Checked;
   s.NonmainEnable = infoOn ? 1 : 0;
-  SetBits(s.FamilyFlags, 0x60, infoOn);
+  SetBits(s.FamilyFlags, kFamilyNonmainEnable, infoOn);
 }
 
 void CollectMsp430Options(Context& ctx) {
@@ -45,34 +45,34 @@ void CollectMsp430Options(Context& ctx) {
   Controls& c = ctx.controls;
   if (!c.CheckBoxFuse.Checked) {
     s.FuseMode = 0;
-  } else if (s.FamilyCode == 0xA0) {
+  } else if (s.FamilyCode == kFamilyFr2) {
     // This family locks through a key in the main image instead of a fuse.
     s.FuseMode = 0;
-    std::fill_n(ctx.images.MainImage.begin() + 0xFF80, 4, uint8_t{0x55});
+    std::fill_n(ctx.images.MainImage.begin() + kKeyLockAddress, kKeyLockSize, kKeyLockValue);
     UpdateMainChecksums(ctx);
   } else {
-    s.FuseMode = 0x0F;
+    s.FuseMode = kOptionOn;
   }
 
   if (s.InfoSegCount != 0) {
     const bool protectedInfo = c.ChkBoxEnPrtInfoEP.Checked;
-    SetBits(s.FamilyFlags, 0x0C, protectedInfo);
+    SetBits(s.FamilyFlags, kFamilyProtectedInfo, protectedInfo);
     s.ProgInfoStep = protectedInfo ? 1 : 0;
   } else {
     s.ProgInfoStep = 0;
-    SetBits(s.FamilyFlags, 0x0C, false);
+    SetBits(s.FamilyFlags, kFamilyProtectedInfo, false);
     c.ChkBoxEnInfoEP.Checked = false;
   }
 
-  s.EraseCtlWord &= static_cast<uint16_t>(~0x0006);
+  s.EraseCtlWord &= static_cast<uint16_t>(~kEraseCtlMainAndInfo);
   if (c.ChkBoxEnInfoEP.Checked) {
-    s.EraseAreas = 0x0F;
-    s.EraseCtlWord |= 0x0006;
+    s.EraseAreas = kEraseAreasAll;
+    s.EraseCtlWord |= kEraseCtlMainAndInfo;
   } else {
     s.EraseAreas = 0;
-    s.EraseCtlWord |= 0x0004;
+    s.EraseCtlWord |= kEraseCtlMain;
   }
-  if (c.CheckBoxBSL.Checked) s.EraseAreas = static_cast<uint8_t>(s.EraseAreas + 0x30);
+  if (c.CheckBoxBSL.Checked) s.EraseAreas = static_cast<uint8_t>(s.EraseAreas + kEraseAreasBsl);
 }
 
 // The integer of an edit's text; shows the conversion error when it is none.
@@ -104,7 +104,7 @@ void CollectShownChecksum(Context& ctx) {
   AppState& s = ctx.state;
   const int item = ctx.controls.RadioGrpDSP.ItemIndex;
   if (item == 0) {
-    s.OptFlags &= 0xDF;
+    s.OptFlags &= static_cast<uint8_t>(~kOptShowChecksum32);
     s.ShownChecksum.First = static_cast<uint16_t>(s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
     s.ShownChecksum.Second = static_cast<uint16_t>(s.FileAcc32);
     return;
@@ -112,7 +112,7 @@ void CollectShownChecksum(Context& ctx) {
   if (item < 1 || item > 4) return;
   const uint32_t values[] = {s.ImageCrc32, s.ImageAcc32, s.FileCrc32, s.FileAcc32};
   const uint32_t shown = values[item - 1];
-  s.OptFlags |= 0x20;
+  s.OptFlags |= kOptShowChecksum32;
   s.ShownChecksum.First = static_cast<uint16_t>(shown);
   s.ShownChecksum.Second = static_cast<uint16_t>(shown >> 16);
 }
@@ -128,17 +128,17 @@ bool CollectSettings(Context& ctx) {
 
   s.ChipInDelay = static_cast<uint8_t>(SpinValue(c.SpinEditIn) / 30);
   s.ChipOutDelay = static_cast<uint8_t>(SpinValue(c.SpinEditOut) / 30);
-  s.AutoDetect = c.CheckBoxAut.Checked ? 0x0F : 0;
+  s.AutoDetect = c.CheckBoxAut.Checked ? kOptionOn : 0;
 
   if (c.RadioBtnJTAG.Checked)
-    s.IfaceFlags = 0;
+    s.IfaceFlags = kIfaceJtag;
   else if (c.RadioButtonSBW.Checked)
-    s.IfaceFlags = 3;
+    s.IfaceFlags = kIfaceSbw;
   else if (c.RadioBtnBSL.Checked)
-    s.IfaceFlags = 5;
+    s.IfaceFlags = kIfaceBsl;
   else
-    s.IfaceFlags = 0;
-  if (c.ChkBoxBSLWO.Checked) s.IfaceFlags |= 0x08;
+    s.IfaceFlags = kIfaceJtag;
+  if (c.ChkBoxBSLWO.Checked) s.IfaceFlags |= kIfaceBslOnly;
 
   if (s.IsMSPM0)
     CollectMspm0Options(ctx);
@@ -152,80 +152,81 @@ bool CollectSettings(Context& ctx) {
   s.TckSpeed = static_cast<uint16_t>(speedKnown ? kTckSpeedCodes[speedItem] : 0);
   s.SbwDelay = static_cast<uint16_t>(SpinValue(c.SpinEditSDIO) / 50 - 1);
 
-  s.CountLimitOn = c.CheckBoxCtrl.Checked ? 0x0F : 0;
+  s.CountLimitOn = c.CheckBoxCtrl.Checked ? kOptionOn : 0;
   s.CountLimit = c.CheckBoxCtrl.Checked ? SpinValue(c.SpinEditNum) : -1;
 
   if (s.IsMSPM0) {
-    SetBits(s.IfaceFlags, 0x20, c.RadioBtnJTAG.Checked);
-    SetBits(s.IfaceFlags, 0x80, c.RadioGrpVolt.ItemIndex == 1);
+    SetBits(s.IfaceFlags, kIfaceMspm0Jtag, c.RadioBtnJTAG.Checked);
+    SetBits(s.IfaceFlags, kIfaceLowVoltage, c.RadioGrpVolt.ItemIndex == 1);
   } else {
-    s.IfaceFlags &= 0x7F;
+    SetBits(s.IfaceFlags, kIfaceLowVoltage, false);
   }
 
-  s.SnMode = c.CheckBoxSN.Checked ? 3 : 0;
-  s.SnLength = c.CheckBox8B.Checked ? 8 : 4;
+  s.SnMode = c.CheckBoxSN.Checked ? kSnModeOn : 0;
+  s.SnLength = c.CheckBox8B.Checked ? kSnLengthLong : kSnLengthShort;
   if (!CollectSerialNumberTexts(ctx)) return false;
 
-  if (c.ChkBoxOrder.Checked) s.IfaceFlags |= 0x10;
+  if (c.ChkBoxOrder.Checked) s.IfaceFlags |= kIfaceSnBigEndian;
 
   if (c.CheckBoxSN.Checked && s.InfoFlashStart <= s.SnAddress && s.SnAddress < s.InfoFlashEnd) {
     // A serial number inside the information flash needs that flash erased and programmed.
-    s.SnMode |= 0x04;
+    s.SnMode |= kSnModeInInfo;
     c.ChkBoxEnInfoEP.Checked = true;
-    s.EraseAreas = 0x0F;
-    s.EraseCtlWord |= 0x0006;
+    s.EraseAreas = kEraseAreasAll;
+    s.EraseCtlWord |= kEraseCtlMainAndInfo;
   }
 
-  SetBits(s.OptFlags, 0x80, c.ChkBoxBlkEr.Checked);
+  SetBits(s.OptFlags, kOptBlankIsError, c.ChkBoxBlkEr.Checked);
   CollectShownChecksum(ctx);
   return true;
 }
 
 void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out) {
+  namespace pb = param_block;
   const AppState& s = ctx.state;
   std::fill(out.begin(), out.end(), uint8_t{0});
-  out[0] = s.ParamByte0;
-  out[1] = s.ChipFlags;
-  out[2] = s.InfoSegCount;
-  out[3] = 0x0D;
-  out[4] = s.FamilyCode;
-  out[5] = s.ChipVariant;
-  out[6] = ctx.random.Byte();
-  out[7] = s.AutoDetect;
-  out[10] = static_cast<uint8_t>(ctx.random.Word());
-  out[11] = static_cast<uint8_t>(ctx.random.Word() >> 8);
-  out[12] = s.ChipInDelay;
-  out[13] = s.ChipOutDelay;
-  out[14] = s.OptFlags;
-  out[15] = s.M0SubFamily;
-  PutLe16(out, 16, s.FlashSizeKB);
-  PutLe16(out, 18, s.InfoFlashSize);
-  PutLe16(out, 20, s.ParamWord20);
-  PutLe16(out, 22, s.ParamWord22);
-  PutLe32(out, 24, s.MainFlashStart);
-  PutLe32(out, 28, s.InfoFlashStart);
-  out[32] = s.IfaceFlags;
-  out[33] = s.FuseMode;
-  out[34] = s.EraseAreas;
-  out[35] = s.FamilyFlags;
-  PutLe16(out, 36, s.EraseCtlWord);
-  PutLe16(out, 38, s.BslFlashStart);
-  PutLe16(out, 40, s.BslFlashEnd);
-  PutLe32(out, 42, s.MainFlashEnd);
-  out[46] = s.PowerOnDelay;
-  out[47] = s.PowerOffDelay;
-  PutLe16(out, 48, s.MainCrc16);
-  PutLe16(out, 50, s.MainAcc16);
-  PutLe16(out, 52, s.InfoCrc16);
-  PutLe16(out, 54, s.InfoAcc16);
-  PutLe16(out, 56, s.BslCrc16);
-  PutLe16(out, 58, s.BslAcc16);
-  PutLe16(out, 60, s.TckSpeed);
-  PutLe16(out, 62, s.SbwDelay);
-  PutLe32(out, 64, s.ImageCrc32);
-  PutLe32(out, 68, s.BlankCrc32);
-  PutLe16(out, 72, s.NonmainCrc16);
-  PutLe16(out, 74, s.NonmainAcc16);
+  out[pb::kParamByte0] = s.ParamByte0;
+  out[pb::kChipFlags] = s.ChipFlags;
+  out[pb::kInfoSegCount] = s.InfoSegCount;
+  out[pb::kTag] = kPacketTagValue;
+  out[pb::kFamilyCode] = s.FamilyCode;
+  out[pb::kChipVariant] = s.ChipVariant;
+  out[pb::kRandomByte] = ctx.random.Byte();
+  out[pb::kAutoDetect] = s.AutoDetect;
+  out[pb::kRandomLow] = static_cast<uint8_t>(ctx.random.Word());
+  out[pb::kRandomHigh] = static_cast<uint8_t>(ctx.random.Word() >> 8);
+  out[pb::kChipInDelay] = s.ChipInDelay;
+  out[pb::kChipOutDelay] = s.ChipOutDelay;
+  out[pb::kOptFlags] = s.OptFlags;
+  out[pb::kM0SubFamily] = s.M0SubFamily;
+  PutLe16(out, pb::kFlashSizeKB, s.FlashSizeKB);
+  PutLe16(out, pb::kInfoFlashSize, s.InfoFlashSize);
+  PutLe16(out, pb::kParamWord20, s.ParamWord20);
+  PutLe16(out, pb::kParamWord22, s.ParamWord22);
+  PutLe32(out, pb::kMainFlashStart, s.MainFlashStart);
+  PutLe32(out, pb::kInfoFlashStart, s.InfoFlashStart);
+  out[pb::kIfaceFlags] = s.IfaceFlags;
+  out[pb::kFuseMode] = s.FuseMode;
+  out[pb::kEraseAreas] = s.EraseAreas;
+  out[pb::kFamilyFlags] = s.FamilyFlags;
+  PutLe16(out, pb::kEraseCtlWord, s.EraseCtlWord);
+  PutLe16(out, pb::kBslFlashStart, s.BslFlashStart);
+  PutLe16(out, pb::kBslFlashEnd, s.BslFlashEnd);
+  PutLe32(out, pb::kMainFlashEnd, s.MainFlashEnd);
+  out[pb::kPowerOnDelay] = s.PowerOnDelay;
+  out[pb::kPowerOffDelay] = s.PowerOffDelay;
+  PutLe16(out, pb::kMainCrc16, s.MainCrc16);
+  PutLe16(out, pb::kMainAcc16, s.MainAcc16);
+  PutLe16(out, pb::kInfoCrc16, s.InfoCrc16);
+  PutLe16(out, pb::kInfoAcc16, s.InfoAcc16);
+  PutLe16(out, pb::kBslCrc16, s.BslCrc16);
+  PutLe16(out, pb::kBslAcc16, s.BslAcc16);
+  PutLe16(out, pb::kTckSpeed, s.TckSpeed);
+  PutLe16(out, pb::kSbwDelay, s.SbwDelay);
+  PutLe32(out, pb::kImageCrc32, s.ImageCrc32);
+  PutLe32(out, pb::kBlankCrc32, s.BlankCrc32);
+  PutLe16(out, pb::kNonmainCrc16, s.NonmainCrc16);
+  PutLe16(out, pb::kNonmainAcc16, s.NonmainAcc16);
 }
 
 }  // namespace quorlin

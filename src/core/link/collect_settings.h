@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <span>
 
+#include "wire/protocol.h"
+
 namespace quorlin {
 
 struct Context;
-
-inline constexpr size_t kParamBlockSize = 96;
 
 // Reads only ctx.controls (and the chip fields). Returns false when a
 // serial-number text is not an integer: the error box quoting the text has

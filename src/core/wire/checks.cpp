@@ -1,4 +1,4 @@
-#include "link/checks.h"
+#include "wire/checks.h"
 
 #include <array>
 
