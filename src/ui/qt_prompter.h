@@ -15,6 +15,7 @@ class QtPrompter : public Prompter {
   FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
   ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override;
   std::optional<std::string> EnterText(const TextEntryRequest& request) override;
+  ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) override;
 
  private:
   QWidget* parent_ = nullptr;

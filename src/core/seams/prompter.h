@@ -55,6 +55,21 @@ struct TextEntryRequest {
   int MaxLength = 0;
 };
 
+// The read-address dialog "Specify Read Address": the address text and the
+// length (16 to MaxLength in steps of 16) it opens with.
+struct ReadAddressRequest {
+  std::string AddressText;
+  int Length = 16;
+  int MaxLength = 1024;
+};
+
+// Accepted is set only by OK; the other fields are then what the dialog held.
+struct ReadAddressAnswer {
+  bool Accepted = false;
+  std::string AddressText;
+  int Length = 0;
+};
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -64,6 +79,7 @@ class Prompter {
   virtual ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) = 0;
   // The entered text on OK; nothing on Cancel.
   virtual std::optional<std::string> EnterText(const TextEntryRequest& request) = 0;
+  virtual ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) = 0;
 };
 
 }  // namespace quorlin

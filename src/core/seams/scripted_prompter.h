@@ -27,6 +27,7 @@ class ScriptedPrompter : public Prompter {
   void QueueChipAnswer(ChipDialogAnswer answer) { chipAnswers_.push_back(std::move(answer)); }
   // The next text dialog's answer: the text for OK, nullopt for Cancel.
   void QueueTextAnswer(std::optional<std::string> answer) { textAnswers_.push_back(std::move(answer)); }
+  void QueueReadAddressAnswer(ReadAddressAnswer answer) { readAddressAnswers_.push_back(std::move(answer)); }
   // Answer every OK/Abort box with this when no queued answer is left.
   void SetDefaultBoxAnswer(BoxAnswer answer) { defaultBoxAnswer_ = answer; }
 
@@ -37,6 +38,8 @@ class ScriptedPrompter : public Prompter {
   ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override;
   // The next queued answer; Cancel when none is left.
   std::optional<std::string> EnterText(const TextEntryRequest& request) override;
+  // The next queued answer; closed without OK when none is left.
+  ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) override;
 
   // The first kKeptBoxes boxes shown.
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
@@ -45,6 +48,7 @@ class ScriptedPrompter : public Prompter {
   const std::vector<FileDialogRequest>& FileDialogs() const { return fileDialogs_; }
   int ChipDialogsShown() const { return chipDialogsShown_; }
   const std::vector<TextEntryRequest>& TextDialogs() const { return textDialogs_; }
+  const std::vector<ReadAddressRequest>& ReadAddressDialogs() const { return readAddressDialogs_; }
 
  private:
   FileDialogAnswer NextFileAnswer(const FileDialogRequest& request);
@@ -59,6 +63,8 @@ class ScriptedPrompter : public Prompter {
   int chipDialogsShown_ = 0;
   std::deque<std::optional<std::string>> textAnswers_;
   std::vector<TextEntryRequest> textDialogs_;
+  std::deque<ReadAddressAnswer> readAddressAnswers_;
+  std::vector<ReadAddressRequest> readAddressDialogs_;
 };
 
 }  // namespace quorlin

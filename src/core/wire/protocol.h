@@ -156,9 +156,13 @@ inline constexpr size_t kNonmainWriteDriverOffset = 1152;
 inline constexpr size_t kDriverDownloadSize = 2048;
 inline constexpr size_t kFirmwareDataSize = 2048;
 inline constexpr size_t kFirmwarePayloadSize = 4128;
-inline constexpr uint16_t kFirmwareKeyLimit = 65525;  // firmware block keys 0 to 0xFFF4
+inline constexpr uint16_t kFirmwareKeyLimit = 65525;   // firmware block keys 0 to 0xFFF4
+inline constexpr uint16_t kDownloadKeyLimit = 0xFFFF;  // download package keys 0 to 0xFFFE
 inline constexpr size_t kDssmStepTableSize = 192;
 inline constexpr size_t kDssmPayloadSize = 352;  // ParamBlock, step table, 64 zero bytes
+
+// InfoSegCount counts information (MSP430) or NONMAIN (MSPM0) segments of this size.
+inline constexpr uint32_t kInfoSegmentSize = 128;
 
 // ParamBlock, field by field (offsets into the 96 bytes).
 namespace param_block {
@@ -248,7 +252,7 @@ inline constexpr uint8_t kPackageMaskTopBit = 0x80;  // set in both masks
 
 // Flag bits and values of the settings the ParamBlock carries.
 // IfaceFlags: the interface in the low bits, then options.
-inline constexpr uint8_t kIfaceMask = 0x07;  // the interface bits
+inline constexpr uint8_t kIfaceInterfaceBits = 0x07;  // which interface button
 inline constexpr uint8_t kIfaceJtag = 0x00;
 inline constexpr uint8_t kIfaceSbw = 0x03;
 inline constexpr uint8_t kIfaceBsl = 0x05;
