@@ -10,6 +10,7 @@
 
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
+#include "image/memory_views.h"
 #include "image/project_file.h"
 #include "ops/project_commands.h"
 #include "test_context.h"
@@ -130,6 +131,7 @@ TEST_F(ProjectFileTest, Msp430WithInformationAndBslDataRoundTrips) {
   s.controls.RadioButtonSBW.Checked = true;
   SetOptions(s);
   UpdateMainChecksums(s);
+  ShowImageViews(s);  // as after a load: the views hold the information and BSL checksums
   Save(dir / "f5131.POV");
   EXPECT_EQ(s.panel.Lines().back(), "> 14:03:22 Created Project File : " + (dir / "f5131.POV").string());
 

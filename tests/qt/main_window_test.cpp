@@ -2,13 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <fstream>
 
 #include "chips/chip_tables.h"
@@ -135,6 +140,44 @@ TEST(MainWindow, ChipButtonAndLoadFileRunTheirCommands) {
   ASSERT_EQ(labels.size(), 3);
   EXPECT_EQ(labels[2]->text().toStdString(), f.ctx->controls.StatusPanels[2]);
   EXPECT_FALSE(f.ctx->controls.StatusPanels[2].empty());
+}
+
+}  // namespace
+}  // namespace quorlin::ui
+
+namespace quorlin::ui {
+namespace {
+
+TEST(MainWindow, LogConfigurationDialogKeepsCustomerModeWithoutAFileOpenAndWritesItsFileOnClose) {
+  WindowFixture f;
+  ASSERT_TRUE(f.WaitForStartup());
+  bool stayedOpenWithoutName = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    const auto radios = dialog->findChildren<QRadioButton*>();
+    auto customer = std::find_if(radios.begin(), radios.end(),
+                                 [](QRadioButton* r) { return r->text() == "客户指定Log文件"; });
+    ASSERT_NE(customer, radios.end());
+    (*customer)->click();
+    auto* name = dialog->findChild<QLineEdit*>("EditLogName");
+    EXPECT_TRUE(name->isEnabled());
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);  // an empty name: OK must refuse
+    auto* ok = dialog->findChild<QPushButton*>("LogCfgOK");
+    ok->click();
+    stayedOpenWithoutName = dialog->isVisible();
+    QTest::keyClicks(name, "line.log");
+    ok->click();
+  });
+  f.MenuAction("Config Log File-配置Log")->trigger();
+  EXPECT_TRUE(stayedOpenWithoutName);
+  ASSERT_FALSE(f.prompter.Boxes().empty());
+  EXPECT_EQ(f.prompter.Boxes().back().Text, "请输入有效的Log文件名称！");
+  std::ifstream file(f.dir.filePath("ZunLogX.cfg").toStdString(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Customer\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("SpcFile=line.log\r\n"), std::string::npos) << text;
 }
 
 }  // namespace
