@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/startup.h"
 #include "app_timers.h"
@@ -57,6 +59,12 @@ int RunFind(const Arguments& arguments) {
   int waitMs = kDefaultWaitMs;
   if (wait && !ParseWait(*wait, waitMs))
     return Fail("--wait-ms needs a number of milliseconds from 0 to 600000");
+
+  std::error_code folderError;
+  if (!std::filesystem::exists(*programDir, folderError))
+    return Fail("the program folder does not exist: " + *programDir);
+  if (!std::filesystem::is_directory(*programDir, folderError))
+    return Fail("the program folder is not a folder: " + *programDir);
 
   ScriptedPrompter prompter;
   SystemClock clock;

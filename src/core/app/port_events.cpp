@@ -10,11 +10,10 @@ namespace {
 
 void RouteFrame(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
   if (!ctx.channels[channel].Connected) {
-    if (HandleIdentityReply(ctx, channel, rawFrame) == IdentityOutcome::UpgradeModel &&
-        ctx.later.StartFirmwareUpgrade)
-      ctx.later.StartFirmwareUpgrade(ctx, channel);
-  } else if (ctx.later.DispatchResponse) {
-    ctx.later.DispatchResponse(ctx, channel, rawFrame);
+    if (HandleIdentityReply(ctx, channel, rawFrame) == IdentityOutcome::UpgradeModel)
+      RunLater(ctx.later.StartFirmwareUpgrade, ctx, channel);
+  } else {
+    RunLater(ctx.later.DispatchResponse, ctx, channel, rawFrame);
   }
 }
 

@@ -74,7 +74,7 @@ void BitBtnOKClick(Context& ctx, const ChipChoice& choice) {
   s.M0SubFamily = 0;
   s.ChipName = choice.Name;
   s.ChipFlags &= static_cast<uint8_t>(~kChipFlagMainOffset);
-  ApplyFamilyRule(s, choice.Series, choice.Chip);
+  if (!ApplyFamilyRule(s, choice.Series, choice.Chip)) return;  // no such entry: nothing to apply
   if (IsMspm0Family(s.FamilyCode)) NonmainDefaults(ctx.images, s.ChipName);
 }
 
@@ -97,7 +97,7 @@ void MCUNameEditChange(Context& ctx) {
 
   if (IsMspm0Family(s.FamilyCode)) {
     c.SpBtnFsctRst.Visible = true;
-    if (ctx.later.ApplyMspm0Options) ctx.later.ApplyMspm0Options(ctx);
+    RunLater(ctx.later.ApplyMspm0Options, ctx);
     c.LabelMF.Text = Format("MainF:0x%.5X~0x%.5X", s.MainFlashStart, s.MainFlashEnd);
     c.FlashLabel.Text = Format("%dK Bytes.", s.FlashSizeKB);
     c.LabelIF.Text = Format("NONMAIN:0x%.4X~0x%.4X", s.InfoFlashStart, s.InfoFlashEnd);
@@ -106,7 +106,7 @@ void MCUNameEditChange(Context& ctx) {
     c.SpBtnFsctRst.Visible = false;
     const bool infoOptionAvailable = InfoOptionAvailable(s);
     CompleteChipMap(s);
-    if (ctx.later.ApplyMsp430Options) ctx.later.ApplyMsp430Options(ctx, infoOptionAvailable);
+    RunLater(ctx.later.ApplyMsp430Options, ctx, infoOptionAvailable);
     c.LabelMF.Text = Format("MainF:0x%.5X~0x%.5X", s.MainFlashStart, s.MainFlashEnd);
     c.FlashLabel.Text = Format("%dK Bytes.", s.FlashSizeKB);
     c.LabelIF.Text = s.InfoSegCount != 0

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "seams/clock.h"
@@ -50,6 +51,12 @@ struct LaterSteps {
   // A raw frame received on a connected channel, in arrival order.
   std::function<void(Context&, int channel, std::span<const uint8_t> rawFrame)> DispatchResponse;
 };
+
+// Runs a LaterSteps hook when its module has installed it; the one way to call one.
+template <typename... Params, typename... Args>
+void RunLater(const std::function<void(Params...)>& step, Args&&... args) {
+  if (step) step(std::forward<Args>(args)...);
+}
 
 struct Context {
   Context(Prompter& prompterSeam, const Clock& clockSeam, PortSet portSet);
