@@ -2,6 +2,7 @@
 
 #include "chips/family_rules.h"
 #include "wire/byte_order.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 
@@ -11,23 +12,23 @@ bool ParamFields::IsMspm0() const {
 
 ParamFields ReadParamFields(std::span<const uint8_t> block) {
   ParamFields f;
-  f.InfoSegCount = block[2];
-  f.FamilyCode = block[4];
-  f.ChipVariant = block[5];
-  f.OptFlags = block[14];
-  f.FlashSizeKB = GetLe16(block, 16);
-  f.InfoFlashSize = GetLe16(block, 18);
-  f.MainFlashStart = GetLe32(block, 24);
-  f.InfoFlashStart = GetLe32(block, 28);
-  f.IfaceFlags = block[32];
-  f.FuseMode = block[33];
-  f.EraseAreas = block[34];
-  f.FamilyFlags = block[35];
-  f.BslFlashStart = GetLe16(block, 38);
-  f.BslFlashEnd = GetLe16(block, 40);
-  f.MainFlashEnd = GetLe32(block, 42);
-  f.ReadAddress = GetLe32(block, 48);
-  f.ReadLength = GetLe16(block, 52);
+  f.InfoSegCount = block[param_block::kInfoSegCount];
+  f.FamilyCode = block[param_block::kFamilyCode];
+  f.ChipVariant = block[param_block::kChipVariant];
+  f.OptFlags = block[param_block::kOptFlags];
+  f.FlashSizeKB = GetLe16(block, param_block::kFlashSizeKB);
+  f.InfoFlashSize = GetLe16(block, param_block::kInfoFlashSize);
+  f.MainFlashStart = GetLe32(block, param_block::kMainFlashStart);
+  f.InfoFlashStart = GetLe32(block, param_block::kInfoFlashStart);
+  f.IfaceFlags = block[param_block::kIfaceFlags];
+  f.FuseMode = block[param_block::kFuseMode];
+  f.EraseAreas = block[param_block::kEraseAreas];
+  f.FamilyFlags = block[param_block::kFamilyFlags];
+  f.BslFlashStart = GetLe16(block, param_block::kBslFlashStart);
+  f.BslFlashEnd = GetLe16(block, param_block::kBslFlashEnd);
+  f.MainFlashEnd = GetLe32(block, param_block::kMainFlashEnd);
+  f.ReadAddress = GetLe32(block, param_block::kReadAddress);
+  f.ReadLength = GetLe16(block, param_block::kReadLength);
   return f;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "wire/protocol.h"
+
 namespace quorlin::sim {
 
 struct ParamFields {
@@ -28,15 +30,13 @@ struct ParamFields {
 
   bool IsMspm0() const;
   // Information memory (MSP430) or NONMAIN (MSPM0) size in bytes.
-  uint32_t InfoBytes() const { return uint32_t{InfoSegCount} * 128; }
-  bool EraseInfo() const { return (EraseAreas & 0x0F) != 0; }
-  bool EraseBsl() const { return (EraseAreas & 0x30) != 0; }
-  bool NonmainEnabled() const { return (FamilyFlags & 0x60) != 0; }
+  uint32_t InfoBytes() const { return uint32_t{InfoSegCount} * kInfoSegmentSize; }
+  bool EraseInfo() const { return (EraseAreas & kEraseAreasAll) != 0; }
+  bool EraseBsl() const { return (EraseAreas & kEraseAreasBsl) != 0; }
+  bool NonmainEnabled() const { return (FamilyFlags & kFamilyNonmainEnable) != 0; }
 };
 
-inline constexpr size_t kParamBlockBytes = 96;
-
-// Reads the first 96 bytes of block.
+// Reads the first kParamBlockSize bytes of block.
 ParamFields ReadParamFields(std::span<const uint8_t> block);
 
 }  // namespace quorlin::sim

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "memory_dump.h"
+
 namespace quorlin::sim {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PtyServer::Clock;
 // One byte on the wire: start bit, 8 data bits, two stop bits at 1,000,000 baud.
 constexpr std::chrono::microseconds kByteTime{11};
 // Bytes written at a time when pacing, so the reader sees a steady stream.
@@ -26,17 +28,28 @@ bool MakeRaw(int fd) {
   return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
+Clock::duration WireTime(size_t bytes) {
+  return kByteTime * static_cast<int64_t>(bytes);
+}
+
 }  // namespace
 
 PtyServer::~PtyServer() {
   for (auto& line : lines_) Drop(*line);
 }
 
-bool PtyServer::Open(const Options& options, std::string& error) {
+bool PtyServer::Open(const SimOptions& options, std::string& error) {
   options_ = options;
   for (int i = 0; i < options.Count; ++i) {
     auto line = std::make_unique<Line>();
-    line->programmer.SetModelText(options.ModelText);
+    if (!options.ModelText.empty()) line->programmer.SetModelText(options.ModelText);
+    line->programmer.Chip().SetType(options.Chip);
+    if (static_cast<size_t>(i) < options.Programmers.size()) {
+      const ProgrammerSetup& setup = options.Programmers[static_cast<size_t>(i)];
+      line->programmer.SetFaults(setup.Faults);
+      line->programmer.StandaloneMode().SetOutcomes(setup.Outcomes);
+      line->replyDelay = std::chrono::milliseconds(setup.Faults.ReplyDelayMs);
+    }
     line->master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     const char* name = nullptr;
     if (line->master < 0 || grantpt(line->master) != 0 || unlockpt(line->master) != 0 ||
@@ -54,7 +67,8 @@ bool PtyServer::Open(const Options& options, std::string& error) {
     }
     Line* raw = line.get();
     raw->programmer.SetTransmit([raw](std::span<const uint8_t> bytes) {
-      raw->outbox.insert(raw->outbox.end(), bytes.begin(), bytes.end());
+      raw->outbox.push_back(
+          {Clock::now() + raw->replyDelay, std::vector<uint8_t>(bytes.begin(), bytes.end())});
     });
     lines_.push_back(std::move(line));
   }
@@ -67,18 +81,28 @@ std::vector<std::string> PtyServer::Paths() const {
   return paths;
 }
 
+bool PtyServer::Dump(const std::filesystem::path& folder, std::string& error) const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (!DumpProgrammer(lines_[i]->programmer, static_cast<int>(i) + 1, folder, error)) return false;
+  return true;
+}
+
 void PtyServer::Drop(Line& line) {
   if (line.master >= 0) close(line.master);
   if (line.slave >= 0) close(line.slave);
   line.master = line.slave = -1;
 }
 
-void PtyServer::ReadFrom(Line& line) {
+void PtyServer::ReadFrom(Line& line, Clock::time_point now) {
   uint8_t buffer[4096];
   for (;;) {
     const ssize_t n = read(line.master, buffer, sizeof buffer);
     if (n > 0) {
-      line.programmer.Receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+      const auto size = static_cast<size_t>(n);
+      // Paced, the bytes reach the programmer when the wire would have carried them.
+      const Clock::time_point at = options_.WireRate ? std::max(line.inboxFree, now) + WireTime(size) : now;
+      line.inboxFree = at;
+      line.inbox.push_back({at, std::vector<uint8_t>(buffer, buffer + size)});
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -86,51 +110,99 @@ void PtyServer::ReadFrom(Line& line) {
   }
 }
 
+void PtyServer::Deliver(Line& line, Clock::time_point now) {
+  while (!line.inbox.empty() && line.inbox.front().At <= now) {
+    const std::vector<uint8_t> bytes = std::move(line.inbox.front().Bytes);
+    line.inbox.pop_front();
+    line.programmer.Receive(bytes);
+  }
+  // A pulled cable: the PC sees the line hang up.
+  if (line.programmer.Vanished()) Drop(line);
+}
+
 void PtyServer::WriteTo(Line& line, Clock::time_point now) {
-  while (line.sent < line.outbox.size()) {
-    size_t size = line.outbox.size() - line.sent;
+  while (!line.outbox.empty() && line.outbox.front().At <= now) {
+    Timed& chunk = line.outbox.front();
+    size_t size = chunk.Bytes.size() - line.sent;
     if (options_.WireRate) {
       if (now < line.nextSend) return;
       size = std::min(size, kPacedSlice);
     }
-    const ssize_t n = write(line.master, line.outbox.data() + line.sent, size);
+    const ssize_t n = write(line.master, chunk.Bytes.data() + line.sent, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;  // EAGAIN: the line is full; poll says when it drains
     }
     line.sent += static_cast<size_t>(n);
-    if (options_.WireRate) line.nextSend = std::max(line.nextSend, now) + kByteTime * n;
+    if (options_.WireRate) line.nextSend = std::max(line.nextSend, now) + WireTime(static_cast<size_t>(n));
+    if (line.sent == chunk.Bytes.size()) {
+      line.outbox.pop_front();
+      line.sent = 0;
+    }
   }
-  line.outbox.clear();
-  line.sent = 0;
 }
 
-void PtyServer::Run(int stopFd) {
+void PtyServer::RunStandalone(Line& line, Clock::time_point now) {
+  if (!line.programmer.StandaloneMode().HasWork()) {
+    line.nextStandalone = now + std::chrono::milliseconds(options_.StandaloneIntervalMs);
+    return;
+  }
+  if (now < line.nextStandalone) return;
+  line.programmer.RunStandaloneChip();
+  line.nextStandalone = now + std::chrono::milliseconds(options_.StandaloneIntervalMs);
+}
+
+std::optional<Clock::time_point> PtyServer::NextDue(const Line& line, Clock::time_point now,
+                                                    bool& write) const {
+  std::optional<Clock::time_point> due;
+  const auto consider = [&](Clock::time_point t) { due = due ? std::min(*due, t) : t; };
+  if (!line.inbox.empty()) consider(line.inbox.front().At);
+  write = false;
+  if (!line.outbox.empty()) {
+    const Clock::time_point release =
+        std::max(line.outbox.front().At, options_.WireRate ? line.nextSend : Clock::time_point{});
+    // Due now, the line's readiness to take bytes decides; a full line is waited for, not polled.
+    if (release <= now)
+      write = true;
+    else
+      consider(release);
+  }
+  if (line.programmer.StandaloneMode().HasWork()) consider(line.nextStandalone);
+  return due;
+}
+
+void PtyServer::Run(int controlFd, const Control& control) {
   std::vector<pollfd> fds;
   for (;;) {
-    const Clock::time_point now = Clock::now();
-    int timeoutMs = -1;
-    fds.assign(1, pollfd{stopFd, POLLIN, 0});
+    Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> due;
+    fds.assign(1, pollfd{controlFd, POLLIN, 0});
     for (auto& line : lines_) {
       if (line->master < 0) continue;
-      short events = POLLIN;
-      if (line->sent < line->outbox.size()) {
-        if (!options_.WireRate || now >= line->nextSend) {
-          events |= POLLOUT;
-        } else {
-          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(line->nextSend - now).count();
-          timeoutMs = timeoutMs < 0 ? static_cast<int>(wait) : std::min(timeoutMs, static_cast<int>(wait));
-        }
-      }
+      bool write = false;
+      const auto lineDue = NextDue(*line, now, write);
+      const short events = write ? POLLIN | POLLOUT : POLLIN;
+      if (lineDue) due = due ? std::min(*due, *lineDue) : *lineDue;
       fds.push_back(pollfd{line->master, events, 0});
     }
+    int timeoutMs = -1;
+    if (due)
+      timeoutMs = static_cast<int>(
+          std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(*due - now).count()));
     if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) return;
-    if (fds[0].revents != 0) return;
+    if (fds[0].revents & POLLIN) {
+      char request = 0;
+      if (read(controlFd, &request, 1) == 1 && !control(request)) return;
+    }
+    now = Clock::now();
     size_t at = 1;
     for (auto& line : lines_) {
       if (line->master < 0) continue;
       const pollfd& fd = fds[at++];
-      if (fd.revents & POLLIN) ReadFrom(*line);
+      if (fd.revents & POLLIN) ReadFrom(*line, now);
+      Deliver(*line, now);
+      if (line->master < 0) continue;
+      RunStandalone(*line, now);
       WriteTo(*line, Clock::now());
     }
   }

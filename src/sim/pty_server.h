@@ -1,51 +1,73 @@
 #pragma once
-// Serves simulated programmers on pseudo-terminals until told to stop.
+// Serves simulated programmers on pseudo-terminals until told to stop. Each
+// line can be paced at the wire rate in both directions, hold replies back,
+// and run its standalone chips on a clock of its own.
 
 #include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "sim_options.h"
 #include "sim_programmer.h"
 
 namespace quorlin::sim {
 
 class PtyServer {
  public:
-  struct Options {
-    int Count = 1;
-    std::string ModelText = kDefaultModelText;
-    bool WireRate = false;  // pace replies at 1,000,000 baud, 11 bits a byte
-  };
+  using Clock = std::chrono::steady_clock;
+  // Called with each byte that arrives on the control descriptor; returning
+  // false ends Run.
+  using Control = std::function<bool(char request)>;
 
   PtyServer() = default;
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
 
-  // Opens the pseudo-terminals; false with a reason when one cannot be made.
-  bool Open(const Options& options, std::string& error);
+  // Opens one pseudo-terminal per programmer of options and sets each up;
+  // false with a reason when one cannot be made.
+  bool Open(const SimOptions& options, std::string& error);
   // The device paths the PC opens, one per programmer.
   std::vector<std::string> Paths() const;
-  // Serves until stopFd becomes readable.
-  void Run(int stopFd);
+  // Serves until control returns false.
+  void Run(int controlFd, const Control& control);
+  // Writes every programmer's memories into folder (see memory_dump.h).
+  bool Dump(const std::filesystem::path& folder, std::string& error) const;
 
  private:
+  struct Timed {
+    Clock::time_point At;
+    std::vector<uint8_t> Bytes;
+  };
   struct Line {
     int master = -1;
     int slave = -1;  // held open so the line stays up while no PC has it open
     std::string path;
     Programmer programmer;
-    std::vector<uint8_t> outbox;
-    size_t sent = 0;
-    std::chrono::steady_clock::time_point nextSend{};
+    std::chrono::milliseconds replyDelay{0};
+    std::deque<Timed> inbox;  // received, waiting for their wire time
+    Clock::time_point inboxFree{};
+    std::deque<Timed> outbox;  // answered, waiting for their release time
+    size_t sent = 0;           // bytes of outbox.front() already written
+    Clock::time_point nextSend{};
+    Clock::time_point nextStandalone{};
   };
 
-  void ReadFrom(Line& line);
-  void WriteTo(Line& line, std::chrono::steady_clock::time_point now);
+  void ReadFrom(Line& line, Clock::time_point now);
+  void Deliver(Line& line, Clock::time_point now);
+  void WriteTo(Line& line, Clock::time_point now);
+  void RunStandalone(Line& line, Clock::time_point now);
+  // The earliest time something of line is due, if any; write tells that
+  // replies wait only for the line to take them.
+  std::optional<Clock::time_point> NextDue(const Line& line, Clock::time_point now, bool& write) const;
   static void Drop(Line& line);
 
-  Options options_;
+  SimOptions options_;
   std::vector<std::unique_ptr<Line>> lines_;
 };
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "state/app_state.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
 #include "image/nonmain.h"
+#include "state/app_state.h"
 #include "wire/byte_order.h"
 
 namespace quorlin::sim {
@@ -17,17 +17,18 @@ std::optional<ChipType> FindChipType(const std::string& name) {
   state.ChipName = name;
   if (!ApplyFamilyRule(state, position->Series, position->Chip)) return std::nullopt;
   CompleteChipMap(state);
-  ChipType type;
-  type.Name = name;
-  type.FamilyCode = state.FamilyCode;
-  type.ChipVariant = state.ChipVariant;
-  type.IsMspm0 = state.IsMSPM0 != 0;
-  type.MainFlashStart = state.MainFlashStart;
-  type.MainFlashEnd = state.MainFlashEnd;
-  type.InfoFlashStart = state.InfoFlashStart;
-  type.InfoFlashEnd = state.InfoFlashEnd;
-  type.BslFlashStart = state.BslFlashStart;
-  type.BslFlashEnd = state.BslFlashEnd;
+  ChipType type{name, {}};
+  ParamFields& map = type.Map;
+  map.FamilyCode = state.FamilyCode;
+  map.ChipVariant = state.ChipVariant;
+  map.InfoSegCount = state.InfoSegCount;
+  map.FlashSizeKB = state.FlashSizeKB;
+  map.InfoFlashSize = state.InfoFlashSize;
+  map.MainFlashStart = state.MainFlashStart;
+  map.MainFlashEnd = state.MainFlashEnd;
+  map.InfoFlashStart = state.InfoFlashStart;
+  map.BslFlashStart = state.BslFlashStart;
+  map.BslFlashEnd = state.BslFlashEnd;
   return type;
 }
 

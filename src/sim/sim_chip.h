@@ -19,15 +19,7 @@ namespace quorlin::sim {
 // A chip of the built-in chip table, with the memory map the PC computes for it.
 struct ChipType {
   std::string Name;
-  uint8_t FamilyCode = 0;
-  uint8_t ChipVariant = 0;
-  bool IsMspm0 = false;
-  uint32_t MainFlashStart = 0;
-  uint32_t MainFlashEnd = 0;
-  uint32_t InfoFlashStart = 0;
-  uint32_t InfoFlashEnd = 0;
-  uint16_t BslFlashStart = 0;
-  uint16_t BslFlashEnd = 0;
+  ParamFields Map;
 };
 
 // The chip table entry called name, or nothing when there is none.

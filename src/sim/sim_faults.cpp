@@ -1,30 +1,29 @@
 #include "sim_faults.h"
 
 #include "wire/byte_order.h"
-#include "link/command_packets.h"
-#include "link/dssm_commands.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 namespace {
 
 std::optional<SimStep> StepOfSelector(uint16_t selector) {
   switch (selector) {
-    case static_cast<uint16_t>(ChipOperation::Erase):
+    case kSelectorErase:
       return SimStep::Erase;
-    case static_cast<uint16_t>(ChipOperation::BlankCheck):
+    case kSelectorBlankCheck:
       return SimStep::Blank;
-    case static_cast<uint16_t>(ChipOperation::Verify):
+    case kSelectorVerify:
       return SimStep::Verify;
-    case static_cast<uint16_t>(ChipOperation::WriteLockBits):
+    case kSelectorWriteLockBits:
       return SimStep::Fuse;
-    case static_cast<uint16_t>(ChipOperation::ReadConfig):
+    case kSelectorReadConfig:
       return SimStep::ReadConfig;
     case kSelectorWriteConfig:
       return SimStep::Config;
     case kSelectorReadAddress:
       return SimStep::ReadAddress;
-    case static_cast<uint16_t>(DssmOperation::MassErase):
-    case static_cast<uint16_t>(DssmOperation::FactoryReset):
+    case kSelectorDssmMassErase:
+    case kSelectorDssmFactoryReset:
       return SimStep::Dssm;
     default:
       return std::nullopt;
@@ -50,10 +49,10 @@ constexpr NamedStep kStepNames[] = {
 }  // namespace
 
 std::optional<SimStep> StepOfPacket(std::span<const uint8_t> packet) {
-  if (packet.size() < 3) return std::nullopt;
+  if (packet.size() < header::kTag) return std::nullopt;
   switch (packet[0]) {
     case kCmdChipCommand:
-      return StepOfSelector(GetLe16(packet, 1));
+      return StepOfSelector(GetLe16(packet, header::kParameter));
     case kCmdProgramMainBlock:
       return SimStep::Program;
     case kCmdProgramBslBlock:

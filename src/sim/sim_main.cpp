@@ -1,6 +1,7 @@
-// quorlin-sim --count N --program-dir DIR [--model TEXT] [--wire-rate]
+// quorlin-sim --count N --program-dir DIR [options] (see kSimUsage)
 // Serves N simulated programmers on pseudo-terminals, lists them in
-// DIR/ConfigFxz.ini, and runs until SIGINT or SIGTERM.
+// DIR/ConfigFxz.ini, and runs until SIGINT, SIGTERM or SIGHUP; SIGUSR1 writes
+// the memory dump at once.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,109 +9,82 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "link/connection_file.h"
+#include "config_guard.h"
 #include "pty_server.h"
+#include "sim_options.h"
 
 namespace {
 
-constexpr int kMaxCount = 64;
-int stopPipe[2] = {-1, -1};
+constexpr char kStopRequest = 'S';
+constexpr char kDumpRequest = 'D';
+int controlPipe[2] = {-1, -1};
 
 void OnStopSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = write(stopPipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t n = write(controlPipe[1], &kStopRequest, 1);
 }
 
-int Usage(const std::string& problem) {
-  std::fprintf(
-      stderr,
-      "quorlin-sim: %s\nusage: quorlin-sim --count N --program-dir DIR [--model TEXT] [--wire-rate]\n",
-      problem.c_str());
-  return 2;
+void OnDumpSignal(int) {
+  [[maybe_unused]] const ssize_t n = write(controlPipe[1], &kDumpRequest, 1);
 }
 
-bool ParseCount(const std::string& text, int& count) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || value < 1 || value > kMaxCount) return false;
-  count = static_cast<int>(value);
-  return true;
+int Fail(const std::string& problem, int code) {
+  std::fprintf(stderr, "quorlin-sim: %s\n", problem.c_str());
+  return code;
 }
 
-// Written to a temporary name and renamed, so a reader never sees half a file.
-bool WriteConnectionFile(const std::filesystem::path& path, const std::vector<std::string>& ports) {
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << "; quorlin-sim\r\n" << quorlin::kConnectionSection << "\r\nTOTDEV=" << ports.size() << "\r\n";
-    for (size_t i = 0; i < ports.size(); ++i) file << "DEV" << i + 1 << "=" << ports[i] << "\r\n";
-    file.flush();
-    if (!file) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+bool Dump(const quorlin::sim::PtyServer& server, const std::string& folder) {
+  std::string error;
+  if (server.Dump(folder, error)) return true;
+  std::fprintf(stderr, "quorlin-sim: %s\n", error.c_str());
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  quorlin::sim::PtyServer::Options options;
-  std::string programDir;
-  bool haveCount = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--wire-rate") {
-      options.WireRate = true;
-    } else if (arg == "--count" && hasValue) {
-      if (!ParseCount(argv[++i], options.Count)) return Usage("--count needs a number from 1 to 64");
-      haveCount = true;
-    } else if (arg == "--program-dir" && hasValue) {
-      programDir = argv[++i];
-    } else if (arg == "--model" && hasValue) {
-      options.ModelText = argv[++i];
-      if (options.ModelText.empty()) return Usage("--model needs a text");
-    } else {
-      return Usage("unexpected argument " + arg);
-    }
-  }
-  if (!haveCount || programDir.empty()) return Usage("--count and --program-dir are required");
-  if (!std::filesystem::is_directory(programDir)) return Usage("no such folder: " + programDir);
+  quorlin::sim::SimOptions options;
+  std::string error;
+  if (!quorlin::sim::ParseSimOptions(argc, argv, options, error))
+    return Fail(error + "\n" + quorlin::sim::kSimUsage, 2);
+  if (!std::filesystem::is_directory(options.ProgramDir))
+    return Fail("no such folder: " + options.ProgramDir, 2);
+  if (!options.DumpDir.empty() && !std::filesystem::is_directory(options.DumpDir))
+    return Fail("no such folder: " + options.DumpDir, 2);
 
-  if (pipe2(stopPipe, O_CLOEXEC) != 0) return Usage(std::string("pipe: ") + std::strerror(errno));
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  if (pipe2(controlPipe, O_CLOEXEC) != 0) return Fail(std::string("pipe: ") + std::strerror(errno), 1);
+  // Signals only queue a request; the serving loop acts on it, so the
+  // connection file is always put right before the process ends.
+  Handle(SIGINT, OnStopSignal);
+  Handle(SIGTERM, OnStopSignal);
+  Handle(SIGHUP, OnStopSignal);
+  Handle(SIGUSR1, OnDumpSignal);
 
   quorlin::sim::PtyServer server;
-  std::string error;
-  if (!server.Open(options, error)) {
-    std::fprintf(stderr, "quorlin-sim: %s\n", error.c_str());
-    return 1;
-  }
-  const std::filesystem::path iniPath = std::filesystem::path(programDir) / quorlin::kConnectionFileName;
+  if (!server.Open(options, error)) return Fail(error, 1);
+  quorlin::sim::ConfigGuard config(options.ProgramDir);
   const std::vector<std::string> paths = server.Paths();
-  if (!WriteConnectionFile(iniPath, paths)) {
-    std::fprintf(stderr, "quorlin-sim: cannot write %s\n", iniPath.c_str());
-    return 1;
-  }
+  if (!config.Install(paths, options.ReplaceConfig, error)) return Fail(error, 2);
   for (size_t i = 0; i < paths.size(); ++i) std::printf("DEV%zu=%s\n", i + 1, paths[i].c_str());
   std::fflush(stdout);
 
-  server.Run(stopPipe[0]);
+  server.Run(controlPipe[0], [&](char request) {
+    if (request == kDumpRequest && !options.DumpDir.empty()) Dump(server, options.DumpDir);
+    return request != kStopRequest;
+  });
   // The listed lines die with this process: take the file that names them along.
-  std::error_code removeError;
-  std::filesystem::remove(iniPath, removeError);
+  config.Restore();
+  if (!options.DumpDir.empty() && !Dump(server, options.DumpDir)) return 1;
   return 0;
 }

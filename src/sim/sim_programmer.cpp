@@ -4,44 +4,33 @@
 #include <cstring>
 
 #include "chips/family_rules.h"
-#include "device_status.h"
 #include "image/checksums.h"
-#include "wire/byte_order.h"
-#include "wire/checks.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
+#include "wire/byte_order.h"
+#include "wire/checks.h"
 #include "wire/framing.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 namespace {
 
-constexpr uint8_t kIdentifyFrame[] = {0xC0, 0xA3, 0xA5, 0x35, 0xC0};
-constexpr uint8_t kIdentitySignature[] = {0xA3, 0xA5, 0x35};
-constexpr size_t kIdentityTextOffset = 28;
-constexpr uint8_t kProgressCode = 0xFD;
-constexpr size_t kPayloadOffset = kPacketHeaderSize;
-constexpr size_t kStatusPacketSize = kPacketHeaderSize + 2;
-constexpr size_t kMaxDataReply = 4096;
-constexpr uint8_t kFuseModeBlow = 0x0F;
-constexpr uint32_t kLockSignatureAddress = 0xFF80;  // family 0xA0: JTAG lock by signature
-constexpr uint8_t kLockSignatureByte = 0x55;
-constexpr uint8_t kIfaceMask = 0x07;  // interface bits of IfaceFlags
-constexpr uint32_t kBslImageBase = 0x1000;
-constexpr size_t kDssmTableOffset = kParamBlockBytes;
-constexpr size_t kNonmainPayloadOffset = kParamBlockBytes;
-constexpr size_t kNonmainWriteBytes = 1024;
+constexpr size_t kStatusPacketSize = kPacketHeaderSize + kStatusReplyMaxLength;
+// The longest data reply: one image block.
+constexpr size_t kMaxDataReply = kImageBlockSize;
+// Where an MSPM0 shows its data flash to a read at an address.
 constexpr uint32_t kMspm0DataFlashAddress = 0x41D00000;
 
 uint16_t PayloadLength(std::span<const uint8_t> packet) {
-  return GetLe16(packet, 6);
+  return GetLe16(packet, header::kLength);
 }
 
 std::span<const uint8_t> Payload(std::span<const uint8_t> packet) {
-  return packet.subspan(kPayloadOffset, PayloadLength(packet));
+  return packet.subspan(header::kPayload, PayloadLength(packet));
 }
 
 uint16_t Parameter(std::span<const uint8_t> packet) {
-  return GetLe16(packet, 1);
+  return GetLe16(packet, header::kParameter);
 }
 
 // Commands whose payload opens with a parameter block.
@@ -56,20 +45,6 @@ bool CarriesParamBlock(std::span<const uint8_t> packet) {
 bool IsChipOperation(uint8_t code) {
   return code == kCmdChipCommand || code == kCmdProgramMainBlock || code == kCmdProgramBslBlock ||
          code == kCmdReadMainBlock || code == kCmdReadBslBlock;
-}
-
-ParamFields FieldsOfType(const ChipType& type) {
-  ParamFields p;
-  p.FamilyCode = type.FamilyCode;
-  p.ChipVariant = type.ChipVariant;
-  p.MainFlashStart = type.MainFlashStart;
-  p.MainFlashEnd = type.MainFlashEnd;
-  p.InfoFlashStart = type.InfoFlashStart;
-  p.InfoSegCount = static_cast<uint8_t>(
-      type.InfoFlashEnd >= type.InfoFlashStart ? (type.InfoFlashEnd - type.InfoFlashStart + 1) / 128 : 0);
-  p.BslFlashStart = type.BslFlashStart;
-  p.BslFlashEnd = type.BslFlashEnd;
-  return p;
 }
 
 }  // namespace
@@ -91,15 +66,15 @@ const Programmer::CommandEntry Programmer::kCommandTable[] = {
 };
 
 const Programmer::SelectorEntry Programmer::kSelectorTable[] = {
-    {static_cast<uint16_t>(ChipOperation::Erase), &Programmer::ChipErase},
-    {static_cast<uint16_t>(ChipOperation::BlankCheck), &Programmer::ChipBlankCheck},
-    {static_cast<uint16_t>(ChipOperation::Verify), &Programmer::ChipVerify},
-    {static_cast<uint16_t>(ChipOperation::WriteLockBits), &Programmer::ChipLockBits},
-    {static_cast<uint16_t>(ChipOperation::ReadConfig), &Programmer::ChipReadConfig},
+    {kSelectorErase, &Programmer::ChipErase},
+    {kSelectorBlankCheck, &Programmer::ChipBlankCheck},
+    {kSelectorVerify, &Programmer::ChipVerify},
+    {kSelectorWriteLockBits, &Programmer::ChipLockBits},
+    {kSelectorReadConfig, &Programmer::ChipReadConfig},
     {kSelectorWriteConfig, &Programmer::ChipWriteConfig},
     {kSelectorReadAddress, &Programmer::ChipReadAddress},
-    {static_cast<uint16_t>(DssmOperation::MassErase), &Programmer::ChipDssm},
-    {static_cast<uint16_t>(DssmOperation::FactoryReset), &Programmer::ChipDssm},
+    {kSelectorDssmMassErase, &Programmer::ChipDssm},
+    {kSelectorDssmFactoryReset, &Programmer::ChipDssm},
 };
 
 Programmer::Programmer(std::string modelText) {
@@ -138,7 +113,7 @@ void Programmer::HandleFrame(std::span<const uint8_t> rawFrame) {
       return;
     }
   }
-  if (std::ranges::equal(rawFrame, kIdentifyFrame)) {
+  if (std::ranges::equal(rawFrame, std::span(kIdentifyFrame).first(kIdentifyRawFrameSize))) {
     AnswerIdentity();
     return;
   }
@@ -146,7 +121,7 @@ void Programmer::HandleFrame(std::span<const uint8_t> rawFrame) {
   if (decoded.Result != kResultOk || decoded.Length < kStatusPacketSize) {
     // Too short to name a command: answer a packet error under no code.
     std::fill_n(packet_.begin(), kPacketHeaderSize, 0);
-    ReplyStatus(std::span<const uint8_t>(packet_.data(), kPacketHeaderSize), kStatusPacketError);
+    ReplyStatus(std::span<const uint8_t>(packet_.data(), kPacketHeaderSize), kResultFrameError);
     return;
   }
   HandlePacket(std::span<const uint8_t>(packet_.data(), decoded.Length));
@@ -155,16 +130,16 @@ void Programmer::HandleFrame(std::span<const uint8_t> rawFrame) {
 void Programmer::HandlePacket(std::span<const uint8_t> packet) {
   const uint16_t check = GetLe16(packet, packet.size() - 2);
   if (Crc16(packet, 0, static_cast<uint32_t>(packet.size() - 3)) != check) {
-    ReplyStatus(packet, kStatusPacketCheckError);
+    ReplyStatus(packet, kResultPacketCheckError);
     return;
   }
   packet = packet.first(packet.size() - 2);
   if (PayloadLength(packet) != packet.size() - kPacketHeaderSize) {
-    ReplyStatus(packet, kStatusPacketError);
+    ReplyStatus(packet, kResultFrameError);
     return;
   }
-  if (CarriesParamBlock(packet) && PayloadLength(packet) < kParamBlockBytes) {
-    ReplyStatus(packet, kStatusPacketError);
+  if (CarriesParamBlock(packet) && PayloadLength(packet) < kParamBlockSize) {
+    ReplyStatus(packet, kResultFrameError);
     return;
   }
   if (const auto step = StepOfPacket(packet)) {
@@ -197,11 +172,11 @@ void Programmer::HandlePacket(std::span<const uint8_t> packet) {
 }
 
 std::optional<uint8_t> Programmer::ChipRefusal(std::span<const uint8_t> packet, bool dssm) const {
-  const uint8_t family = packet[4];
-  const uint8_t variant = packet[5];
+  const uint8_t family = packet[header::kFamilyCode];
+  const uint8_t variant = packet[header::kChipVariant];
   if (const auto& type = chip_.Type()) {
-    if (type->FamilyCode != family) return kStatusChipTypeMismatch;
-    if (type->ChipVariant != variant) return kStatusWrongChip;
+    if (type->Map.FamilyCode != family) return kStatusChipTypeMismatch;
+    if (type->Map.ChipVariant != variant) return kStatusWrongChip;
   }
   switch (chip_.GetProtection()) {
     case Protection::None:
@@ -214,24 +189,25 @@ std::optional<uint8_t> Programmer::ChipRefusal(std::span<const uint8_t> packet, 
   return std::nullopt;
 }
 
-std::optional<ParamFields> Programmer::CurrentLayout() const {
+std::optional<ParamFields> Programmer::Layout() const {
   if (lastParams_) return lastParams_;
-  if (chip_.Type()) return FieldsOfType(*chip_.Type());
+  if (standalone_.HasPackage()) return standalone_.Settings().Params;
+  if (chip_.Type()) return chip_.Type()->Map;
   return std::nullopt;
 }
 
 void Programmer::AnswerIdentity() {
   const size_t n = modelText_.size();
   std::fill_n(reply_.begin(), kIdentityTextOffset, 0);
-  std::copy(std::begin(kIdentitySignature), std::end(kIdentitySignature), reply_.begin());
-  PutLe16(reply_, 6, static_cast<uint16_t>(std::max<size_t>(n, 1)));
+  std::copy(kIdentitySignature.begin(), kIdentitySignature.end(), reply_.begin());
+  PutLe16(reply_, header::kLength, static_cast<uint16_t>(std::max<size_t>(n, 1)));
   std::memcpy(&reply_[kIdentityTextOffset], modelText_.data(), n);
   reply_[kIdentityTextOffset + n] = 0;
   SendReply(kIdentityTextOffset + n + 1);
 }
 
 void Programmer::AnswerReset(std::span<const uint8_t> packet) {
-  ReplyStatus(packet, kStatusAck);
+  ReplyStatus(packet, kResultAcknowledge);
   standalone_.Restart();
 }
 
@@ -239,7 +215,7 @@ void Programmer::AnswerChipCommand(std::span<const uint8_t> packet) {
   const uint16_t selector = Parameter(packet);
   for (const SelectorEntry& entry : kSelectorTable) {
     if (entry.Selector == selector) {
-      const auto layout = CarriesParamBlock(packet) ? lastParams_ : CurrentLayout();
+      const auto layout = CarriesParamBlock(packet) ? lastParams_ : Layout();
       if (!layout) {
         ReplyStatus(packet, kStatusCommandFailed);
         return;
@@ -253,11 +229,11 @@ void Programmer::AnswerChipCommand(std::span<const uint8_t> packet) {
 
 void Programmer::ChipErase(std::span<const uint8_t> packet, const ParamFields& p) {
   chip_.Erase(p);
-  ReplyStatus(packet, kStatusAck);
+  ReplyStatus(packet, kResultAcknowledge);
 }
 
 void Programmer::ChipBlankCheck(std::span<const uint8_t> packet, const ParamFields& p) {
-  ReplyStatus(packet, chip_.IsBlank(p) ? kStatusAck : kStatusNotBlank);
+  ReplyStatus(packet, chip_.IsBlank(p) ? kResultAcknowledge : kStatusNotBlank);
 }
 
 void Programmer::ChipVerify(std::span<const uint8_t> packet, const ParamFields& p) {
@@ -269,18 +245,21 @@ void Programmer::ChipVerify(std::span<const uint8_t> packet, const ParamFields& 
   const std::span<const uint8_t> main = chip_.Main();
   const auto sum = static_cast<uint16_t>(AccSum(main, range->first, range->second));
   const uint16_t crc = Crc16(main, range->first, range->second);
-  // Payload bytes 2-7 are packet bytes 10-15, where the PC reads the checks.
-  std::array<uint8_t, 8> checks{};
+  // The checks sit at fixed packet offsets; the payload starts at header::kPayload.
+  std::array<uint8_t, verify_reply::kMspm0Check16 + 2 - header::kPayload> checks{};
+  const auto put = [&](size_t packetOffset, uint16_t value) {
+    PutLe16(checks, packetOffset - header::kPayload, value);
+  };
   if (!p.IsMspm0()) {
-    PutLe16(checks, 2, sum);
-    PutLe16(checks, 4, crc);
-  } else if ((p.IfaceFlags & kIfaceMask) == 0) {
-    PutLe16(checks, 2, sum);
-    PutLe16(checks, 6, crc);
+    put(verify_reply::kSum16, sum);
+    put(verify_reply::kCheck16, crc);
+  } else if ((p.IfaceFlags & kIfaceInterfaceBits) == kIfaceJtag) {
+    put(verify_reply::kSum16, sum);
+    put(verify_reply::kMspm0Check16, crc);
   } else {
     const uint32_t crc32 = Crc32Ti(main, range->first, range->second);
-    PutLe16(checks, 2, static_cast<uint16_t>(crc32 >> 16));
-    PutLe16(checks, 4, static_cast<uint16_t>(crc32));
+    put(verify_reply::kCrc32High, static_cast<uint16_t>(crc32 >> 16));
+    put(verify_reply::kCrc32Low, static_cast<uint16_t>(crc32));
   }
   ReplyData(packet, checks);
 }
@@ -292,10 +271,10 @@ void Programmer::ChipLockBits(std::span<const uint8_t> packet, const ParamFields
   }
   const auto main = chip_.Main();
   const bool signature =
-      std::all_of(main.begin() + kLockSignatureAddress, main.begin() + kLockSignatureAddress + 4,
-                  [](uint8_t b) { return b == kLockSignatureByte; });
-  if (p.FuseMode != kFuseModeBlow && !signature) {
-    ReplyStatus(packet, kStatusFuseNotBlown);
+      std::all_of(main.begin() + kKeyLockAddress, main.begin() + kKeyLockAddress + kKeyLockSize,
+                  [](uint8_t b) { return b == kKeyLockValue; });
+  if (p.FuseMode != kOptionOn && !signature) {
+    ReplyStatus(packet, kStatusFuseIntact);
     return;
   }
   chip_.SetProtection(Protection::FuseBlown);
@@ -324,26 +303,28 @@ void Programmer::ChipReadConfig(std::span<const uint8_t> packet, const ParamFiel
 void Programmer::ChipWriteConfig(std::span<const uint8_t> packet, const ParamFields& p) {
   const auto payload = Payload(packet);
   if (p.IsMspm0()) {
-    if (payload.size() < kNonmainPayloadOffset + kNonmainWriteBytes) {
-      ReplyStatus(packet, kStatusPacketError);
+    if (payload.size() < kParamBlockSize + kNonmainWriteDataSize) {
+      ReplyStatus(packet, kResultFrameError);
       return;
     }
     const size_t n =
-        std::min<size_t>(p.InfoBytes() == 0 ? kNonmainWriteBytes : p.InfoBytes(), kNonmainWriteBytes);
-    chip_.WriteNonmain(payload.subspan(kNonmainPayloadOffset, n));
-    ReplyStatus(packet, kStatusAck);
+        std::min<size_t>(p.InfoBytes() == 0 ? kNonmainWriteDataSize : p.InfoBytes(), kNonmainWriteDataSize);
+    chip_.WriteNonmain(payload.subspan(kParamBlockSize, n));
+    ReplyStatus(packet, kResultAcknowledge);
     return;
   }
   // The information memory itself, from the start of its first row.
-  const uint32_t at = p.InfoFlashStart - p.InfoFlashStart % 16;
+  const uint32_t at = p.InfoFlashStart - p.InfoFlashStart % kImageRowSize;
   const uint32_t last = p.InfoFlashStart + p.InfoBytes() - 1;
   const bool good = p.InfoBytes() == 0 || chip_.ProgramMain(at, payload, p.InfoFlashStart, last);
-  ReplyStatus(packet, good ? kStatusAck : kStatusProgramVerifyError);
+  ReplyStatus(packet, good ? kResultAcknowledge : kStatusProgramVerifyError);
 }
 
 void Programmer::ChipReadAddress(std::span<const uint8_t> packet, const ParamFields& p) {
-  // Whole rows of 16 bytes, at least one.
-  const size_t n = std::clamp<size_t>((size_t{p.ReadLength} + 15) / 16 * 16, 16, kMaxDataReply);
+  // Whole rows, at least one.
+  const size_t n =
+      std::clamp<size_t>((size_t{p.ReadLength} + kImageRowSize - 1) / kImageRowSize * kImageRowSize,
+                         kImageRowSize, kMaxDataReply);
   std::span<const uint8_t> memory = chip_.Main();
   uint64_t at = p.ReadAddress;
   if (p.IsMspm0() && at >= p.InfoFlashStart && at < kMspm0DataFlashAddress) {
@@ -368,52 +349,54 @@ void Programmer::ChipDssm(std::span<const uint8_t> packet, const ParamFields& p)
   }
   // The programmer runs the step table it is given: anything else would not
   // reach the debug port.
-  if (payload.size() < kDssmTableOffset + kDssmStepTableSize ||
-      !std::equal(kDssmStepTable.begin(), kDssmStepTable.end(), payload.begin() + kDssmTableOffset)) {
+  if (payload.size() < kParamBlockSize + kDssmStepTableSize ||
+      !std::equal(kDssmStepTable.begin(), kDssmStepTable.end(), payload.begin() + kParamBlockSize)) {
     ReplyStatus(packet, kStatusCommandFailed);
     return;
   }
-  if (Parameter(packet) == static_cast<uint16_t>(DssmOperation::FactoryReset))
+  if (Parameter(packet) == kSelectorDssmFactoryReset)
     chip_.FactoryReset();
   else
     chip_.MassErase();
-  ReplyStatus(packet, kStatusAck);
+  ReplyStatus(packet, kResultAcknowledge);
 }
 
 void Programmer::AnswerProgramMain(std::span<const uint8_t> packet) {
   const auto payload = Payload(packet);
   if (payload.size() < kProgramMainPayloadSize) {
-    ReplyStatus(packet, kStatusPacketError);
+    ReplyStatus(packet, kResultFrameError);
     return;
   }
   const ParamFields& p = *lastParams_;
-  const uint64_t at = uint64_t{p.MainFlashStart} - p.MainFlashStart % 16 + uint64_t{1024} * Parameter(packet);
+  const uint64_t at = uint64_t{p.MainFlashStart} - p.MainFlashStart % kImageRowSize +
+                      uint64_t{kBlockIndexBytes} * Parameter(packet);
   if (at > p.MainFlashEnd || at >= kMainImageSize) {
     ReplyStatus(packet, kStatusAddressOutOfRange);
     return;
   }
   const bool good =
-      chip_.ProgramMain(static_cast<uint32_t>(at), payload.subspan(kParamBlockBytes, kImageBlockSize),
+      chip_.ProgramMain(static_cast<uint32_t>(at), payload.subspan(kParamBlockSize, kImageBlockSize),
                         p.MainFlashStart, p.MainFlashEnd);
-  ReplyStatus(packet, good ? kStatusAck : kStatusProgramVerifyError);
+  ReplyStatus(packet, good ? kResultAcknowledge : kStatusProgramVerifyError);
 }
 
 void Programmer::AnswerProgramBsl(std::span<const uint8_t> packet) {
   const auto payload = Payload(packet);
-  const auto layout = CurrentLayout();
+  const auto layout = Layout();
   if (payload.size() < kImageBlockSize || !layout) {
-    ReplyStatus(packet, layout ? kStatusPacketError : kStatusCommandFailed);
+    ReplyStatus(packet, layout ? kResultFrameError : kStatusCommandFailed);
     return;
   }
-  const uint32_t at = kBslImageBase + 1024u * Parameter(packet);
+  const uint32_t at = kBslImageBase + kBlockIndexBytes * Parameter(packet);
   const bool good =
       chip_.ProgramMain(at, payload.first(kImageBlockSize), layout->BslFlashStart, layout->BslFlashEnd);
-  ReplyStatus(packet, good ? kStatusAck : kStatusProgramVerifyError);
+  ReplyStatus(packet, good ? kResultAcknowledge : kStatusProgramVerifyError);
 }
 
 void Programmer::AnswerReadMain(std::span<const uint8_t> packet) {
   const ParamFields& p = *lastParams_;
-  const uint64_t at = uint64_t{p.MainFlashStart} - p.MainFlashStart % 16 + uint64_t{1024} * Parameter(packet);
+  const uint64_t at = uint64_t{p.MainFlashStart} - p.MainFlashStart % kImageRowSize +
+                      uint64_t{kBlockIndexBytes} * Parameter(packet);
   if (at + kImageBlockSize > kMainImageSize) {
     ReplyStatus(packet, kStatusAddressOutOfRange);
     return;
@@ -423,9 +406,10 @@ void Programmer::AnswerReadMain(std::span<const uint8_t> packet) {
 
 void Programmer::AnswerReadBsl(std::span<const uint8_t> packet) {
   const ParamFields& p = *lastParams_;
-  const uint32_t first = p.BslFlashStart - p.BslFlashStart % 16u;
-  const size_t rows = p.BslFlashEnd >= p.BslFlashStart ? (p.BslFlashEnd - p.BslFlashStart) / 16u + 1 : 0;
-  const size_t n = rows * 16;
+  const uint32_t first = p.BslFlashStart - p.BslFlashStart % kImageRowSize;
+  const size_t rows =
+      p.BslFlashEnd >= p.BslFlashStart ? (p.BslFlashEnd - p.BslFlashStart) / kImageRowSize + 1 : 0;
+  const size_t n = rows * kImageRowSize;
   if (n == 0 || n > kMaxDataReply || first + n > kMainImageSize) {
     ReplyStatus(packet, kStatusAddressOutOfRange);
     return;
@@ -442,7 +426,7 @@ void Programmer::AnswerDownloadMain(std::span<const uint8_t> packet) {
 }
 
 void Programmer::AnswerDownloadData(std::span<const uint8_t> packet) {
-  const bool mspm0 = IsMspm0Family(packet[4]);
+  const bool mspm0 = IsMspm0Family(packet[header::kFamilyCode]);
   ReplyStatus(packet, standalone_.TakeDataBlock(mspm0, Parameter(packet), Payload(packet)));
 }
 
@@ -453,12 +437,13 @@ void Programmer::AnswerDownloadDriver(std::span<const uint8_t> packet) {
 void Programmer::AnswerFirmwareBlock(std::span<const uint8_t> packet) {
   const auto payload = Payload(packet);
   if (payload.size() < kFirmwarePayloadSize) {
-    ReplyStatus(packet, kStatusPacketError);
+    ReplyStatus(packet, kResultFrameError);
     return;
   }
-  const uint8_t keyLow = packet[2];
-  const uint8_t keyHigh = packet[3];
-  const size_t blockNumber = packet[1] / 4u;
+  // Header byte 1 is 4 x the block number; bytes 2-3 the block's key.
+  const uint8_t keyLow = packet[header::kParameter + 1];
+  const uint8_t keyHigh = packet[header::kParameter + 2];
+  const size_t blockNumber = packet[header::kParameter] / 4u;
   const size_t first = static_cast<uint16_t>(blockNumber * kFirmwareDataSize);
   for (size_t i = 0; i < kFirmwareDataSize; i += 4) {
     const auto data = [&](size_t k) {
@@ -469,7 +454,7 @@ void Programmer::AnswerFirmwareBlock(std::span<const uint8_t> packet) {
     firmware_[first + i + 2] = data(2) ^ keyLow;
   }
   ++firmwareBlocks_;
-  ReplyStatus(packet, kStatusAck);
+  ReplyStatus(packet, kResultAcknowledge);
 }
 
 void Programmer::AnswerFirmwareFinish(std::span<const uint8_t> packet) {
@@ -477,7 +462,7 @@ void Programmer::AnswerFirmwareFinish(std::span<const uint8_t> packet) {
     ReplyStatus(packet, kStatusCommandFailed);
     return;
   }
-  ReplyStatus(packet, kStatusAck);
+  ReplyStatus(packet, kResultAcknowledge);
   // Restarts with the new firmware.
   modelText_ = normalModelText_;
 }
@@ -490,31 +475,31 @@ bool Programmer::RunStandaloneChip() {
 }
 
 void Programmer::ReplyStatus(std::span<const uint8_t> request, uint8_t status) {
-  std::copy_n(request.begin(), 6, reply_.begin());
-  PutLe16(reply_, 6, 2);
-  reply_[8] = status;
-  reply_[9] = 0;
+  std::copy_n(request.begin(), header::kLength, reply_.begin());
+  PutLe16(reply_, header::kLength, kStatusReplyMaxLength);
+  reply_[header::kPayload] = status;
+  reply_[header::kPayload + 1] = 0;
   SendReply(kStatusPacketSize);
 }
 
 void Programmer::ReplyData(std::span<const uint8_t> request, std::span<const uint8_t> payload) {
-  std::copy_n(request.begin(), 6, reply_.begin());
-  PutLe16(reply_, 6, static_cast<uint16_t>(payload.size()));
-  std::copy(payload.begin(), payload.end(), reply_.begin() + kPayloadOffset);
-  SendReply(kPayloadOffset + payload.size());
+  std::copy_n(request.begin(), header::kLength, reply_.begin());
+  PutLe16(reply_, header::kLength, static_cast<uint16_t>(payload.size()));
+  std::copy(payload.begin(), payload.end(), reply_.begin() + header::kPayload);
+  SendReply(header::kPayload + payload.size());
 }
 
 void Programmer::SendProgress(uint8_t phase, uint8_t result, uint16_t progress, uint16_t total) {
   if (vanished_) return;
-  reply_[0] = kProgressCode;
-  reply_[1] = phase;
-  reply_[2] = result;
-  PutLe16(reply_, 3, progress);
-  PutLe16(reply_, 5, total);
+  reply_[header::kCode] = kReplyProgress;
+  reply_[progress_report::kPhase] = phase;
+  reply_[progress_report::kResult] = result;
+  PutLe16(reply_, progress_report::kProgress, progress);
+  PutLe16(reply_, progress_report::kTotal, total);
   uint8_t sum = 0;
-  for (size_t i = 0; i < 7; ++i) sum = static_cast<uint8_t>(sum + reply_[i]);
-  reply_[7] = static_cast<uint8_t>(0x100 - sum);
-  SendReply(8);
+  for (size_t i = 0; i < progress_report::kCheck; ++i) sum = static_cast<uint8_t>(sum + reply_[i]);
+  reply_[progress_report::kCheck] = static_cast<uint8_t>(0x100 - sum);
+  SendReply(progress_report::kSize);
 }
 
 void Programmer::SendReply(size_t n) {

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "device_status.h"
-#include "state/channel.h"
 #include "param_fields.h"
 #include "sim_chip.h"
 #include "sim_faults.h"
 #include "standalone.h"
+#include "state/channel.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 
@@ -74,6 +74,10 @@ class Programmer {
   // outcome left; false when it did nothing.
   bool RunStandaloneChip();
 
+  // The memory map the programmer works with: the last parameter block the PC
+  // sent, else the downloaded one, else the chip type in the socket.
+  std::optional<ParamFields> Layout() const;
+
   // What a firmware upgrade delivered, and how many blocks it took.
   std::span<const uint8_t> FirmwareMemory() const { return firmware_; }
   int FirmwareBlocks() const { return firmwareBlocks_; }
@@ -124,9 +128,6 @@ class Programmer {
   // The status that refuses a chip operation before it runs (another chip in
   // the socket, a protected chip), or nothing when it may run.
   std::optional<uint8_t> ChipRefusal(std::span<const uint8_t> packet, bool dssm) const;
-  // The layout a command without a parameter block works with: the last
-  // block the PC sent, else the chip in the socket.
-  std::optional<ParamFields> CurrentLayout() const;
 
   void ReplyStatus(std::span<const uint8_t> request, uint8_t status);
   // A data reply carrying the request's header and payload.

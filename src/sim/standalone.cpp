@@ -3,53 +3,35 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device_status.h"
+#include "link/download_package.h"
 #include "wire/byte_order.h"
 #include "wire/checks.h"
-#include "link/download_package.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 namespace {
 
-constexpr uint8_t kMagic[] = {'Z', 'W', 'L', 'P'};
-constexpr size_t kParamOffset = 4;
-constexpr size_t kCheckedBytes = 512;
-constexpr size_t kNonmainOffset = 1024;
-constexpr size_t kNonmainBytes = 1024;
-constexpr size_t kHalfBlock = 2048;
-constexpr uint32_t kBslImageBase = 0x1000;
-constexpr uint8_t kCountLimitOn = 0x0F;
-constexpr uint8_t kSerialReversed = 0x10;  // IfaceFlags: low byte at the high address
-
-// Progress phases of a standalone run.
-constexpr uint8_t kPhaseInit = 0x10;
-constexpr uint8_t kPhaseBlankCheck = 0x20;
-constexpr uint8_t kPhaseErase = 0x30;
-constexpr uint8_t kPhaseMain = 0x40;
-constexpr uint8_t kPhaseDataFlash = 0x50;
-constexpr uint8_t kPhaseVerify = 0x70;
-constexpr uint8_t kPhaseNonmainVerify = 0x7A;
-constexpr uint8_t kPhaseNonmain = 0xA0;
-constexpr uint8_t kPhaseDone = 0xF0;
+namespace db = download_block;
+namespace pr = progress_report;
 
 bool BlockChecksGood(std::span<const uint8_t> block) {
-  if (!std::equal(std::begin(kMagic), std::end(kMagic), block.begin())) return false;
-  if (Crc16(block, 0, 507) != GetLe16(block, 508)) return false;
-  if (static_cast<uint16_t>(AccSum(block, 0, 509)) != GetLe16(block, 510)) return false;
-  return std::equal(block.begin(), block.begin() + kCheckedBytes, block.begin() + kCheckedBytes);
+  if (!std::equal(db::kSignature.begin(), db::kSignature.end(), block.begin())) return false;
+  if (Crc16(block, 0, db::kCheck - 1) != GetLe16(block, db::kCheck)) return false;
+  if (static_cast<uint16_t>(AccSum(block, 0, db::kSum - 1)) != GetLe16(block, db::kSum)) return false;
+  return std::equal(block.begin(), block.begin() + db::kHalf, block.begin() + db::kHalf);
 }
 
 DownloadSettings ReadSettings(std::span<const uint8_t> block) {
   DownloadSettings s;
-  s.Params = ReadParamFields(block.subspan(kParamOffset, kParamBlockBytes));
-  s.SnMode = block[100];
-  s.SnLength = block[101];
-  s.SnStride = GetLe16(block, 102);
-  s.SnAddress = GetLe32(block, 104);
-  s.SnFirst = GetLe32(block, 108);
-  s.SnHigh = GetLe32(block, 112);
-  s.CountLimitOn = block[116] == kCountLimitOn;
-  s.CountLimit = static_cast<int32_t>(GetLe32(block, 118));
+  s.Params = ReadParamFields(block.subspan(db::kParamBlock, kParamBlockSize));
+  s.SnMode = block[db::kSnMode];
+  s.SnLength = block[db::kSnLength];
+  s.SnStride = GetLe16(block, db::kSnStep);
+  s.SnAddress = GetLe32(block, db::kSnAddress);
+  s.SnFirst = GetLe32(block, db::kSnFirst);
+  s.SnHigh = GetLe32(block, db::kSnHigh);
+  s.CountLimitOn = block[db::kCountLimitOn] == kOptionOn;
+  s.CountLimit = static_cast<int32_t>(GetLe32(block, db::kCountLimit));
   return s;
 }
 
@@ -63,11 +45,11 @@ void Store(std::span<uint8_t> buffer, uint64_t offset, std::span<const uint8_t> 
 }  // namespace
 
 uint8_t Standalone::TakePackage(std::span<const uint8_t> scrambled, uint16_t key) {
-  if (scrambled.size() < kDownloadBlockSize) return kStatusPacketError;
-  std::array<uint8_t, kDownloadBlockSize> block{};
-  std::copy_n(scrambled.begin(), kDownloadBlockSize, block.begin());
+  if (scrambled.size() < db::kSize) return kResultFrameError;
+  std::array<uint8_t, db::kSize> block{};
+  std::copy_n(scrambled.begin(), db::kSize, block.begin());
   ScrambleDownloadPackage(block, key);
-  if (!BlockChecksGood(block)) return kStatusPacketCheckError;
+  if (!BlockChecksGood(block)) return kResultPacketCheckError;
   // A new download replaces everything the previous one left.
   stored_ = std::make_unique<Images>();
   driver_.clear();
@@ -75,35 +57,36 @@ uint8_t Standalone::TakePackage(std::span<const uint8_t> scrambled, uint16_t key
   hasDataFlash_ = false;
   active_ = false;
   settings_ = ReadSettings(block);
-  std::copy_n(block.begin() + kNonmainOffset, kNonmainBytes, stored_->NonmainImage.begin());
-  return kStatusAck;
+  std::copy_n(block.begin() + db::kNonmain, db::kNonmainSize, stored_->NonmainImage.begin());
+  return kResultAcknowledge;
 }
 
 uint8_t Standalone::TakeMainBlock(uint16_t blockIndex, std::span<const uint8_t> block) {
   if (!stored_) return kStatusCommandFailed;
   const uint32_t base = settings_.Params.MainFlashStart;
-  Store(stored_->MainImage, uint64_t{base} - base % 16 + uint64_t{1024} * blockIndex, block);
-  return kStatusAck;
+  Store(stored_->MainImage, uint64_t{base} - base % kImageRowSize + uint64_t{kBlockIndexBytes} * blockIndex,
+        block);
+  return kResultAcknowledge;
 }
 
 uint8_t Standalone::TakeDataBlock(bool mspm0, uint16_t blockIndex, std::span<const uint8_t> block) {
   if (!stored_) return kStatusCommandFailed;
   if (mspm0) {
-    Store(stored_->DataFlashImage, uint64_t{1024} * blockIndex, block);
+    Store(stored_->DataFlashImage, uint64_t{kBlockIndexBytes} * blockIndex, block);
     hasDataFlash_ = true;
-    return kStatusAck;
+    return kResultAcknowledge;
   }
   const uint32_t info = settings_.Params.InfoFlashStart;
-  Store(stored_->MainImage, info - info % 16, block.first(std::min(block.size(), kHalfBlock)));
-  if (block.size() > kHalfBlock) Store(stored_->MainImage, kBslImageBase, block.subspan(kHalfBlock));
-  return kStatusAck;
+  Store(stored_->MainImage, info - info % kImageRowSize, block.first(std::min(block.size(), kInfoBslHalf)));
+  if (block.size() > kInfoBslHalf) Store(stored_->MainImage, kBslImageBase, block.subspan(kInfoBslHalf));
+  return kResultAcknowledge;
 }
 
 uint8_t Standalone::TakeDriver(uint16_t fileSize, std::span<const uint8_t> driver) {
   if (!stored_) return kStatusCommandFailed;
   driver_.assign(driver.begin(), driver.end());
   driverSize_ = fileSize;
-  return kStatusAck;
+  return kResultAcknowledge;
 }
 
 void Standalone::Restart() {
@@ -115,7 +98,7 @@ std::span<const uint8_t> Standalone::StoredMain() const {
 }
 
 std::span<const uint8_t> Standalone::StoredNonmain() const {
-  return stored_ ? std::span<const uint8_t>(stored_->NonmainImage).first(kNonmainBytes)
+  return stored_ ? std::span<const uint8_t>(stored_->NonmainImage).first(db::kNonmainSize)
                  : std::span<const uint8_t>{};
 }
 
@@ -141,65 +124,68 @@ bool Standalone::HasWork() const {
 uint64_t Standalone::NextSerial() const {
   const uint64_t first = (uint64_t{settings_.SnHigh} << 32) | settings_.SnFirst;
   const uint64_t value = first + uint64_t{settings_.SnStride} * static_cast<uint64_t>(good_);
-  return settings_.SnLength == 8 ? value : static_cast<uint32_t>(value);
+  return settings_.SnLength == kSnLengthLong ? value : static_cast<uint32_t>(value);
 }
 
-void Standalone::InsertSerial(std::vector<uint8_t>& image, uint32_t first) const {
-  const size_t length = settings_.SnLength == 8 ? 8 : 4;
+bool Standalone::InsertSerial(std::vector<uint8_t>& image) const {
+  const size_t length = settings_.SnLength == kSnLengthLong ? kSnLengthLong : kSnLengthShort;
   const uint64_t serial = NextSerial();
-  if (settings_.SnAddress < first || settings_.SnAddress - first + length > image.size()) return;
-  const size_t at = settings_.SnAddress - first;
-  for (size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<uint8_t>(serial >> (8 * i));
-    const bool reversed = (settings_.Params.IfaceFlags & kSerialReversed) != 0;
-    image[at + (reversed ? length - 1 - i : i)] = byte;
-  }
+  const uint32_t at = settings_.SnAddress;
+  if (at >= image.size() || image.size() - at < length) return false;
+  const bool reversed = (settings_.Params.IfaceFlags & kIfaceSnBigEndian) != 0;
+  for (size_t i = 0; i < length; ++i)
+    image[at + (reversed ? length - 1 - i : i)] = static_cast<uint8_t>(serial >> (8 * i));
+  return true;
 }
 
 bool Standalone::RunNext(SimChip& chip, const Progress& report) {
   if (!HasWork()) return false;
   const Outcome outcome = outcomes_[next_++];
   const ParamFields& p = settings_.Params;
-  report(kPhaseInit, 0, 0, 0);
+  report(pr::kPhaseInit, 0, 0, 0);
   chip.InsertBlank();
-  report(kPhaseBlankCheck, 0, 0, 0);
-  report(kPhaseErase, 0, 0, 0);
+  report(pr::kPhaseBlankCheck, 0, 0, 0);
+  report(pr::kPhaseErase, 0, 0, 0);
   chip.Erase(p);
 
   StandaloneRun run;
   run.Result = outcome.Result;
+  // This chip's image: the download with its serial number in place.
+  std::vector<uint8_t> image(stored_->MainImage.begin(), stored_->MainImage.end());
+  if (settings_.SnMode != 0 && outcome.Good() && InsertSerial(image)) {
+    run.HasSerial = true;
+    run.Serial = NextSerial();
+  }
   const auto range = ClipRange(p.MainFlashStart, p.MainFlashEnd, kMainImageSize);
-  if (range) {
-    std::vector<uint8_t> image(stored_->MainImage.begin() + range->first,
-                               stored_->MainImage.begin() + range->second + 1);
-    if (settings_.SnMode != 0 && outcome.Good()) {
-      InsertSerial(image, range->first);
-      run.HasSerial = true;
-      run.Serial = NextSerial();
-    }
-    for (uint32_t kb = 0; kb < p.FlashSizeKB; kb += 4) {
-      report(kPhaseMain, 0, static_cast<uint16_t>(kb), p.FlashSizeKB);
-      const size_t from = size_t{kb} * 1024;
-      if (from >= image.size()) break;
-      const size_t n = std::min<size_t>(4096, image.size() - from);
-      chip.ProgramMain(range->first + static_cast<uint32_t>(from),
-                       std::span<const uint8_t>(image).subspan(from, n), range->first, range->second);
-    }
+  for (uint32_t kb = 0; range && kb < p.FlashSizeKB; kb += kImageBlockSize / kBlockIndexBytes) {
+    report(pr::kPhaseProgramMain, 0, static_cast<uint16_t>(kb), p.FlashSizeKB);
+    const uint64_t from = uint64_t{range->first} + uint64_t{kb} * kBlockIndexBytes;
+    if (from > range->second) break;
+    const size_t n = std::min<uint64_t>(kImageBlockSize, range->second - from + 1);
+    chip.ProgramMain(static_cast<uint32_t>(from), std::span<const uint8_t>(image).subspan(from, n),
+                     range->first, range->second);
+  }
+  if (!p.IsMspm0() && (p.FamilyFlags & kFamilyProtectedInfo) != 0 && p.InfoBytes() != 0) {
+    const uint32_t last = p.InfoFlashStart + p.InfoBytes() - 1;
+    if (last < image.size())
+      chip.ProgramMain(p.InfoFlashStart,
+                       std::span<const uint8_t>(image).subspan(p.InfoFlashStart, p.InfoBytes()),
+                       p.InfoFlashStart, last);
   }
   if (p.IsMspm0()) {
     const auto data = StoredDataFlash();
     if (!data.empty() && p.InfoFlashSize != 0) {
-      report(kPhaseDataFlash, 0, 0, 4);
+      report(pr::kPhaseProgramDataFlash, 0, 0, kImageBlockSize / kBlockIndexBytes);
       std::copy_n(data.begin(), std::min<size_t>(p.InfoFlashSize, data.size()), chip.DataFlash().begin());
     }
     if (p.NonmainEnabled()) {
-      report(kPhaseNonmain, 0, 0, 0);
-      chip.WriteNonmain(StoredNonmain().first(std::min<size_t>(p.InfoBytes(), kNonmainBytes)));
+      report(pr::kPhaseProgramConfig, 0, 0, 0);
+      chip.WriteNonmain(StoredNonmain().first(std::min<size_t>(p.InfoBytes(), db::kNonmainSize)));
     }
   }
-  report(kPhaseVerify, 0, 0, 0);
-  if (p.IsMspm0() && p.NonmainEnabled()) report(kPhaseNonmainVerify, 0, 0, 0);
-  report(kPhaseDone, outcome.Result, 0, 0);
+  report(pr::kPhaseVerifyMain, 0, 0, 0);
+  if (p.IsMspm0() && p.NonmainEnabled()) report(pr::kPhaseVerifyNonmain, 0, 0, 0);
+  report(pr::kPhaseCompleted, outcome.Result, 0, 0);
   if (outcome.Good()) ++good_;
   runs_.push_back(run);
   return true;

@@ -14,21 +14,19 @@
 #include "image/images.h"
 #include "param_fields.h"
 #include "sim_chip.h"
+#include "wire/protocol.h"
 
 namespace quorlin::sim {
 
-// Device status of a good standalone run, as progress reports carry it.
-inline constexpr uint8_t kRunGood = 0x06;
-
-// One chip of the outcome list: kRunGood, or the failure code it ends with.
+// One chip of the outcome list: kResultAcknowledge (good), or the failure code it ends with.
 struct Outcome {
-  uint8_t Result = kRunGood;
-  bool Good() const { return Result == kRunGood; }
+  uint8_t Result = kResultAcknowledge;
+  bool Good() const { return Result == kResultAcknowledge; }
 };
 
 // One chip the programmer ran on its own.
 struct StandaloneRun {
-  uint8_t Result = kRunGood;
+  uint8_t Result = kResultAcknowledge;
   bool HasSerial = false;
   uint64_t Serial = 0;  // the number written into the chip (good runs only)
 };
@@ -79,7 +77,9 @@ class Standalone {
 
  private:
   uint64_t NextSerial() const;
-  void InsertSerial(std::vector<uint8_t>& image, uint32_t first) const;
+  // Writes the next serial number at SnAddress (a main-image index); false
+  // when it does not fit.
+  bool InsertSerial(std::vector<uint8_t>& image) const;
 
   std::unique_ptr<Images> stored_;
   std::vector<uint8_t> driver_;

@@ -8,100 +8,21 @@
 #include "link/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
-#include "packet_fixture.h"
-#include "sim_programmer.h"
+#include "sim_fixture.h"
 #include "wire/byte_order.h"
 #include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-class SimChipModelTest : public PacketFixture {
- protected:
-  SimChipModelTest() {
-    Port(0).SetTransmitSink([this](const uint8_t* data, size_t size) {
-      programmer.Receive(std::span<const uint8_t>(data, size));
-    });
-    programmer.SetTransmit(
-        [this](std::span<const uint8_t> bytes) { sent.insert(sent.end(), bytes.begin(), bytes.end()); });
-  }
-
-  // Chooses the chip, fills its main flash with a pattern and runs the collect step.
-  void Prepare(const std::string& chip) {
-    std::string error;
-    ASSERT_TRUE(SelectChipByName(*ctx, chip, error)) << error;
-    if (ctx->state.UsesFlashDriver) {
-      // A driver whose five pieces are 16 bytes each: the programmer passes them on unread.
-      ctx->state.DriverLoaded = 1;
-      for (uint32_t d = 32; d <= 48; d += 4) {
-        PutLe16(ctx->images.DriverImage, d, 64);
-        PutLe16(ctx->images.DriverImage, d + 2, 16);
-      }
-    }
-    const AppState& s = ctx->state;
-    for (uint32_t a = s.MainFlashStart; a <= s.MainFlashEnd; ++a)
-      ctx->images.MainImage[a] = static_cast<uint8_t>(a * 7 + (a >> 9));
-    UpdateMainChecksums(*ctx);
-    ASSERT_TRUE(CollectSettings(*ctx));
-  }
-
-  // The replies the programmer sent since the last call, decoded.
-  std::vector<Bytes> Replies() {
-    std::vector<Bytes> packets;
-    Bytes raw(MaxFrameSize(kPacketBufSize));
-    Bytes packet(kPacketBufSize);
-    size_t pos = 0;
-    size_t rawLength = 0;
-    while (ExtractFrame(sent, pos, raw, rawLength)) {
-      const DecodeResult decoded = DecodeFrame(std::span(raw).first(rawLength), packet);
-      EXPECT_EQ(decoded.Result, kResultOk);
-      packets.emplace_back(packet.begin(), packet.begin() + static_cast<long>(decoded.Length));
-    }
-    sent.clear();
-    return packets;
-  }
-  Bytes OnlyReply() {
-    auto replies = Replies();
-    EXPECT_EQ(replies.size(), 1u);
-    return replies.empty() ? Bytes(10, 0xEE) : replies.front();
-  }
-  uint8_t Result() { return CheckPacket(OnlyReply()); }
-
-  uint8_t Chip(ChipOperation operation, uint8_t step) {
-    ctx->channels[0].StepState = step;
-    EXPECT_TRUE(ChipCommand(*ctx, 0, operation));
-    return Result();
-  }
-  // Programs every block of main flash; the last bad status, or the ack.
-  uint8_t ProgramAll() {
-    ctx->channels[0].StepState = StepProgramMain;
-    uint8_t last = sim::kStatusAck;
-    for (uint16_t kb = 0; kb < ctx->state.FlashSizeKB; kb += 4) {
-      EXPECT_TRUE(ProgramMainBlock(*ctx, 0, kb));
-      const uint8_t r = Result();
-      if (r != sim::kStatusAck) last = r;
-    }
-    return last;
-  }
-  bool ChipHoldsImage() {
-    const AppState& s = ctx->state;
-    const auto main = programmer.Chip().Main();
-    return std::equal(main.begin() + s.MainFlashStart, main.begin() + s.MainFlashEnd + 1,
-                      ctx->images.MainImage.begin() + s.MainFlashStart);
-  }
-
-  sim::Programmer programmer;
-  Bytes sent;
-};
+using SimChipModelTest = SimFixture;
 
 TEST_F(SimChipModelTest, Msp430BlankEraseProgramVerify) {
   Prepare("MSP430F149x");
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusAck);
-  EXPECT_EQ(ProgramAll(), sim::kStatusAck);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
+  EXPECT_EQ(ProgramAll(), kResultAcknowledge);
   EXPECT_TRUE(ChipHoldsImage());
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusNotBlank);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kStatusNotBlank);
 
   // Verify: a data reply with the 16-bit sum at packet bytes 10-11 and the check at 12-13.
   ctx->channels[0].StepState = StepVerify;
@@ -113,10 +34,10 @@ TEST_F(SimChipModelTest, Msp430BlankEraseProgramVerify) {
 
   // Flash only clears bits: other data over programmed flash does not read back.
   ctx->images.MainImage[ctx->state.MainFlashStart] ^= 0xFF;
-  EXPECT_EQ(ProgramAll(), sim::kStatusProgramVerifyError);
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), sim::kStatusAck);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusAck);
-  EXPECT_EQ(ProgramAll(), sim::kStatusAck);
+  EXPECT_EQ(ProgramAll(), kStatusProgramVerifyError);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
+  EXPECT_EQ(ProgramAll(), kResultAcknowledge);
   EXPECT_TRUE(ChipHoldsImage());
 }
 
@@ -125,12 +46,12 @@ TEST_F(SimChipModelTest, Msp430EraseAreasAndInformationMemory) {
   const AppState& s = ctx->state;
   auto main = programmer.Chip().Main();
   EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck),
-            sim::kStatusAck);  // the programmer learns the map
+            kResultAcknowledge);  // the programmer learns the map
   // The information write lands its first bytes on the information memory.
   Port(0).TakeSent();
   ctx->channels[0].StepState = StepProgramInfo;
   ASSERT_TRUE(ProgramInfoBlock(*ctx, 0));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   const auto infoPacket = SentPacket(0);
   ASSERT_EQ(infoPacket.size(), 8 + 4096 + 2u);
   EXPECT_TRUE(
@@ -140,11 +61,11 @@ TEST_F(SimChipModelTest, Msp430EraseAreasAndInformationMemory) {
 
   main[s.BslFlashStart] = 0x00;
   ctx->state.EraseAreas = 0;  // information and BSL areas kept
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), sim::kStatusAck);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kResultAcknowledge);
   EXPECT_EQ(main[s.InfoFlashStart + 1], 0x01);
   EXPECT_EQ(main[s.BslFlashStart], 0x00);
   ctx->state.EraseAreas = 0x3F;  // both erased
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), sim::kStatusAck);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kResultAcknowledge);
   EXPECT_EQ(main[s.InfoFlashStart + 1], 0xFF);
   EXPECT_EQ(main[s.BslFlashStart], 0xFF);
 
@@ -152,26 +73,26 @@ TEST_F(SimChipModelTest, Msp430EraseAreasAndInformationMemory) {
   for (uint32_t a = 0x1000; a < 0x2000; ++a) ctx->images.MainImage[a] = 0x5A;
   ctx->channels[0].StepState = StepProgramBsl;
   ASSERT_TRUE(ProgramBslBlock(*ctx, 0, 0));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(main[s.BslFlashStart], s.BslFlashStart >= 0x1000 ? 0x5A : 0xFF);
 }
 
 TEST_F(SimChipModelTest, Msp430LockBits) {
   Prepare("MSP430F149x");
   ctx->state.FuseMode = 0;
-  EXPECT_EQ(Chip(ChipOperation::WriteLockBits, StepWriteConfig), sim::kStatusFuseNotBlown);
+  EXPECT_EQ(Chip(ChipOperation::WriteLockBits, StepWriteConfig), kStatusFuseIntact);
   ctx->state.FuseMode = 0x0F;
-  EXPECT_EQ(Chip(ChipOperation::WriteLockBits, StepWriteConfig), sim::kStatusFuseBlown);
+  EXPECT_EQ(Chip(ChipOperation::WriteLockBits, StepWriteConfig), kStatusFuseBlown);
   // A blown fuse shuts the chip off for good.
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), sim::kStatusFuseBlown);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusFuseBlown);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kStatusFuseBlown);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kStatusFuseBlown);
   programmer.Chip().InsertBlank();
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusAck);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
 }
 
 TEST_F(SimChipModelTest, Mspm0VerifyShapeFollowsTheInterface) {
   Prepare("MSPM0G3507xx");
-  EXPECT_EQ(ProgramAll(), sim::kStatusAck);
+  EXPECT_EQ(ProgramAll(), kResultAcknowledge);
   EXPECT_TRUE(ChipHoldsImage());
   struct Case {
     uint8_t iface;
@@ -199,29 +120,29 @@ TEST_F(SimChipModelTest, Mspm0ReadProtectionUntilDssm) {
   PutLe16(ctx->images.NonmainImage, 4, 0xFFFF);  // debug access disabled
   ctx->channels[0].StepState = StepWriteConfig;
   ASSERT_TRUE(WriteNonmain(*ctx, 0));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(programmer.Chip().GetProtection(), sim::Protection::ReadProtected);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusReadProtected);
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), sim::kStatusReadProtected);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kStatusReadProtected);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kStatusReadProtected);
 
   ctx->channels[0].StepState = StepDssm;
   ASSERT_TRUE(DssmCommand(*ctx, 0, DssmOperation::FactoryReset));
-  EXPECT_EQ(Result(), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(programmer.Chip().GetProtection(), sim::Protection::None);
   EXPECT_TRUE(std::equal(factory.begin(), factory.end(), programmer.Chip().Nonmain().begin()));
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusAck);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
 
   // Mass erase clears main flash and leaves NONMAIN as it is.
-  EXPECT_EQ(ProgramAll(), sim::kStatusAck);
+  EXPECT_EQ(ProgramAll(), kResultAcknowledge);
   ASSERT_TRUE(DssmCommand(*ctx, 0, DssmOperation::MassErase));
-  EXPECT_EQ(Result(), sim::kStatusAck);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), sim::kStatusAck);
+  EXPECT_EQ(Result(), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
 }
 
 TEST_F(SimChipModelTest, ReadBack) {
   Prepare("MSP430F149x");
   const AppState& s = ctx->state;
-  EXPECT_EQ(ProgramAll(), sim::kStatusAck);
+  EXPECT_EQ(ProgramAll(), kResultAcknowledge);
   auto main = programmer.Chip().Main();
   for (uint32_t a = s.InfoFlashStart; a <= s.InfoFlashEnd; ++a) main[a] = static_cast<uint8_t>(~a);
 
@@ -244,7 +165,7 @@ TEST_F(SimChipModelTest, ReadBack) {
   ASSERT_EQ(GetLe16(dump, 6), 32);  // whole rows
   EXPECT_TRUE(std::equal(dump.begin() + 8, dump.begin() + 40, main.begin() + 0x1230));
   ASSERT_TRUE(ReadAtAddress(*ctx, 0, 0x1FFFF0, 1024));
-  EXPECT_EQ(Result(), sim::kStatusAddressOutOfRange);
+  EXPECT_EQ(Result(), kStatusAddressOutOfRange);
 
   ctx->channels[0].StepState = StepReadBsl;
   ASSERT_TRUE(ReadBslBlock(*ctx, 0, 0));

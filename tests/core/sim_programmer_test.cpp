@@ -107,3 +107,58 @@ TEST_F(SimProgrammerTest, ALongModelTextIsCutToOneFrame) {
 
 }  // namespace
 }  // namespace quorlin
+
+namespace quorlin {
+namespace {
+
+using namespace testing_support;
+
+TEST(SimProgrammerFaultTest, FaultsBeginAfterTheGivenFrameCount) {
+  const Bytes identify = {0xC0, 0xA3, 0xA5, 0x35, 0xC0, 0xFF, 0xFF, 0xFF};
+  sim::Programmer healthy;
+  size_t frameSize = 0;
+  healthy.SetTransmit([&](std::span<const uint8_t> b) { frameSize = b.size(); });
+  healthy.Receive(identify);
+  struct Case {
+    sim::Fault fault;
+    size_t bytes;  // sent for four requests, the fault beginning with the third
+  };
+  for (const Case c : {Case{sim::Fault::Silent, 2 * frameSize}, Case{sim::Fault::Vanish, 2 * frameSize},
+                       Case{sim::Fault::TornFrame, 2 * frameSize + 2 * (frameSize / 2)},
+                       Case{sim::Fault::BadCheck, 4 * frameSize}, Case{sim::Fault::None, 4 * frameSize}}) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    sim::Programmer programmer;
+    Bytes sent;
+    programmer.SetTransmit([&](std::span<const uint8_t> b) { sent.insert(sent.end(), b.begin(), b.end()); });
+    programmer.SetFault(c.fault, 2);
+    for (int i = 0; i < 4; ++i) programmer.Receive(identify);
+    EXPECT_EQ(sent.size(), c.bytes);
+    EXPECT_EQ(programmer.Vanished(), c.fault == sim::Fault::Vanish);
+  }
+}
+
+TEST(SimProgrammerFaultTest, AChosenStepAnswersTheChosenStatus) {
+  sim::Programmer programmer;
+  Bytes sent;
+  programmer.SetTransmit([&](std::span<const uint8_t> b) { sent.insert(sent.end(), b.begin(), b.end()); });
+  programmer.FailStep(sim::SimStep::Verify, 0x34);
+  Bytes payload(128, 0);
+  Bytes verify = Reply(0x93, payload);
+  verify[1] = 0x07;
+  const uint16_t check = Crc16(verify, 0, static_cast<uint32_t>(verify.size() - 3));
+  verify[verify.size() - 2] = static_cast<uint8_t>(check);
+  verify[verify.size() - 1] = static_cast<uint8_t>(check >> 8);
+  programmer.Receive(Framed(verify));
+  Bytes frame(kFrameBufSize);
+  Bytes packet(kPacketBufSize);
+  int replies = 0;
+  DrainStream(sent, sent.size(), frame, [&](std::span<const uint8_t> raw) {
+    const DecodeResult decoded = DecodeFrame(raw, packet);
+    EXPECT_EQ(CheckPacket(std::span<const uint8_t>(packet.data(), decoded.Length)), 0x34);
+    ++replies;
+  });
+  EXPECT_EQ(replies, 1);
+}
+
+}  // namespace
+}  // namespace quorlin

@@ -160,6 +160,9 @@ inline constexpr uint16_t kFirmwareKeyLimit = 65525;  // firmware block keys 0 t
 inline constexpr size_t kDssmStepTableSize = 192;
 inline constexpr size_t kDssmPayloadSize = 352;  // ParamBlock, step table, 64 zero bytes
 
+// InfoSegCount counts information (MSP430) or NONMAIN (MSPM0) segments of this size.
+inline constexpr uint32_t kInfoSegmentSize = 128;
+
 // ParamBlock, field by field (offsets into the 96 bytes).
 namespace param_block {
 inline constexpr size_t kParamByte0 = 0;
@@ -248,7 +251,7 @@ inline constexpr uint8_t kPackageMaskTopBit = 0x80;  // set in both masks
 
 // Flag bits and values of the settings the ParamBlock carries.
 // IfaceFlags: the interface in the low bits, then options.
-inline constexpr uint8_t kIfaceMask = 0x07;  // the interface bits
+inline constexpr uint8_t kIfaceInterfaceBits = 0x07;  // which interface button
 inline constexpr uint8_t kIfaceJtag = 0x00;
 inline constexpr uint8_t kIfaceSbw = 0x03;
 inline constexpr uint8_t kIfaceBsl = 0x05;
