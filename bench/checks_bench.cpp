@@ -83,10 +83,10 @@ void BM_DrainAndDecode(benchmark::State& state) {
   for (auto _ : state) {
     std::copy(stream.begin(), stream.end(), buffer.begin());
     size_t frames = 0;
-    quorlin::DrainStream(buffer, buffer.size(), scratch, [&](std::span<const uint8_t> raw) {
-      frames += quorlin::DecodeFrame(raw, decoded).Length;
-    });
-    benchmark::DoNotOptimize(frames);
+    const size_t left = quorlin::DrainStream(
+        buffer, buffer.size(), scratch,
+        [&](std::span<const uint8_t> raw) { frames += quorlin::DecodeFrame(raw, decoded).Length; });
+    benchmark::DoNotOptimize(frames + left);
   }
   SetBytes(state, stream.size());
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Shared set-up of the reader fuzz targets: a chip chosen by the first input
-// byte and images that live for the whole run.
+// Shared set-up of the fuzz targets: a chip chosen by the first input byte,
+// and images and a context that live for the whole run.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "image/images.h"
+#include "seams/clock.h"
+#include "seams/scripted_prompter.h"
 #include "state/app_state.h"
+#include "state/context.h"
 
 namespace quorlin::fuzz {
 
@@ -45,6 +48,15 @@ inline AppState ChipFor(uint8_t selector) {
 // The input (at least one byte) as a read-only stream, for the whole-file readers.
 inline std::FILE* OpenBytes(const uint8_t* data, size_t size) {
   return fmemopen(const_cast<uint8_t*>(data), size, "rb");
+}
+
+// One whole Context for the run (images, channels, in-memory ports); the
+// targets reset what they use before every input.
+inline Context& FuzzContext() {
+  static ScriptedPrompter* prompter = new ScriptedPrompter;
+  static FixedClock* clock = new FixedClock;
+  static Context* ctx = new Context(*prompter, *clock, MakeMemoryPorts());
+  return *ctx;
 }
 
 }  // namespace quorlin::fuzz

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz and runs each for a share
-# of the given time in seconds (default 60), seeded with the test object files.
+# of the given time in seconds (default 60), seeded with the test object files
+# and small samples of a reply stream and a connection file.
 # New inputs are kept in build-fuzz/corpus/<target> for the next run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +28,13 @@ for target in "${targets[@]}"; do
           [ -e "$seed" ] || { printf "\\x$(printf %02x "$selector")"; head -c 4096 "$file"; } >"$seed"
         done
       done
+      ;;
+    receive_path_fuzz)
+      # Seed: a connected channel receiving the reset reply and a progress report.
+      [ -e "$corpus/seed-reply" ] || printf '\x81\x07\xff\xc0\x8a\x00\x00\x0d\x00\x00\x02\x00\x06\x00\x3a\x5c\xc0\xff\xff' >"$corpus/seed-reply"
+      ;;
+    connection_file_fuzz)
+      [ -e "$corpus/seed-ini" ] || printf '; ports\r\n[Connection]\r\nTOTDEV=2\r\nDEV1=COM7\r\nDEV2=/dev/ttyUSB0\r\n' >"$corpus/seed-ini"
       ;;
   esac
   echo "== $target (${share}s)"

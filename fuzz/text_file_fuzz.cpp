@@ -1,6 +1,8 @@
 // Whole text files through the HEX, S-record and TI-TXT readers. The first
 // byte chooses the chip and the reader; line errors answer OK, or Abort for
 // every third one.
+#include <tuple>
+
 #include "fuzz_support.h"
 #include "image/hex_reader.h"
 #include "image/srec_reader.h"
@@ -17,13 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const LineErrorHandler onLineError = [&errors](uint32_t, int) { return ++errors % 3 != 0; };
   switch ((data[0] / 3) % 3) {
     case 0:
-      ReadHexStream(file, "fuzz.hex", target, onLineError);
+      std::ignore = ReadHexStream(file, "fuzz.hex", target, onLineError);
       break;
     case 1:
-      ReadSRecStream(file, "fuzz.s19", target, onLineError);
+      std::ignore = ReadSRecStream(file, "fuzz.s19", target, onLineError);
       break;
     default:
-      ReadTiTxtStream(file, "fuzz.txt", target);
+      std::ignore = ReadTiTxtStream(file, "fuzz.txt", target);
       break;
   }
   std::fclose(file);

@@ -3,6 +3,8 @@
 // when at least one programmer connected, 1 when none did.
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/startup.h"
 #include "app_timers.h"
@@ -36,6 +38,12 @@ int RunFind(const Arguments& arguments) {
   int waitMs = kDefaultWaitMs;
   if (wait && !ParseWaitMs(*wait, waitMs))
     return Fail("--wait-ms needs a number of milliseconds from 0 to 600000");
+
+  std::error_code folderError;
+  if (!std::filesystem::exists(*programDir, folderError))
+    return Fail("the program folder does not exist: " + *programDir);
+  if (!std::filesystem::is_directory(*programDir, folderError))
+    return Fail("the program folder is not a folder: " + *programDir);
 
   ScriptedPrompter prompter;
   SystemClock clock;

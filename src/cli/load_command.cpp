@@ -78,7 +78,8 @@ int RunLoad(const Arguments& arguments) {
   if (load.Result != ObjectFileLoad::Outcome::Loaded) return Fail(load.Error);
   if (imageOut && !WriteWholeFile(*imageOut, ctx.images.MainImage, error)) return Fail(error);
   if (nonmainOut && !WriteWholeFile(*nonmainOut, ctx.images.NonmainImage, error)) return Fail(error);
-  return kExitOk;
+  // The image keeps what was read before the bad line, but a script must see that the load stopped.
+  return load.Aborted ? kExitFailure : kExitOk;
 }
 
 }  // namespace quorlin::cli

@@ -86,7 +86,7 @@ class LoadCommand(unittest.TestCase):
         self.assertIn("> 目标文件 ACC32 AccChkSum = 0x00000006", out["Panel"])
 
         result = run("--chip", "MSP430F149x", "--abort-on-error", path)
-        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.returncode, 1, result.stderr)
         out = json.loads(result.stdout)
         self.assertEqual(out["LineErrors"], [{"line": 2, "code": 1}])
         self.assertEqual(out["FileAcc32"], 1)

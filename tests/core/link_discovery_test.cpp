@@ -112,6 +112,19 @@ TEST_F(DiscoveryTest, AnUnreadableConnectionFileGivesNoPortsAndSaysWhy) {
   EXPECT_NE(Lines()[0].find(kConnectionFileName), std::string::npos);
 }
 
+TEST_F(DiscoveryTest, PortPathsNoPortCanHaveAreLeftOutWithALine) {
+  WriteConnectionFile(
+      {"/dev/ttyUSB0", "/dev/tty\xFFUSB1", std::string("/dev/tty\0USB2", 14), "/dev/ttyUSB\xC3\xA9"});
+  BuildPortList(ctx);
+  EXPECT_EQ(ctx.controls.ComboBoxCOM.Items,
+            (std::vector<std::string>{"/dev/ttyUSB0", "/dev/ttyUSB\xC3\xA9"}));
+  EXPECT_EQ(ctx.state.ChannelCount, 2);
+  ASSERT_EQ(Lines().size(), 2u);
+  for (const std::string& line : Lines())
+    EXPECT_NE(line.find("ConfigFxz.ini: a port path with a NUL byte or invalid UTF-8 is left out"),
+              std::string::npos);
+}
+
 class SearchTest : public DiscoveryTest {
  protected:
   void Link(int count) {

@@ -2,6 +2,7 @@
 // written to disk.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -323,6 +324,39 @@ TEST_F(LoadFileTest, UnreadableFileLoadsNothing) {
   }
 }
 
+TEST_F(LoadFileTest, ANonRegularFileIsRefusedWithoutBeingRead) {
+  const std::string fifo = folder.PathOf("pipe.hex");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto load = LoadPath(fifo);  // no writer: any open for reading would block
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Unreadable);
+  EXPECT_EQ(load.Error, fifo + ": not a regular file");
+  EXPECT_EQ(s.ImageLoaded, 0);
+  EXPECT_EQ(t.prompter.Boxes().back().Text, load.Error);
+}
+
+TEST_F(LoadFileTest, BadLinesAreCountedWithBoundedMemoryAndAbortIsReported) {
+  const size_t bad = ScriptedPrompter::kKeptBoxes + 500;
+  std::vector<std::string> lines(bad, "junk");
+  lines.push_back(HexRecord(0xC000, 0, {1}));
+  const std::string text = Lines(lines);
+
+  auto load = Load("many.hex", text);
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
+  EXPECT_FALSE(load.Aborted);
+  EXPECT_EQ(load.LineErrorCount, bad);
+  EXPECT_EQ(load.LineErrors.size(), kMaxLineErrorsKept);
+  EXPECT_EQ(t.prompter.BoxesShown(), bad);
+  EXPECT_EQ(t.prompter.Boxes().size(), ScriptedPrompter::kKeptBoxes);
+  EXPECT_EQ(images.MainImage[0xC000], 1);
+
+  t.prompter.QueueBoxAnswer(BoxAnswer::Ok);
+  t.prompter.QueueBoxAnswer(BoxAnswer::Abort);
+  load = Load("many.hex", text);
+  EXPECT_TRUE(load.Aborted);
+  EXPECT_EQ(load.LineErrorCount, 2u);
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);  // what was read before stays
+}
+
 TEST(TextLines, LineEndsAndLongLines) {
   TempFolder folder;
   const std::string longLine(TextLineReader::kBufferSize * 2 + 7, 'a');
@@ -336,13 +370,30 @@ TEST(TextLines, LineEndsAndLongLines) {
   std::fclose(file);
   EXPECT_FALSE(reader.Failed());
   const std::vector<std::pair<std::string, size_t>> expected = {
-      {"one", 3},
-      {"two", 3},
-      {"thr\ree", 6},
-      {"", 0},
-      {std::string(TextLineReader::kLongLineKept, 'a'), longLine.size()},
+      {"one", 3}, {"two", 3}, {"thr", 3},
+      {"ee", 2},  {"", 0},    {std::string(TextLineReader::kLongLineKept, 'a'), longLine.size()},
       {"last", 4}};
   EXPECT_EQ(lines, expected);
+}
+
+TEST(TextLines, CrLfAndCrLfEndLinesAlike) {
+  TempFolder folder;
+  // The first line fills the read buffer up to its line end, so a CR LF there
+  // is split between two reads.
+  const std::string full(TextLineReader::kBufferSize - 1, 'f');
+  const std::vector<std::string> expected = {full, "a", "", "b"};
+  for (const std::string end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(end));
+    const std::string path = folder.Write("t.hex", full + end + "a" + end + end + "b" + end);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    TextLineReader reader(file);
+    std::vector<std::string> lines;
+    TextLine line;
+    while (reader.Next(line)) lines.emplace_back(line.Text);
+    std::fclose(file);
+    EXPECT_EQ(lines, expected);
+  }
 }
 
 }  // namespace

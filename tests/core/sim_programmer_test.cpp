@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "link_test_support.h"
 #include "sim_programmer.h"
 #include "wire/framing.h"
@@ -20,7 +22,7 @@ class SimProgrammerTest : public ::testing::Test {
     std::vector<Bytes> packets;
     Bytes frame(kFrameBufSize);
     Bytes packet(kPacketBufSize);
-    DrainStream(sent, sent.size(), frame, [&](std::span<const uint8_t> raw) {
+    std::ignore = DrainStream(sent, sent.size(), frame, [&](std::span<const uint8_t> raw) {
       const DecodeResult decoded = DecodeFrame(raw, packet);
       EXPECT_EQ(decoded.Result, kResultOk);
       packets.emplace_back(packet.begin(), packet.begin() + decoded.Length);

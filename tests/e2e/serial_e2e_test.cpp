@@ -49,6 +49,17 @@ TEST(QuorlinCliFind, ExitsOneWhenNoProgrammerAnswers) {
   EXPECT_TRUE(QString::fromUtf8(find.readAllStandardOutput()).contains("C1: 未找到设备！"));
 }
 
+TEST(QuorlinCliFind, AMissingProgramFolderIsABadArgument) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath("no-such-folder");
+  QProcess find;
+  find.start(QUORLIN_CLI_PATH, {"find", "--program-dir", missing});
+  ASSERT_TRUE(find.waitForFinished(10000));
+  EXPECT_EQ(find.exitCode(), 2);
+  EXPECT_TRUE(QString::fromUtf8(find.readAllStandardError())
+                  .contains("the program folder does not exist: " + missing));
+}
+
 TEST(SerialAdapter, AProgrammerThatVanishesIsAHangUp) {
   SimProcess staying(2);
   SimProcess leaving(1);

@@ -11,9 +11,8 @@ namespace {
 
 void RouteFrame(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
   if (!ctx.channels[channel].Connected) {
-    if (HandleIdentityReply(ctx, channel, rawFrame) == IdentityOutcome::UpgradeModel &&
-        ctx.later.StartFirmwareUpgrade)
-      ctx.later.StartFirmwareUpgrade(ctx, channel);
+    if (HandleIdentityReply(ctx, channel, rawFrame) == IdentityOutcome::UpgradeModel)
+      RunLater(ctx.later.StartFirmwareUpgrade, ctx, channel);
   } else {
     DispatchResponse(ctx, channel, rawFrame);
   }

@@ -5,35 +5,27 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <tuple>
 
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "ops/watchdog.h"
 #include "state/context.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
-
-void RunLater(Context& ctx, const std::function<void(Context&)>& step) {
-  if (step) step(ctx);
-}
 
 std::string WithSeparator(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
 
-std::string ToUpper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
 void CheckFirmwareFile(Context& ctx) {
   const std::string path = ctx.state.ProgramDir + kFirmwareFileName;
   std::error_code error;
   if (std::filesystem::exists(path, error)) {
-    RunLater(ctx, ctx.later.LoadFirmwareFile);
+    RunLater(ctx.later.LoadFirmwareFile, ctx);
     return;
   }
   ctx.state.FirmwareFileOk = 0;
@@ -62,24 +54,16 @@ void FormShow(Context& ctx, const std::string& programDir, const std::vector<std
   AppState& s = ctx.state;
   const LocalDateTime now = ctx.clock.Now();
   ctx.random.Seed(static_cast<uint32_t>(((now.Hour * 60 + now.Minute) * 60 + now.Second) * 1000 + now.Day));
-  s.ProgramDir = WithSeparator(programDir);
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
   ctx.controls.ActiveOptionPage = OptionPage::TabShtSnNum;
-  s.DevicesFound = 0;
-  s.DownloadsDone = 0;
-  s.FileAcc32 = 0;
   ctx.controls.PanelCRCVisible = false;
-  s.BslHasData = 0;
-  s.ImageLoaded = 0;
-  s.ChipChosen = 0;
-  s.LangEnglish = 0;
   ctx.controls.TabSheetBSL.Visible = false;
+  // Every run-state field starts from its default; the control texts and lists
+  // are part of the Controls record's start-up state.
+  s = AppState{};
+  s.ProgramDir = WithSeparator(programDir);
   std::error_code error;
   std::filesystem::remove(s.ProgramDir + kResultFileName, error);
-  // The control texts and lists are part of the Controls record's start-up state.
-  const std::string programDirKept = s.ProgramDir;
-  s = AppState{};
-  s.ProgramDir = programDirKept;
   ctx.images.MainImage.fill(0xFF);
   AddInfoLine(ctx, "Hello Quorlin User!------");
   InitChannelTable(ctx);
@@ -109,7 +93,7 @@ void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments) {
 void Timer2Timer(Context& ctx) {
   if (!ctx.state.StartupPending) return;
   ctx.state.StartupPending = 0;
-  RunLater(ctx, ctx.later.LoadLogConfig);
+  RunLater(ctx.later.LoadLogConfig, ctx);
   BitBtnFindDevClick(ctx);
 }
 
@@ -146,13 +130,15 @@ bool WriteResultFile(Context& ctx, const std::string& line) {
 
 void SpdBtnExitClick(Context& ctx) {
   CloseAllPorts(ctx);
-  WriteResultFile(ctx, AllDownloadsDone(ctx.state) ? "Download Success" : "Download Failed!");
+  // The operator asked to leave: a result file that cannot be written has been
+  // reported by WriteResultFile and does not keep the window open.
+  std::ignore = WriteResultFile(ctx, AllDownloadsDone(ctx.state) ? "Download Success" : "Download Failed!");
   CloseMainWindow(ctx);
 }
 
 void FormClose(Context& ctx) {
   CloseAllPorts(ctx);
-  RunLater(ctx, ctx.later.WriteRunLog);
+  RunLater(ctx.later.WriteRunLog, ctx);
   ctx.mainWindowClosed = true;
 }
 

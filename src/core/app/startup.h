@@ -26,7 +26,7 @@ void Timer1Timer(Context& ctx);
 
 // Rewrites ProgramDir + ResDW.Txt with one line. On failure the operator is
 // told once; false is returned.
-bool WriteResultFile(Context& ctx, const std::string& line);
+[[nodiscard]] bool WriteResultFile(Context& ctx, const std::string& line);
 
 // Exit: close the ports, write the result file, close the window.
 void SpdBtnExitClick(Context& ctx);

@@ -75,7 +75,7 @@ void BitBtnOKClick(Context& ctx, const ChipChoice& choice) {
   s.M0SubFamily = 0;
   s.ChipName = choice.Name;
   s.ChipFlags &= static_cast<uint8_t>(~kChipFlagMainOffset);
-  ApplyFamilyRule(s, choice.Series, choice.Chip);
+  if (!ApplyFamilyRule(s, choice.Series, choice.Chip)) return;  // no such entry: nothing to apply
   if (IsMspm0Family(s.FamilyCode)) NonmainDefaults(ctx.images, s.ChipName);
 }
 

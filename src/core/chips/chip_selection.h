@@ -38,10 +38,10 @@ void SetMcuNameEditText(Context& ctx, const std::string& text);
 // cleared, the OK step runs, ChipChosen is set and the chip is applied, also
 // when the chip field already showed that name. False with an error text (and
 // nothing changed) when the choice indexes no entry of the chip table.
-bool SelectChip(Context& ctx, const ChipChoice& choice, std::string& error);
+[[nodiscard]] bool SelectChip(Context& ctx, const ChipChoice& choice, std::string& error);
 
 // SelectChip for the first entry of the chip table, in table order, whose name
 // equals name.
-bool SelectChipByName(Context& ctx, const std::string& name, std::string& error);
+[[nodiscard]] bool SelectChipByName(Context& ctx, const std::string& name, std::string& error);
 
 }  // namespace quorlin

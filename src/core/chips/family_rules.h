@@ -22,7 +22,7 @@ inline bool IsMspm0Family(uint8_t familyCode) {
 // the chip's list position, then the family's rule. Changes nothing and
 // returns false when (series, chip) is no entry of the chip table. The NONMAIN
 // defaults of an MSPM0 are the caller's (they need the images).
-bool ApplyFamilyRule(AppState& state, int series, int chip);
+[[nodiscard]] bool ApplyFamilyRule(AppState& state, int series, int chip);
 
 // Phase 2: BSL area, information and main maps, capability bits. An MSPM0 is
 // complete after phase 1; for it this does nothing.

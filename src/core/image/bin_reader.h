@@ -21,8 +21,9 @@ struct BinReadResult {
 
 // Reads at most min(kBinReadLimit, destination size) bytes into destination
 // from its first byte. A failed read keeps what was read before it.
-BinReadResult LoadBinFile(const std::string& path, std::span<uint8_t> destination, bool withSum);
-BinReadResult ReadBinStream(std::FILE* file, const std::string& name, std::span<uint8_t> destination,
-                            bool withSum);
+[[nodiscard]] BinReadResult LoadBinFile(const std::string& path, std::span<uint8_t> destination,
+                                        bool withSum);
+[[nodiscard]] BinReadResult ReadBinStream(std::FILE* file, const std::string& name,
+                                          std::span<uint8_t> destination, bool withSum);
 
 }  // namespace quorlin

@@ -97,7 +97,7 @@ bool DriverPieceAvailable(const Context& ctx, uint8_t stepCode, std::string& mes
 // five descriptors, zero padding and trailer, scrambled from byte 32 on.
 // Nothing when `data` is longer than kMaxDriverDataLength. For tests and the
 // demo tool.
-std::optional<std::vector<uint8_t>> BuildDriverFile(
+[[nodiscard]] std::optional<std::vector<uint8_t>> BuildDriverFile(
     std::span<const uint8_t> data, std::span<const uint8_t, kDriverKeySize> key,
     const std::array<DriverDescriptor, kDriverDescriptorCount>& descriptors);
 

@@ -13,9 +13,9 @@ namespace quorlin {
 int ParseHexLine(std::string_view line, ReaderState& reader, const ImageTarget& target);
 
 // Reads a HEX file up to its end line or its end.
-ReadResult LoadHexFile(const std::string& path, const ImageTarget& target,
-                       const LineErrorHandler& onLineError);
-ReadResult ReadHexStream(std::FILE* file, const std::string& name, const ImageTarget& target,
-                         const LineErrorHandler& onLineError);
+[[nodiscard]] ReadResult LoadHexFile(const std::string& path, const ImageTarget& target,
+                                     const LineErrorHandler& onLineError);
+[[nodiscard]] ReadResult ReadHexStream(std::FILE* file, const std::string& name, const ImageTarget& target,
+                                       const LineErrorHandler& onLineError);
 
 }  // namespace quorlin

@@ -54,26 +54,17 @@ void WriteDefaults(Images& images, std::span<const DefaultBytes> defaults) {
     std::copy(d.Bytes.begin(), d.Bytes.end(), images.NonmainImage.begin() + d.Offset);
 }
 
-uint32_t ReadLong(std::span<const uint8_t> bytes, uint32_t offset) {
-  return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-         (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
-}
-
-void WriteLong(std::span<uint8_t> bytes, uint32_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // The CRC32 of the block [first, crcField) is written to the panel and, when
 // the stored field differs, stored in its place after telling the operator.
 void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const char* blockName) {
   std::span<uint8_t> image(ctx.images.NonmainImage);
   const uint32_t crc = Crc32Ti(image, first, crcField - 1);
   AddInfoText(ctx, Format("> NONMAIN %s Configuration CRC32 = 0x%08X", blockName, crc));
-  if (ReadLong(image, crcField) == crc) return;
+  if (GetLe32(image, crcField) == crc) return;
   if (!ctx.state.CmdLineMode)
     ctx.prompter.ShowBox(BoxKind::Warning, Format("NONMAIN %s CRC Data Error!, Re-Set CRC Data!", blockName),
                          BoxButtons::Ok);
-  WriteLong(image, crcField, crc);
+  PutLe32(image, crcField, crc);
 }
 
 }  // namespace

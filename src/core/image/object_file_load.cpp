@@ -1,6 +1,8 @@
 #include "image/object_file_load.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "image/bin_reader.h"
@@ -122,7 +124,7 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
 }  // namespace
 
 void RefreshImageViews(Context& ctx) {
-  if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
+  RunLater(ctx.later.RefreshViews, ctx);
   if (ctx.state.IsMSPM0) ShowNonmainView(ctx);
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
 }
@@ -153,11 +155,23 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   ctx.controls.StatusPanels[2] = path;
   s.FileAcc32 = 0;
 
+  // Only a regular file loads: a FIFO or a device would be read twice (the
+  // records, then the raw CRC-32) and could block for ever.
+  std::error_code typeError;
+  const std::filesystem::file_status type = std::filesystem::status(path, typeError);
+  if (std::filesystem::exists(type) && !std::filesystem::is_regular_file(type)) {
+    load.Error = path + ": not a regular file";
+    DiscardFailedLoad(ctx, nonmainBefore, load.Error);
+    load.Result = ObjectFileLoad::Outcome::Unreadable;
+    return load;
+  }
+
   const LineErrorHandler onLineError = [&ctx, &load](uint32_t line, int code) {
     ++load.LineErrorCount;
     if (load.LineErrors.size() < kMaxLineErrorsKept) load.LineErrors.push_back({line, code});
     const std::string text = Format("Line %u Data Error : %d.", line, code);
-    return ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Ok;
+    load.Aborted = ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Abort;
+    return !load.Aborted;
   };
   std::string error;
   if (!ReadByExtension(ctx, path, onLineError, error)) {

@@ -23,7 +23,8 @@ struct ObjectFileLoad {
   Outcome Result = Outcome::Cancelled;
   std::vector<LineError> LineErrors;  // the first kMaxLineErrorsKept
   uint32_t LineErrorCount = 0;
-  std::string Error;  // why an unreadable file failed
+  bool Aborted = false;  // the operator's Abort at a bad line ended the read
+  std::string Error;     // why an unreadable file failed
 };
 
 inline constexpr size_t kMaxLineErrorsKept = 1000;

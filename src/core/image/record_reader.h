@@ -51,8 +51,8 @@ std::span<uint8_t> ImageRoomAt(const ImageTarget& target, uint32_t address, bool
 // Places one data record of n >= 1 bytes at address: widens the range, adds
 // every byte to the sum and stores what fits in the region the first address
 // chose. False when any byte was refused.
-bool PlaceRecord(ReaderState& reader, const ImageTarget& target, uint32_t address,
-                 std::span<const uint8_t> data);
+[[nodiscard]] bool PlaceRecord(ReaderState& reader, const ImageTarget& target, uint32_t address,
+                               std::span<const uint8_t> data);
 
 // What a reader reports for the file.
 struct ReadResult {
@@ -71,10 +71,12 @@ using RecordLineParser = int (*)(std::string_view line, ReaderState& reader, con
 
 // The line loop of the HEX and S-record readers. With hexEndLines the exact
 // lines ":00000001FF" and ":00FFFF0101" end the file.
-ReadResult ReadRecordLines(std::FILE* file, const std::string& name, RecordLineParser parser,
-                           bool hexEndLines, const ImageTarget& target, const LineErrorHandler& onLineError);
+[[nodiscard]] ReadResult ReadRecordLines(std::FILE* file, const std::string& name, RecordLineParser parser,
+                                         bool hexEndLines, const ImageTarget& target,
+                                         const LineErrorHandler& onLineError);
 
 // Opens path and runs reader on it; an open failure gives an error naming the file.
-ReadResult ReadFileWith(const std::string& path, const std::function<ReadResult(std::FILE*)>& reader);
+[[nodiscard]] ReadResult ReadFileWith(const std::string& path,
+                                      const std::function<ReadResult(std::FILE*)>& reader);
 
 }  // namespace quorlin

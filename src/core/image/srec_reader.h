@@ -13,9 +13,9 @@ namespace quorlin {
 int ParseSRecLine(std::string_view line, ReaderState& reader, const ImageTarget& target);
 
 // Reads an S-record file to its end (end records do not stop it).
-ReadResult LoadSRecFile(const std::string& path, const ImageTarget& target,
-                        const LineErrorHandler& onLineError);
-ReadResult ReadSRecStream(std::FILE* file, const std::string& name, const ImageTarget& target,
-                          const LineErrorHandler& onLineError);
+[[nodiscard]] ReadResult LoadSRecFile(const std::string& path, const ImageTarget& target,
+                                      const LineErrorHandler& onLineError);
+[[nodiscard]] ReadResult ReadSRecStream(std::FILE* file, const std::string& name, const ImageTarget& target,
+                                        const LineErrorHandler& onLineError);
 
 }  // namespace quorlin

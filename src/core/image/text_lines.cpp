@@ -27,16 +27,31 @@ bool TextLineReader::Fill() {
   return true;
 }
 
+namespace {
+
+// The first CR or LF in data[from, to), or to.
+size_t FindLineEnd(const char* data, size_t from, size_t to) {
+  while (from < to && data[from] != '\n' && data[from] != '\r') ++from;
+  return from;
+}
+
+}  // namespace
+
 bool TextLineReader::Next(TextLine& line) {
+  if (pendingCr_) {
+    // The previous line ended in CR: an LF right after it completes that line end.
+    pendingCr_ = false;
+    if (begin_ == end_) Fill();
+    if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
+  }
   size_t searchFrom = begin_;
   for (;;) {
-    const void* lf = std::memchr(buffer_.get() + searchFrom, '\n', end_ - searchFrom);
-    if (lf != nullptr) {
-      const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get());
-      size_t length = at - begin_;
-      if (length > 0 && buffer_[at - 1] == '\r') --length;
+    const size_t at = FindLineEnd(buffer_.get(), searchFrom, end_);
+    if (at < end_) {
+      const size_t length = at - begin_;
       line.Text = std::string_view(buffer_.get() + begin_, length);
       line.Length = length;
+      pendingCr_ = buffer_[at] == '\r';
       begin_ = at + 1;
       return true;
     }
@@ -60,19 +75,14 @@ bool TextLineReader::Next(TextLine& line) {
 TextLine TextLineReader::TakeLongLine() {
   std::memcpy(longLine_.data(), buffer_.get() + begin_, longLine_.size());
   size_t length = 0;
-  char last = '\0';
   for (;;) {
-    const void* lf = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
-    if (lf != nullptr) {
-      const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get());
-      length += at - begin_;
-      if (at > begin_) last = buffer_[at - 1];
-      if (last == '\r') --length;
+    const size_t at = FindLineEnd(buffer_.get(), begin_, end_);
+    length += at - begin_;
+    if (at < end_) {
+      pendingCr_ = buffer_[at] == '\r';
       begin_ = at + 1;
       break;
     }
-    length += end_ - begin_;
-    last = buffer_[end_ - 1];
     begin_ = end_;
     if (!Fill()) break;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// Line-by-line reading of an object file as 8-bit text. A line ends at LF or
-// CR LF. Memory stays bounded whatever the file holds: of a line longer than
+// Line-by-line reading of an object file as 8-bit text. A line ends at LF,
+// CR LF or a lone CR. Memory stays bounded whatever the file holds: of a line longer than
 // the read buffer only the first kLongLineKept characters are kept, but its
 // true length is still reported.
 
@@ -41,6 +41,7 @@ class TextLineReader {
   size_t end_ = 0;
   bool atEof_ = false;
   bool failed_ = false;
+  bool pendingCr_ = false;  // the last line ended in CR; an LF next belongs to it
   int errorNumber_ = 0;
   std::vector<char> longLine_;
 };

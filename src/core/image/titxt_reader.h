@@ -10,7 +10,7 @@ namespace quorlin {
 
 // Reads a TI-TXT file. RangeStart is the lowest '@' address (0xFFFFFFFF when
 // there is none) and RangeEnd is always 0xFFFF. Reports no line errors.
-ReadResult LoadTiTxtFile(const std::string& path, const ImageTarget& target);
-ReadResult ReadTiTxtStream(std::FILE* file, const std::string& name, const ImageTarget& target);
+[[nodiscard]] ReadResult LoadTiTxtFile(const std::string& path, const ImageTarget& target);
+[[nodiscard]] ReadResult ReadTiTxtStream(std::FILE* file, const std::string& name, const ImageTarget& target);
 
 }  // namespace quorlin

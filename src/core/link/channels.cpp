@@ -1,6 +1,7 @@
 #include "link/channels.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "link/command_packets.h"
 #include "state/context.h"
@@ -76,7 +77,8 @@ void PostChannelMessage(Context& ctx, int channel, const std::string& text) {
 void ResetProgXClick(Context& ctx) {
   const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
   for (int k = 0; k < count; ++k)
-    if (ctx.channels[k].Connected) ResetProgrammer(ctx, k);
+    // A port that refuses the frame has gone: its hang-up event unlinks the channel.
+    if (ctx.channels[k].Connected) std::ignore = ResetProgrammer(ctx, k);
 }
 
 void CloseAllPorts(Context& ctx) {

@@ -16,7 +16,7 @@ struct Context;
 // Reads only ctx.controls (and the chip fields). Returns false when a
 // serial-number text is not an integer: the error box quoting the text has
 // been shown and the calling command must not start.
-bool CollectSettings(Context& ctx);
+[[nodiscard]] bool CollectSettings(Context& ctx);
 
 // Writes ParamBlock from the collected settings, with fresh random bytes.
 void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out);

@@ -26,47 +26,48 @@ enum class ChipOperation : uint16_t {
 
 // The fixed identity request C0 A3 A5 35 C0 FF FF FF, written straight to the
 // channel's port (no header, no check).
-bool IdentifyRequest(Context& ctx, int channel);
+[[nodiscard]] bool IdentifyRequest(Context& ctx, int channel);
 
 // The fixed reset packet 8A 'R' 'E' 'S' 'T' A8, length 2, payload 00 00.
-bool ResetProgrammer(Context& ctx, int channel);
+[[nodiscard]] bool ResetProgrammer(Context& ctx, int channel);
 
 // The fixed end of a firmware upgrade: BD 00 'R' 'S' 00 00, length 2, 00 00.
-bool FirmwareFinish(Context& ctx, int channel);
+[[nodiscard]] bool FirmwareFinish(Context& ctx, int channel);
 
 // One 4128-byte firmware block: the 2048 bytes of firmwareImage at
 // (blockNumber x 2048) mod 65536 masked with a fresh random key, then a random
 // pad. Refused when firmwareImage does not hold those bytes.
-bool FirmwareBlock(Context& ctx, int channel, uint16_t blockNumber, std::span<const uint8_t> firmwareImage);
+[[nodiscard]] bool FirmwareBlock(Context& ctx, int channel, uint16_t blockNumber,
+                                 std::span<const uint8_t> firmwareImage);
 
 // 4096 MainImage bytes from MainFlashStart (rounded down to 16) + 1 KB x blockIndex.
-bool DownloadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool DownloadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
 // Info and BSL form: 2048 bytes from InfoFlashStart (rounded down to 16), then
 // the 2048 bytes at 0x1000..0x17FF.
-bool DownloadDataBlock(Context& ctx, int channel);
+[[nodiscard]] bool DownloadDataBlock(Context& ctx, int channel);
 // Data-flash form: 4096 DataFlashImage bytes from 1 KB x blockIndex.
-bool DownloadDataBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool DownloadDataBlock(Context& ctx, int channel, uint16_t blockIndex);
 // The first 2048 bytes of DriverImage, DriverFileSize in the parameter word.
-bool DownloadDriver(Context& ctx, int channel);
+[[nodiscard]] bool DownloadDriver(Context& ctx, int channel);
 
 // ParamBlock, the vectors and, when the chip uses the flash driver, the
 // driver section of the channel's StepState.
-bool ChipCommand(Context& ctx, int channel, ChipOperation operation);
-bool ReadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
-bool ReadBslBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool ChipCommand(Context& ctx, int channel, ChipOperation operation);
+[[nodiscard]] bool ReadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool ReadBslBlock(Context& ctx, int channel, uint16_t blockIndex);
 
 // ParamBlock and the image block from MainFlashStart; with the flash driver
 // also 32 zero bytes and the driver section of the channel's StepState.
-bool ProgramMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool ProgramMainBlock(Context& ctx, int channel, uint16_t blockIndex);
 // The image block from address 0x1000.
-bool ProgramBslBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool ProgramBslBlock(Context& ctx, int channel, uint16_t blockIndex);
 // Selector 0x35, Info form: the 4096 image bytes of the information memory,
 // from InfoFlashStart (rounded down to 16).
-bool ProgramInfoBlock(Context& ctx, int channel);
+[[nodiscard]] bool ProgramInfoBlock(Context& ctx, int channel);
 // Selector 0x35, NONMAIN form: ParamBlock, the first 1024 NonmainImage bytes,
 // 32 zero bytes and the driver's NONMAIN section.
-bool WriteNonmain(Context& ctx, int channel);
+[[nodiscard]] bool WriteNonmain(Context& ctx, int channel);
 // Selector 0x79: ParamBlock with the address in bytes 48-51 and the length in 52-53.
-bool ReadAtAddress(Context& ctx, int channel, uint32_t address, uint16_t length);
+[[nodiscard]] bool ReadAtAddress(Context& ctx, int channel, uint32_t address, uint16_t length);
 
 }  // namespace quorlin

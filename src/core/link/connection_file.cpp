@@ -6,16 +6,10 @@
 #include <system_error>
 
 #include "image/file_bytes.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
-
-std::string ToUpper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -77,8 +71,13 @@ ConnectionFile ReadConnectionFile(const std::string& programDir) {
   } else if (file.Bytes.size() > kConnectionFileMaxBytes) {
     result.Error = path + ": larger than " + std::to_string(kConnectionFileMaxBytes) + " bytes";
   } else {
-    result.Ports = ParseConnectionText(
-        std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()));
+    for (std::string& port : ParseConnectionText(
+             std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()))) {
+      if (port.find('\0') == std::string::npos && IsValidUtf8(port))
+        result.Ports.push_back(std::move(port));
+      else
+        result.Refused.push_back(path + ": a port path with a NUL byte or invalid UTF-8 is left out");
+    }
   }
   return result;
 }

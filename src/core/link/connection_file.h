@@ -27,6 +27,9 @@ struct ConnectionFile {
   bool Exists = false;
   std::vector<std::string> Ports;
   std::string Error;  // set when the file exists but cannot be used
+  // One line per port path left out because no serial port can be opened by it
+  // (a NUL byte or text that is not UTF-8).
+  std::vector<std::string> Refused;
 };
 
 ConnectionFile ReadConnectionFile(const std::string& programDir);

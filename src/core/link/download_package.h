@@ -17,6 +17,6 @@ void ScrambleDownloadPackage(std::span<uint8_t, kDownloadBlockSize> package, uin
 
 // Builds the download block for channel, scrambles it with key (0 to 0xFFFE)
 // and sends it.
-bool DownloadPackage(Context& ctx, int channel, uint16_t key);
+[[nodiscard]] bool DownloadPackage(Context& ctx, int channel, uint16_t key);
 
 }  // namespace quorlin

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "link/connection_file.h"
+#include "link/receive_path.h"
 #include "state/context.h"
 #include "wire/byte_order.h"
 #include "wire/framing.h"
@@ -32,8 +34,7 @@ void ClearPortList(ComboBox& box) {
 void ResetChannelForSearch(Context& ctx, int k) {
   Channel& ch = ctx.channels[k];
   ch.Connected = 0;
-  ch.RxCount = 0;
-  ch.RxHead = 0;
+  ResetRx(ch);
   ch.Busy = 0;
   Gauge& gauge = ctx.controls.Gauges[k];
   gauge.Enabled = false;
@@ -50,6 +51,7 @@ void BuildPortList(Context& ctx) {
   const ConnectionFile file = ReadConnectionFile(ctx.state.ProgramDir);
   if (file.Exists) {
     if (!file.Error.empty()) AddInfoLine(ctx, file.Error);
+    for (const std::string& line : file.Refused) AddInfoLine(ctx, line);
     box.Items = file.Ports;
   } else {
     if (ctx.listFreeSerialPorts) box.Items = ctx.listFreeSerialPorts();
@@ -92,7 +94,8 @@ void SearchTick(Context& ctx) {
   if (s.SearchSettleTicks == 0 || --s.SearchSettleTicks != 0) return;
   for (int k = 0; k < kChannelCount; ++k) {
     const Channel& ch = ctx.channels[k];
-    if (ch.Port != nullptr && ch.Port->IsOpen()) IdentifyRequest(ctx, k);
+    // A request the port refuses leaves the channel unanswered, as a silent programmer would.
+    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(ctx, k);
   }
 }
 

@@ -9,6 +9,6 @@ struct Context;
 // The n-byte packet (header and payload) is in the channel's PacketBuf: append
 // its Crc16, frame it into TxFrameBuf and queue it on the channel's port.
 // False when the port refused the bytes or the packet does not fit.
-bool SendPacket(Context& ctx, int channel, size_t n);
+[[nodiscard]] bool SendPacket(Context& ctx, int channel, size_t n);
 
 }  // namespace quorlin

@@ -3,7 +3,8 @@
 namespace quorlin {
 
 BoxAnswer ScriptedPrompter::ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) {
-  boxes_.push_back({kind, text, buttons});
+  ++boxesShown_;
+  if (boxes_.size() < kKeptBoxes) boxes_.push_back({kind, text, buttons});
   if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
   if (boxAnswers_.empty()) return defaultBoxAnswer_;
   BoxAnswer answer = boxAnswers_.front();

@@ -1,6 +1,7 @@
 #pragma once
-// A prompter that answers from a list and records everything it was shown.
-// When its list of answers runs out, boxes answer OK and file dialogs cancel.
+// A prompter that answers from a list and records what it was shown: every
+// box up to kKeptBoxes, and the count of all. When its list of answers runs
+// out, boxes answer OK and file dialogs cancel.
 
 #include <deque>
 #include <string>
@@ -18,6 +19,9 @@ struct ShownBox {
 
 class ScriptedPrompter : public Prompter {
  public:
+  // A file of millions of bad lines shows millions of boxes; memory stays bounded.
+  static constexpr size_t kKeptBoxes = 1000;
+
   void QueueBoxAnswer(BoxAnswer answer) { boxAnswers_.push_back(answer); }
   void QueueFileAnswer(FileDialogAnswer answer) { fileAnswers_.push_back(std::move(answer)); }
   void QueueChipAnswer(ChipDialogAnswer answer) { chipAnswers_.push_back(std::move(answer)); }
@@ -30,7 +34,10 @@ class ScriptedPrompter : public Prompter {
   // The next queued answer; cancelled (nothing taken) when none is left.
   ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override;
 
+  // The first kKeptBoxes boxes shown.
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
+  // Every box shown, kept or not.
+  size_t BoxesShown() const { return boxesShown_; }
   const std::vector<FileDialogRequest>& FileDialogs() const { return fileDialogs_; }
   int ChipDialogsShown() const { return chipDialogsShown_; }
 
@@ -41,6 +48,7 @@ class ScriptedPrompter : public Prompter {
   std::deque<FileDialogAnswer> fileAnswers_;
   BoxAnswer defaultBoxAnswer_ = BoxAnswer::Ok;
   std::vector<ShownBox> boxes_;
+  size_t boxesShown_ = 0;
   std::vector<FileDialogRequest> fileDialogs_;
   std::deque<ChipDialogAnswer> chipAnswers_;
   int chipDialogsShown_ = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "seams/clock.h"
@@ -46,6 +47,12 @@ struct LaterSteps {
 struct LogFailuresShown {
   bool TotalsLog = false;
 };
+
+// Runs a LaterSteps hook when its module has installed it; the one way to call one.
+template <typename... Params, typename... Args>
+void RunLater(const std::function<void(Params...)>& step, Args&&... args) {
+  if (step) step(std::forward<Args>(args)...);
+}
 
 struct Context {
   Context(Prompter& prompterSeam, const Clock& clockSeam, PortSet portSet);

@@ -1,0 +1,51 @@
+// A flash driver file of arbitrary bytes: loading, unscrambling and checking
+// it, then finding every step's piece of it for a command.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fuzz_support.h"
+#include "image/driver_file.h"
+#include "wire/step_codes.h"
+
+namespace {
+
+// A program folder of this run holding the driver folder.
+const std::string& ProgramDir() {
+  static const std::string* dir = [] {
+    char pattern[] = "/tmp/quorlin-driver-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    auto* path = new std::string(std::string(made) + "/");
+    std::filesystem::create_directories(*path + "OrvaneDRVs");
+    return path;
+  }();
+  return *dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quorlin;
+  Context& ctx = fuzz::FuzzContext();
+  ctx.panel.Clear();
+  ctx.state.ProgramDir = ProgramDir();
+  ctx.state.ChipName = "MSPM0L1306";
+  ctx.state.UsesFlashDriver = 1;
+  ctx.images.DriverImage.fill(0xFF);
+  const std::string path = DriverFilePath(ctx, ctx.state.ChipName);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+  std::fclose(file);
+
+  LoadDriverFile(ctx);
+  for (const uint8_t step : {StepBlankCheck, StepErase, StepProgramMain, StepVerify, StepWriteConfig,
+                             StepReadMain, StepReadInfo, StepReadBsl, StepReadNonmain})
+    if (const auto piece = DriverPieceForStep(ctx.images, step, 4096)) {
+      const auto bytes = DriverPieceBytes(ctx.images, *piece);
+      if (bytes.size() != piece->Length) __builtin_trap();
+    }
+  return 0;
+}
