@@ -1,18 +1,23 @@
 // The receive path under full load: ten channels, each receiving 4 KiB reply
-// frames in chunks of 2048 bytes, as the serial adapter delivers them. One
-// such frame takes about 46 ms on the wire at 1,000,000 baud.
+// frames in chunks of 2048 bytes, as the serial adapter delivers them, and
+// answering each with the next block. One such frame takes about 46 ms on the
+// wire at 1,000,000 baud.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
-#include "app/port_events.h"
-#include "seams/clock.h"
-#include "seams/scripted_prompter.h"
 #include "state/context.h"
+#include "chips/chip_selection.h"
+#include "link/channels.h"
 #include "wire/checks.h"
 #include "wire/framing.h"
+#include "app/port_events.h"
+#include "wire/step_codes.h"
+#include "seams/clock.h"
+#include "seams/memory_serial_port.h"
+#include "seams/scripted_prompter.h"
 
 namespace quorlin {
 namespace {
@@ -40,7 +45,6 @@ struct Load {
   FixedClock clock;
   std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
   std::vector<uint8_t> stream;  // what every channel receives
-  size_t frames = 0;
 
   Load() {
     for (size_t i = 0; i < kFramesPerChannel; ++i) {
@@ -59,38 +63,38 @@ struct Load {
 };
 
 // CPU seconds per 4 KiB frame (shown with an SI prefix: u = microseconds).
-void Report(benchmark::State& state, const Load& load) {
-  state.counters["per_frame"] = benchmark::Counter(static_cast<double>(load.frames),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+void Report(benchmark::State& state, size_t frames) {
+  state.counters["per_frame"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Cutting frames out of the stream and handing them on.
-void BM_ReceivePath_CutFrames(benchmark::State& state) {
+// Every channel inside a main-flash block loop: each reply is cut out of
+// the stream, decoded, checked and handled, and the next 4 KiB block is
+// built, framed and queued, as during programming.
+void BM_ReceivePath_BlockLoop(benchmark::State& state) {
   Load load;
-  load.ctx->later.DispatchResponse = [&](Context&, int, std::span<const uint8_t>) { ++load.frames; };
-  for (auto _ : state) load.ReceiveAll();
-  if (load.frames != state.iterations() * kChannelCount * kFramesPerChannel)
-    state.SkipWithError("frames lost");
-  Report(state, load);
+  std::string error;
+  if (!SelectChipByName(*load.ctx, "MSP430F5438x", error)) return state.SkipWithError(error.c_str());
+  for (int k = 0; k < kChannelCount; ++k) {
+    auto& port = static_cast<MemorySerialPort&>(*load.ctx->ports[k]);
+    port.Open(error);
+    port.SetTransmitSink([](const uint8_t*, size_t) {});
+  }
+  size_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int k = 0; k < kChannelCount; ++k) {
+      ArmChannel(*load.ctx, k, 0, 0xFFF0);
+      load.ctx->channels[k].StepState = StepProgramMain;
+    }
+    state.ResumeTiming();
+    load.ReceiveAll();
+    for (const Channel& ch : load.ctx->channels) frames += ch.BlockIndex / 4;
+  }
+  if (frames != state.iterations() * kChannelCount * kFramesPerChannel) state.SkipWithError("frames lost");
+  Report(state, frames);
 }
-BENCHMARK(BM_ReceivePath_CutFrames)->Unit(benchmark::kMillisecond);
-
-// The same, with each frame decoded and checked as response handling does.
-void BM_ReceivePath_CutDecodeCheck(benchmark::State& state) {
-  Load load;
-  load.ctx->later.DispatchResponse = [&](Context& ctx, int channel, std::span<const uint8_t> raw) {
-    Channel& ch = ctx.channels[channel];
-    const DecodeResult decoded = DecodeFrame(raw, ch.PacketBuf);
-    if (decoded.Result == kResultOk &&
-        CheckPacket(std::span<const uint8_t>(ch.PacketBuf.data(), decoded.Length)) == kResultOk)
-      ++load.frames;
-  };
-  for (auto _ : state) load.ReceiveAll();
-  if (load.frames != state.iterations() * kChannelCount * kFramesPerChannel)
-    state.SkipWithError("frames lost");
-  Report(state, load);
-}
-BENCHMARK(BM_ReceivePath_CutDecodeCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePath_BlockLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorlin

@@ -1,6 +1,10 @@
 #include "cli_support.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
+#include <QTimer>
+#include <charconv>
 #include <cstdio>
 
 namespace quorlin::cli {
@@ -63,6 +67,33 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
     }
   }
   return false;
+}
+
+bool ParseWaitMs(const std::string& text, int& waitMs) {
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, waitMs);
+  return error == std::errc() && at == end && waitMs >= 0 && waitMs <= kMaxWaitMs;
+}
+
+bool SearchSettled(const Context& ctx) {
+  if (ctx.state.SearchSettleTicks != 0) return false;
+  for (const Channel& ch : ctx.channels)
+    if (ch.Port != nullptr && ch.Port->IsOpen() && !ch.Connected) return false;
+  return true;
+}
+
+void RunEventLoopUntil(const std::function<bool()>& done, int waitMs) {
+  constexpr int kPollMs = 10;
+  if (done()) return;
+  QEventLoop loop;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done() || (waitMs >= 0 && elapsed.elapsed() >= waitMs)) loop.quit();
+  });
+  poll.start(kPollMs);
+  loop.exec();
 }
 
 }  // namespace quorlin::cli

@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,5 +45,17 @@ std::vector<std::string> TakeRepeatedOption(std::vector<std::string>& args, cons
                                             std::string& error);
 // Takes a bare "--name" flag out of args.
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
+
+inline constexpr int kMaxWaitMs = 600000;
+// A whole number of milliseconds from 0 to kMaxWaitMs.
+bool ParseWaitMs(const std::string& text, int& waitMs);
+
+// Every listed port of a device search has been asked and every open one
+// has answered.
+bool SearchSettled(const Context& ctx);
+
+// Runs the event loop until done() holds or waitMs have passed (waitMs < 0:
+// no limit); done is polled every few milliseconds.
+void RunEventLoopUntil(const std::function<bool()>& done, int waitMs);
 
 }  // namespace quorlin::cli

@@ -15,5 +15,6 @@ int RunChip(const Arguments& args);
 int RunMakeDriver(const Arguments& args);
 int RunLoad(const Arguments& args);
 int RunFind(const Arguments& args);
+int RunRun(const Arguments& args);
 
 }  // namespace quorlin::cli

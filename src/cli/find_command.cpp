@@ -2,11 +2,6 @@
 // find button over the real serial ports. Prints the message panel; exits 0
 // when at least one programmer connected, 1 when none did.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -25,22 +20,6 @@ namespace quorlin::cli {
 namespace {
 
 constexpr int kDefaultWaitMs = 2000;
-constexpr int kMaxWaitMs = 600000;
-constexpr int kPollMs = 10;
-
-bool ParseWait(const std::string& text, int& waitMs) {
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(text.data(), end, waitMs);
-  return error == std::errc() && at == end && waitMs >= 0 && waitMs <= kMaxWaitMs;
-}
-
-// Every listed port has been asked and every open one has answered.
-bool SearchSettled(const Context& ctx) {
-  if (ctx.state.SearchSettleTicks != 0) return false;
-  for (const Channel& ch : ctx.channels)
-    if (ch.Port != nullptr && ch.Port->IsOpen() && !ch.Connected) return false;
-  return true;
-}
 
 void PrintPanel(const Context& ctx) {
   for (const std::string& line : ctx.panel.Lines()) std::printf("%s\n", line.c_str());
@@ -57,7 +36,7 @@ int RunFind(const Arguments& arguments) {
   if (!error.empty()) return Fail(error);
   if (!programDir || !args.empty()) return Fail("usage: quorlin-cli find --program-dir DIR [--wait-ms N]");
   int waitMs = kDefaultWaitMs;
-  if (wait && !ParseWait(*wait, waitMs))
+  if (wait && !ParseWaitMs(*wait, waitMs))
     return Fail("--wait-ms needs a number of milliseconds from 0 to 600000");
 
   std::error_code folderError;
@@ -84,15 +63,7 @@ int RunFind(const Arguments& arguments) {
     return kExitFailure;
   }
 
-  QEventLoop loop;
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (SearchSettled(*ctx) || elapsed.elapsed() >= waitMs) loop.quit();
-  });
-  poll.start(kPollMs);
-  loop.exec();
+  RunEventLoopUntil([&] { return SearchSettled(*ctx); }, waitMs);
 
   PrintPanel(*ctx);
   const bool found = ctx->state.DevicesFound > 0;

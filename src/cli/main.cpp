@@ -25,6 +25,8 @@ constexpr SubCommand kSubCommands[] = {
     {"load", quorlin::cli::RunLoad,
      "load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE"},
     {"find", quorlin::cli::RunFind, "find --program-dir DIR [--wait-ms N]"},
+    {"run", quorlin::cli::RunRun,
+     "run --program-dir DIR --chip NAME --file F [--set CONTROL=VALUE]... [--json] [--wait-ms N] OP..."},
 };
 
 int Usage() {

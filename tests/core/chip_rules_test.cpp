@@ -177,14 +177,12 @@ TEST(ChipRules, VariantsAndSbw) {
 // the information option is offered as unavailable.
 TEST(ChipRules, InfoOptionReadBetweenPhases) {
   TestContext t;
-  bool offered = true;
-  t.ctx.later.ApplyMsp430Options = [&offered](Context&, bool available) { offered = available; };
   Select(t.ctx, "MSP430FR6820");
-  EXPECT_FALSE(offered);
+  EXPECT_FALSE(t.ctx.controls.ChkBoxEnInfoEP.Enabled);
   EXPECT_EQ(t.ctx.state.InfoSegCount, 4);
   EXPECT_EQ(t.ctx.state.InfoFlashEnd, 0x19FFu);
   Select(t.ctx, "MSP430FR6877");
-  EXPECT_TRUE(offered);
+  EXPECT_TRUE(t.ctx.controls.ChkBoxEnInfoEP.Enabled);
 }
 
 // Chips that no family rule sizes get the maker's memory map, whatever was

@@ -18,25 +18,8 @@ ChipDialogAnswer Took(const std::string& name, std::string typed = "") {
   return {true, position->Series, position->Chip, typed.empty() ? name : typed};
 }
 
-struct HookCalls {
-  std::vector<std::string> Calls;
-  bool InfoOptionAvailable = false;
-  int FamilyFlagsSeen = -1;
-
-  void Install(Context& ctx) {
-    ctx.later.ApplyMspm0Options = [this](Context&) { Calls.push_back("ApplyMspm0Options"); };
-    ctx.later.ApplyMsp430Options = [this](Context& c, bool available) {
-      FamilyFlagsSeen = c.state.FamilyFlags;
-      InfoOptionAvailable = available;
-      Calls.push_back("ApplyMsp430Options");
-    };
-  }
-};
-
 TEST(ChipSelection, DialogTakesAndAppliesAnMspm0) {
   TestContext t;
-  HookCalls hooks;
-  hooks.Install(t.ctx);
   t.ctx.state.ImageLoaded = 1;
   t.ctx.state.ParamWord20 = 7;
   t.prompter.QueueChipAnswer(Took("MSPM0G3507xx"));
@@ -48,7 +31,6 @@ TEST(ChipSelection, DialogTakesAndAppliesAnMspm0) {
   EXPECT_EQ(s.ImageLoaded, 0);
   EXPECT_EQ(s.ParamWord20, 1024);
   EXPECT_EQ(s.FlashSizeSnapshot, 128);
-  EXPECT_EQ(hooks.Calls, (std::vector<std::string>{"ApplyMspm0Options"}));
   // The group G defaults, and an attempt to load the driver file (absent here).
   EXPECT_EQ(t.ctx.images.NonmainImage[0x5C], 0xC3);
   EXPECT_EQ(t.ctx.images.NonmainImage[0x104], 0x16);
@@ -63,7 +45,9 @@ TEST(ChipSelection, DialogTakesAndAppliesAnMspm0) {
   EXPECT_TRUE(c.RadioGrpVolt.Visible);
   EXPECT_TRUE(c.SpdBtnWtNoMA.Visible);
   EXPECT_TRUE(c.SpBtnFsctRst.Visible);
-  EXPECT_FALSE(c.InfoFlash.Visible);
+  // The apply step hides the information page; the MSPM0 options show it as NONMAIN.
+  EXPECT_TRUE(c.InfoFlash.Visible);
+  EXPECT_EQ(c.InfoFlash.Caption, "NONMAIN");
   EXPECT_EQ(c.LabelMF.Text, "MainF:0x00000~0x1FFFF");
   EXPECT_EQ(c.FlashLabel.Text, "128K Bytes.");
   EXPECT_EQ(c.LabelIF.Text, "NONMAIN:0x41C00000~0x41C001FF");
@@ -79,16 +63,13 @@ TEST(ChipSelection, DialogTakesAndAppliesAnMspm0) {
 
 TEST(ChipSelection, Msp430AppliesInEnglish) {
   TestContext t;
-  HookCalls hooks;
-  hooks.Install(t.ctx);
   t.ctx.state.LangEnglish = 1;
   t.prompter.QueueChipAnswer(Took("MSP430FR2111"));
   DevButtonClick(t.ctx);
 
-  EXPECT_EQ(hooks.Calls, std::vector<std::string>{"ApplyMsp430Options"});
-  EXPECT_FALSE(hooks.InfoOptionAvailable);
-  EXPECT_EQ(hooks.FamilyFlagsSeen, 0x51);  // the map is complete when the option step runs
+  EXPECT_EQ(t.ctx.state.FamilyFlags, 0x51);
   const Controls& c = t.ctx.controls;
+  EXPECT_FALSE(c.ChkBoxEnInfoEP.Enabled);  // no information flash on this chip
   EXPECT_TRUE(c.SpdBtnFuse.Visible);
   EXPECT_FALSE(c.RadioGrpVolt.Visible);
   EXPECT_FALSE(c.SpBtnFsctRst.Visible);

@@ -335,13 +335,24 @@ TEST_F(CollectSettingsTest, Mspm0ReadProtectionAndNonmainErase) {
   EXPECT_EQ(s.FamilyFlags, 0xE1);
   EXPECT_NE(s.NonmainCrc16, 0);
 
-  c.CheckBoxFuse.Checked = false;
-  c.ChkBoxEnInfoEP.Checked = true;  // the view clears it again before it is read
-  ASSERT_TRUE(CollectSettings(ctx));
-  EXPECT_EQ(std::vector<uint8_t>(nonmain.begin() + 4, nonmain.begin() + 8),
-            (std::vector<uint8_t>{0xBB, 0xAA, 0xBB, 0xAA}));
-  EXPECT_EQ(s.NonmainEnable, 0);
-  EXPECT_EQ(s.FamilyFlags, 0x81);
+  // The operator's own tick survives the view's rebuild; without it the
+  // NONMAIN write is off.
+  struct Case {
+    bool ticked;
+    uint8_t nonmainEnable;
+    uint8_t familyFlags;
+  };
+  for (const Case& k : {Case{true, 1, 0xE1}, Case{false, 0, 0x81}}) {
+    SCOPED_TRACE(k.ticked);
+    c.CheckBoxFuse.Checked = false;
+    c.ChkBoxEnInfoEP.Checked = k.ticked;
+    ASSERT_TRUE(CollectSettings(ctx));
+    EXPECT_EQ(std::vector<uint8_t>(nonmain.begin() + 4, nonmain.begin() + 8),
+              (std::vector<uint8_t>{0xBB, 0xAA, 0xBB, 0xAA}));
+    EXPECT_EQ(c.ChkBoxEnInfoEP.Checked, k.ticked);
+    EXPECT_EQ(s.NonmainEnable, k.nonmainEnable);
+    EXPECT_EQ(s.FamilyFlags, k.familyFlags);
+  }
 }
 
 TEST_F(CollectSettingsTest, ShownChecksum) {

@@ -5,40 +5,49 @@
 #include "link/command_packets.h"
 #include "link/port_discovery.h"
 #include "link_test_support.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
 
 using namespace testing_support;
 
+// Frames of a connected channel go to response handling. These tests send
+// progress reports, which it shows as a channel line whatever the step, so
+// the panel tells which frames were handed on, in which order.
 class ReceivePathTest : public ::testing::Test, protected LinkContext {
  protected:
-  void SetUp() override {
-    ctx.later.DispatchResponse = [this](Context&, int channel, std::span<const uint8_t> raw) {
-      dispatched.push_back({channel, Bytes(raw.begin(), raw.end())});
-    };
-  }
   void Receive(int channel, const Bytes& bytes) { OnReceiveData(ctx, channel, bytes); }
   Bytes Held(int channel) const {
     const Channel& ch = ctx.channels[channel];
     return Bytes(ch.RxBuf.begin(), ch.RxBuf.begin() + ch.RxCount);
   }
-
-  struct Dispatched {
-    int channel;
-    Bytes raw;
-  };
-  std::vector<Dispatched> dispatched;
+  // The channel lines so far, without their time stamps.
+  std::vector<std::string> Handed() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines()) lines.push_back(line.substr(line.find(" C") + 1));
+    return lines;
+  }
 };
 
-Bytes RawOf(const Bytes& frame) {
-  return Bytes(frame.begin(), frame.end() - kFramePadding);
+// Progress reports of distinct phases, and the line each one gives.
+const Bytes kInit = Framed(ProgressReport(0x10));
+const Bytes kBlank = Framed(ProgressReport(0x20));
+const Bytes kErase = Framed(ProgressReport(0x30));
+const Bytes kVerify = Framed(ProgressReport(0x70));
+const char* const kInitLine = "Initial Programming Interface ....";
+const char* const kBlankLine = "Chip Blank Checking....";
+const char* const kEraseLine = "Do Chip Erasing....";
+const char* const kVerifyLine = "Do Main Flash Verification....";
+
+std::string On(int channel, const std::string& text) {
+  return "C" + std::to_string(channel + 1) + ": " + text;
 }
 
 TEST_F(ReceivePathTest, FramesAreHandedOnWhenCompleteWhateverTheChunking) {
-  const Bytes a = Framed(Reply(0x93, {0x06, 0}));
-  const Bytes b = Framed(Reply(0x95, {0x00, 0}));
-  const Bytes c = Framed(Reply(0x9B, Bytes(40, 0xC0)));
+  const Bytes& a = kInit;
+  const Bytes& b = kBlank;
+  const Bytes c = Framed(ProgressReport(0x30, Bytes(40, 0xC0)));
   const Bytes stream = Concat({a, b, c});
   struct Case {
     const char* name;
@@ -57,7 +66,7 @@ TEST_F(ReceivePathTest, FramesAreHandedOnWhenCompleteWhateverTheChunking) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    dispatched.clear();
+    ctx.panel.Clear();
     ctx.channels[4].Connected = 1;
     size_t from = 0;
     std::vector<size_t> cuts = test.cuts;
@@ -66,11 +75,7 @@ TEST_F(ReceivePathTest, FramesAreHandedOnWhenCompleteWhateverTheChunking) {
       Receive(4, Bytes(stream.begin() + from, stream.begin() + cut));
       from = cut;
     }
-    ASSERT_EQ(dispatched.size(), 3u);
-    EXPECT_EQ(dispatched[0].raw, RawOf(a));
-    EXPECT_EQ(dispatched[1].raw, RawOf(b));
-    EXPECT_EQ(dispatched[2].raw, RawOf(c));
-    EXPECT_EQ(dispatched[2].channel, 4);
+    EXPECT_EQ(Handed(), (std::vector<std::string>{On(4, kInitLine), On(4, kBlankLine), On(4, kEraseLine)}));
     EXPECT_EQ(Held(4), Bytes(kFramePadding, 0xFF));  // the padding waits for the next frame
     ctx.channels[4].RxCount = 0;
   }
@@ -78,24 +83,19 @@ TEST_F(ReceivePathTest, FramesAreHandedOnWhenCompleteWhateverTheChunking) {
 
 TEST_F(ReceivePathTest, TwoFramesAndAHalfKeepTheHalfAtTheFront) {
   ctx.channels[0].Connected = 1;
-  const Bytes a = Framed(Reply(1, {6, 0}));
-  const Bytes b = Framed(Reply(2, {6, 0}));
-  const Bytes c = Framed(Reply(3, {6, 0}));
-  const Bytes half(c.begin(), c.begin() + 7);
-  Receive(0, Concat({a, b, half}));
-  ASSERT_EQ(dispatched.size(), 2u);
+  const Bytes half(kErase.begin(), kErase.begin() + 7);
+  Receive(0, Concat({kInit, kBlank, half}));
+  EXPECT_EQ(Handed().size(), 2u);
   EXPECT_EQ(Held(0), Concat({Bytes(kFramePadding, 0xFF), half}));
-  Receive(0, Bytes(c.begin() + 7, c.end()));
-  ASSERT_EQ(dispatched.size(), 3u);
-  EXPECT_EQ(dispatched[2].raw, RawOf(c));
+  Receive(0, Bytes(kErase.begin() + 7, kErase.end()));
+  ASSERT_EQ(Handed().size(), 3u);
+  EXPECT_EQ(Handed()[2], On(0, kEraseLine));
 }
 
 TEST_F(ReceivePathTest, ARunOfDelimitersOpensOneFrame) {
   ctx.channels[0].Connected = 1;
-  const Bytes frame = Framed(Reply(1, {6, 0}));
-  Receive(0, Concat({{0xC0, 0xC0, 0xC0}, Bytes(frame.begin() + 1, frame.end())}));
-  ASSERT_EQ(dispatched.size(), 1u);
-  EXPECT_EQ(dispatched[0].raw, RawOf(frame));
+  Receive(0, Concat({{0xC0, 0xC0, 0xC0}, Bytes(kInit.begin() + 1, kInit.end())}));
+  EXPECT_EQ(Handed(), (std::vector<std::string>{On(0, kInitLine)}));
 }
 
 TEST_F(ReceivePathTest, EveryChunkRestartsTheTimeout) {
@@ -105,36 +105,33 @@ TEST_F(ReceivePathTest, EveryChunkRestartsTheTimeout) {
   ctx.channels[2].TimeoutTicks = 3;
   Receive(2, {});
   EXPECT_EQ(ctx.channels[2].TimeoutTicks, 1000);
-  EXPECT_TRUE(dispatched.empty());
+  EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(ReceivePathTest, AnIdentityReplyConnectsAndTheNextFrameOfTheChunkGoesToResponseHandling) {
   const Bytes identity = Framed(IdentityPacket("Quorlin V1.0"));
-  const Bytes reply = Framed(Reply(0x8A, {6, 0}));
-  Receive(1, Concat({identity, reply}));
+  Receive(1, Concat({identity, kBlank}));
   EXPECT_EQ(ctx.channels[1].Connected, 1);
-  ASSERT_EQ(dispatched.size(), 1u);
-  EXPECT_EQ(dispatched[0].raw, RawOf(reply));
+  ASSERT_FALSE(Handed().empty());
+  EXPECT_EQ(Handed().back(), On(1, kBlankLine));
 }
 
 TEST_F(ReceivePathTest, AReplyFullOfDelimitersArrivesWhole) {
   ctx.channels[0].Connected = 1;
-  const Bytes packet = Reply(0x9B, Bytes(4096, 0xC0));  // every payload byte escaped
+  const Bytes packet = ProgressReport(0x10, Bytes(4096, 0xC0));  // every tail byte escaped
   const Bytes frame = Framed(packet);
   ASSERT_GT(frame.size(), 8192u);
   for (size_t at = 0; at < frame.size(); at += kRxChunkMax)
     Receive(0, Bytes(frame.begin() + at, frame.begin() + std::min(frame.size(), at + kRxChunkMax)));
-  ASSERT_EQ(dispatched.size(), 1u);
-  const DecodeResult decoded = DecodeFrame(dispatched[0].raw, ctx.channels[0].PacketBuf);
-  ASSERT_EQ(decoded.Result, kResultOk);
-  EXPECT_EQ(Bytes(ctx.channels[0].PacketBuf.begin(), ctx.channels[0].PacketBuf.begin() + decoded.Length),
+  EXPECT_EQ(Handed(), (std::vector<std::string>{On(0, kInitLine)}));
+  EXPECT_EQ(Bytes(ctx.channels[0].PacketBuf.begin(), ctx.channels[0].PacketBuf.begin() + packet.size()),
             packet);
   EXPECT_EQ(ctx.channels[0].RxDroppedBytes, 0u);
 }
 
 TEST_F(ReceivePathTest, BytesThatCanNeverFitAreDroppedAndCountedAndTheStreamRecovers) {
   ctx.channels[3].Connected = 1;
-  const Bytes good = Framed(Reply(1, {6, 0}));
+  const Bytes& good = kVerify;
   struct Case {
     const char* name;
     Bytes flood;
@@ -146,7 +143,7 @@ TEST_F(ReceivePathTest, BytesThatCanNeverFitAreDroppedAndCountedAndTheStreamReco
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    dispatched.clear();
+    ctx.panel.Clear();
     ctx.channels[3].RxCount = 0;
     ctx.channels[3].RxDroppedBytes = 0;
     for (size_t at = 0; at < test.flood.size(); at += 1500)
@@ -156,48 +153,42 @@ TEST_F(ReceivePathTest, BytesThatCanNeverFitAreDroppedAndCountedAndTheStreamReco
     // An unfinished frame still held is closed by the next delimiter and
     // fails to decode; the frame after it arrives intact.
     Receive(3, Concat({{0xC0}, good}));
-    ASSERT_FALSE(dispatched.empty());
-    EXPECT_EQ(DecodeFrame(dispatched.back().raw, ctx.channels[3].PacketBuf).Result, kResultOk);
+    ASSERT_FALSE(Handed().empty());
+    EXPECT_EQ(Handed().back(), On(3, kVerifyLine));
   }
 }
 
 TEST_F(ReceivePathTest, AChunkLargerThanTheBufferIsTakenInPieces) {
   ctx.channels[0].Connected = 1;
   Bytes stream;
-  const Bytes frame = Framed(Reply(0x9B, Bytes(4096, 0x11)));
+  // Each frame reports a finished good run.
+  const Bytes frame = Framed(ProgressReport(0xF0, Bytes(4096, 0x11), 0x06));
   while (stream.size() < 3 * kRxBufSize) stream = Concat({stream, frame});
   Receive(0, stream);
-  EXPECT_EQ(dispatched.size(), stream.size() / frame.size());
+  EXPECT_EQ(static_cast<size_t>(ctx.channels[0].OkCount), stream.size() / frame.size());
   EXPECT_EQ(ctx.channels[0].RxDroppedBytes, 0u);
 }
 
 TEST_F(ReceivePathTest, AHandlerThatReentersTheReceivePathLosesNoFrame) {
-  // A box in a handler runs a nested event loop, which delivers more bytes
-  // of the same channel before the handler returns.
-  ctx.channels[0].Connected = 1;
-  const Bytes f1 = Framed(Reply(1, {6, 0}));
-  const Bytes f2 = Framed(Reply(2, {6, 0}));
-  const Bytes f3 = Framed(Reply(3, {6, 0}));
-  const Bytes f4 = Framed(Reply(4, {6, 0}));
+  // A nested event loop inside a handler (here the beep of an acknowledged
+  // lock-bit write) delivers more bytes of the same channel before the
+  // handler returns.
+  Channel& ch = ctx.channels[0];
+  ch.Connected = 1;
+  ch.Busy = 1;
+  ch.StepState = StepWriteConfig;
+  const Bytes ack = Framed(Reply(0x93, {0, 0}));
   bool nested = false;
-  ctx.later.DispatchResponse = [&](Context& c, int channel, std::span<const uint8_t> raw) {
-    const Bytes before(raw.begin(), raw.end());
-    if (!nested) {
-      nested = true;
-      OnReceiveData(c, channel, Concat({f3, Bytes(f4.begin(), f4.begin() + 4)}));
-    }
-    // The frame this handler holds is still whole after the nested delivery,
-    // and no other frame was handed on meanwhile.
-    EXPECT_EQ(Bytes(raw.begin(), raw.end()), before);
-    dispatched.push_back({channel, before});
+  ctx.beep = [&] {
+    if (nested) return;
+    nested = true;
+    Receive(0, Concat({kErase, Bytes(kVerify.begin(), kVerify.begin() + 4)}));
   };
-  Receive(0, Concat({f1, f2}));
-  Receive(0, Bytes(f4.begin() + 4, f4.end()));
-  ASSERT_EQ(dispatched.size(), 4u);
-  EXPECT_EQ(dispatched[0].raw, RawOf(f1));
-  EXPECT_EQ(dispatched[1].raw, RawOf(f2));
-  EXPECT_EQ(dispatched[2].raw, RawOf(f3));
-  EXPECT_EQ(dispatched[3].raw, RawOf(f4));
+  Receive(0, Concat({ack, kBlank}));
+  Receive(0, Bytes(kVerify.begin() + 4, kVerify.end()));
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(Handed(), (std::vector<std::string>{On(0, "操作成功！"), On(0, kBlankLine), On(0, kEraseLine),
+                                                On(0, kVerifyLine)}));
 }
 
 TEST_F(ReceivePathTest, AReceiveErrorDropsTheBytesAndStopsTiming) {
@@ -214,8 +205,7 @@ TEST_F(ReceivePathTest, AReceiveErrorDropsTheBytesAndStopsTiming) {
   EXPECT_EQ(ch.StepState, 23);
   EXPECT_EQ(ctx.controls.Gauges[5].Position, 40);
   Receive(5, Bytes(frame.begin() + 6, frame.end()));
-  EXPECT_TRUE(dispatched.empty());  // the torn remainder is not a frame
-  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(Lines().empty());  // the torn remainder is not a frame
 }
 
 TEST_F(ReceivePathTest, HangUpClosesUnlinksAndShrinksThePortList) {
@@ -318,7 +308,7 @@ TEST_F(ReceivePathTest, AChannelOutsideTheTenIsIgnored) {
     OnReceiveError(ctx, channel, 1);
     OnRequestHangup(ctx, channel);
   }
-  EXPECT_TRUE(dispatched.empty());
+  EXPECT_TRUE(Lines().empty());
 }
 
 }  // namespace

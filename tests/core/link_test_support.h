@@ -47,6 +47,17 @@ inline Bytes Reply(uint8_t code, const Bytes& payload) {
   return packet;
 }
 
+// A progress report: FD, phase, run result, progress and total (both 0),
+// the check byte that makes the eight add up to 0, then any tail bytes.
+inline Bytes ProgressReport(uint8_t phase, const Bytes& tail = {}, uint8_t runResult = 0) {
+  Bytes packet = {0xFD, phase, runResult, 0, 0, 0, 0, 0};
+  uint8_t sum = 0;
+  for (uint8_t b : packet) sum = static_cast<uint8_t>(sum + b);
+  packet[7] = static_cast<uint8_t>(0x100 - sum);
+  packet.insert(packet.end(), tail.begin(), tail.end());
+  return packet;
+}
+
 // An identity reply packet carrying text, with the stated length n.
 inline Bytes IdentityPacket(const std::string& text, size_t statedLength) {
   Bytes packet(28 + text.size() + 1, 0);

@@ -69,8 +69,8 @@ TEST_F(PacketBuilderTest, ImageBlocksComeFromTheirBaseAndBlockIndex) {
        [&] { return DownloadMainBlock(*ctx, 0, 8); }, Header(0x55, 8, 4096), 0x3100},
       {"ProgramBslBlock 4 from 0x1000", [&] { return ProgramBslBlock(*ctx, 0, 4); }, Header(0x9A, 4, 4096),
        0x2000},
-      {"ProgramInfoBlock takes block 0x35 from InfoFlashStart", [&] { return ProgramInfoBlock(*ctx, 0); },
-       Header(0x93, 0x35, 4096), 0x1800 + 0x35 * 1024},
+      {"ProgramInfoBlock takes the information memory itself", [&] { return ProgramInfoBlock(*ctx, 0); },
+       Header(0x93, 0x35, 4096), 0x1800},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

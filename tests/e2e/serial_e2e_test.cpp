@@ -9,12 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
+#include "chips/chip_selection.h"
 #include "e2e_support.h"
 #include "link/channels.h"
 #include "link/connection_file.h"
 #include "link/port_discovery.h"
 #include "linux_port_lister.h"
+#include "ops/engine_commands.h"
 #include "qt_serial_port.h"
 
 namespace quorlin::e2e {
@@ -66,10 +69,8 @@ TEST(SerialAdapter, AProgrammerThatVanishesIsAHangUp) {
   WriteConnectionFile(dir.path(), {staying.Paths()[0], staying.Paths()[1], leaving.Paths()[0]});
   SerialContext serial(dir.path());
   Context& ctx = *serial.ctx;
-  std::vector<int> replies;
-  ctx.later.DispatchResponse = [&](Context&, int channel, std::span<const uint8_t>) {
-    replies.push_back(channel);
-  };
+  std::string error;
+  ASSERT_TRUE(SelectChipByName(ctx, "MSP430F149x", error)) << error;
 
   BitBtnFindDevClick(ctx);
   ASSERT_TRUE(WaitFor([&] { return serial.Connected() == 3; }));
@@ -79,10 +80,17 @@ TEST(SerialAdapter, AProgrammerThatVanishesIsAHangUp) {
   EXPECT_EQ(ctx.controls.ComboBoxCOM.Items,
             (std::vector<std::string>{staying.Paths()[0], staying.Paths()[1]}));
 
-  // The others carry on.
-  ResetProgXClick(ctx);
-  ASSERT_TRUE(WaitFor([&] { return replies.size() == 2; }));
-  EXPECT_EQ(replies, (std::vector<int>{0, 1}));
+  // The others carry on: each starts its erase and ends it with a line.
+  const size_t before = ctx.panel.Lines().size();
+  SpdBtnEraseClick(ctx);
+  EXPECT_EQ(ctx.channels[2].Busy, 0);
+  ASSERT_TRUE(WaitFor([&] { return ctx.channels[0].Busy == 0 && ctx.channels[1].Busy == 0; }));
+  std::map<std::string, int> linesPerChannel;
+  for (size_t i = before; i < ctx.panel.Lines().size(); ++i) {
+    const std::string& line = ctx.panel.Lines()[i];
+    if (line.find(" C") != std::string::npos) ++linesPerChannel[line.substr(line.find(" C") + 1, 3)];
+  }
+  EXPECT_EQ(linesPerChannel, (std::map<std::string, int>{{"C1:", 2}, {"C2:", 2}}));
 }
 
 TEST(SerialAdapter, TheUpgradeModelIsHandedToTheFirmwareUpgrade) {

@@ -3,6 +3,7 @@
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "link/receive_path.h"
+#include "ops/response_dispatch.h"
 #include "state/context.h"
 
 namespace quorlin {
@@ -13,7 +14,7 @@ void RouteFrame(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
     if (HandleIdentityReply(ctx, channel, rawFrame) == IdentityOutcome::UpgradeModel)
       RunLater(ctx.later.StartFirmwareUpgrade, ctx, channel);
   } else {
-    RunLater(ctx.later.DispatchResponse, ctx, channel, rawFrame);
+    DispatchResponse(ctx, channel, rawFrame);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "ops/watchdog.h"
 #include "state/context.h"
 #include "state/text_format.h"
 
@@ -97,7 +98,7 @@ void Timer2Timer(Context& ctx) {
 }
 
 void Timer1Timer(Context& ctx) {
-  RunLater(ctx.later.WatchdogTick, ctx);
+  WatchdogTick(ctx);
   SearchTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;

@@ -1,5 +1,6 @@
 #include "chips/chip_selection.h"
 
+#include "chips/chip_options.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
 #include "image/driver_file.h"
@@ -97,7 +98,7 @@ void MCUNameEditChange(Context& ctx) {
 
   if (IsMspm0Family(s.FamilyCode)) {
     c.SpBtnFsctRst.Visible = true;
-    RunLater(ctx.later.ApplyMspm0Options, ctx);
+    ApplyMspm0Options(ctx);
     c.LabelMF.Text = Format("MainF:0x%.5X~0x%.5X", s.MainFlashStart, s.MainFlashEnd);
     c.FlashLabel.Text = Format("%dK Bytes.", s.FlashSizeKB);
     c.LabelIF.Text = Format("NONMAIN:0x%.4X~0x%.4X", s.InfoFlashStart, s.InfoFlashEnd);
@@ -106,7 +107,7 @@ void MCUNameEditChange(Context& ctx) {
     c.SpBtnFsctRst.Visible = false;
     const bool infoOptionAvailable = InfoOptionAvailable(s);
     CompleteChipMap(s);
-    RunLater(ctx.later.ApplyMsp430Options, ctx, infoOptionAvailable);
+    ApplyMsp430Options(ctx, infoOptionAvailable);
     c.LabelMF.Text = Format("MainF:0x%.5X~0x%.5X", s.MainFlashStart, s.MainFlashEnd);
     c.FlashLabel.Text = Format("%dK Bytes.", s.FlashSizeKB);
     c.LabelIF.Text = s.InfoSegCount != 0

@@ -24,8 +24,12 @@ void SetBits(uint8_t& flags, uint8_t bits, bool on) {
 
 void CollectMspm0Options(Context& ctx) {
   AppState& s = ctx.state;
-  // Also rebuilds the NONMAIN view, which sets ChkBoxEnInfoEP read below.
+  // The request also rebuilds the NONMAIN view, and that rebuild unticks
+  // ChkBoxEnInfoEP (ticking it only for a read-protect request). The
+  // operator's tick for this operation must survive it.
+  const bool operatorTick = ctx.controls.ChkBoxEnInfoEP.Checked;
   WriteReadProtectionRequest(ctx);
+  if (operatorTick) ctx.controls.ChkBoxEnInfoEP.Checked = true;
   s.FuseMode = 0;
   s.EraseAreas = kEraseAreasAll;
   s.EraseCtlWord = 0;

@@ -61,8 +61,8 @@ enum class ChipOperation : uint16_t {
 [[nodiscard]] bool ProgramMainBlock(Context& ctx, int channel, uint16_t blockIndex);
 // The image block from address 0x1000.
 [[nodiscard]] bool ProgramBslBlock(Context& ctx, int channel, uint16_t blockIndex);
-// Selector 0x35, Info form: the image block from InfoFlashStart with 0x35 as
-// the block index.
+// Selector 0x35, Info form: the 4096 image bytes of the information memory,
+// from InfoFlashStart (rounded down to 16).
 [[nodiscard]] bool ProgramInfoBlock(Context& ctx, int channel);
 // Selector 0x35, NONMAIN form: ParamBlock, the first 1024 NonmainImage bytes,
 // 32 zero bytes and the driver's NONMAIN section.

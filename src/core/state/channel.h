@@ -61,6 +61,9 @@ struct Channel {
   uint8_t AutoSequence = 0;
   int32_t OkCount = 0;
   int32_t NgCount = 0;
+  // The code of the last result line posted for this channel; -1 for none
+  // since a front end last cleared it.
+  int16_t LastResultCode = -1;
 };
 
 }  // namespace quorlin

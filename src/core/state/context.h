@@ -29,15 +29,7 @@ using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 struct LaterSteps {
   std::function<void(Context&)> LoadFirmwareFile;  // firmware file check, sets FirmwareFileOk
   std::function<void(Context&)> LoadLogConfig;     // log configuration
-  std::function<void(Context&)> WatchdogTick;      // per-channel time-out tick
   std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
-
-  // Chip selection.
-  // The option controls of an applied MSP430 or DRV91 chip. The chip map is
-  // already complete; infoOptionAvailable is InfoOptionAvailable as phase 1 left it.
-  std::function<void(Context&, bool infoOptionAvailable)> ApplyMsp430Options;
-  // The option controls of an applied MSPM0 chip.
-  std::function<void(Context&)> ApplyMspm0Options;
 
   // Object file loading.
   // After an image load: the main-flash view, then the information view
@@ -48,8 +40,12 @@ struct LaterSteps {
   // A programmer that answered with the upgrade model: start its firmware
   // upgrade (does nothing when the firmware file is not usable).
   std::function<void(Context&, int channel)> StartFirmwareUpgrade;
-  // A raw frame received on a connected channel, in arrival order.
-  std::function<void(Context&, int channel, std::span<const uint8_t> rawFrame)> DispatchResponse;
+};
+
+// Log files whose failed write has been shown to the operator; cleared by the
+// next write of that log that succeeds.
+struct LogFailuresShown {
+  bool TotalsLog = false;
 };
 
 // Runs a LaterSteps hook when its module has installed it; the one way to call one.
@@ -78,11 +74,15 @@ struct Context {
   // name order; used when there is no connection file. Unset: none.
   std::function<std::vector<std::string>()> listFreeSerialPorts;
 
+  // The system beep of an acknowledged operation; unset: silent.
+  std::function<void()> beep;
+
   // Asks the window to close; the window then runs its close step.
   std::function<void()> closeMainWindow;
   bool mainWindowClosed = false;
   // The result file could not be written once: do not try again every tick.
   bool resultFileFailed = false;
+  LogFailuresShown logFailuresShown;
 };
 
 // A context whose ports are in-memory ports (tests, the headless tool).

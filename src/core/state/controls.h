@@ -21,6 +21,7 @@ struct CheckBox {
   bool Checked = false;
   bool Visible = true;
   bool Enabled = true;
+  int Top = 0;  // 0: wherever the window's layout puts it
 };
 
 struct RadioButton {
@@ -138,9 +139,9 @@ struct Controls {
   RadioButton RadioBtnJTAG{"JTAG", true};
   RadioButton RadioButtonSBW{"SBW"};
   RadioButton RadioBtnBSL{"BSL", false, false, false};
-  CheckBox CheckBoxFuse{"吹熔丝位（启动读保护）", false, false, false};
-  CheckBox ChkBoxEnInfoEP{"擦除/编程信息FLASH"};
-  CheckBox ChkBoxEnPrtInfoEP{"允许更改保护信息FLASH", false, true, false};
+  CheckBox CheckBoxFuse{"吹熔丝位（启动读保护）", false, false, false, 99};
+  CheckBox ChkBoxEnInfoEP{"擦除/编程信息FLASH", false, true, true, 120};
+  CheckBox ChkBoxEnPrtInfoEP{"允许更改保护信息FLASH", false, true, false, 146};
   CheckBox CheckBoxBSL{"允许擦写BSL区", false, true, false};
   CheckBox ChkBoxBSLWO{"只烧写BSL", false, true, false};
   RadioGroup RadioGrpVolt{"接口电平", {"3.3V", "1.8V"}, 0, false};
@@ -185,6 +186,15 @@ struct Controls {
   MenuItem CheckFuse1{"&Check Fuse-检查熔丝"};
   MenuItem BlewFuse1{"Blew &Fuse-吹熔丝", false};
   MenuItem ReadBSLMemory1{"Read BSL Memory-读BSL"};
+
+  // PopupMenu3 of the information view: byte editing for an MSP430, NONMAIN
+  // region files for an MSPM0.
+  MenuItem PopEditOB{"&Edit One Byte"};
+  MenuItem PopEditFS{"&Fill with string"};
+  MenuItem FillIn0x001{"Fill In 0x00"};
+  MenuItem PopF0xFF{"Fill in 0xFF"};
+  MenuItem LoadNONMAINData1{"Load NONMAIN Data", false};
+  MenuItem SaveNONMAINData1{"Save NONMAIN Data", false};
 
   // Status bar and the file label above the pages.
   std::array<std::string, 3> StatusPanels{"文件校验和：", "芯片校验和：", ""};

@@ -13,6 +13,10 @@ namespace quorlin {
 // unsigned (so "4294967295", "0xFFFFFFFF" and "-1" are all 0xFFFFFFFF).
 std::optional<uint32_t> ParseInteger32(std::string_view text);
 
+// The low 32 bits of a 64-bit integer text (decimal or 0x hexadecimal), or
+// nothing when text is not such an integer.
+std::optional<uint32_t> ParseInteger64Low32(std::string_view text);
+
 // The conversion error that aborts a command, quoting the text.
 std::string ConversionErrorText(std::string_view text);
 

@@ -108,6 +108,8 @@ inline constexpr uint8_t kStatusNotErased = 0x04;
 inline constexpr uint8_t kStatusReadProtected = 0x10;
 inline constexpr uint8_t kStatusWriteProtected = 0x13;
 inline constexpr uint8_t kStatusNotBlank = 0x15;  // blank check, under the top bit
+// Set on a blank-check status when the chip is also protected.
+inline constexpr uint8_t kStatusProtectedBit = 0x80;
 inline constexpr uint8_t kResultFrameError = 0x20;
 inline constexpr uint8_t kResultPacketCheckError = 0x23;
 inline constexpr uint8_t kStatusUnknownCommand = 0x25;
@@ -134,6 +136,9 @@ inline constexpr uint8_t kStatusUsbError = 0xE0;
 inline constexpr uint8_t kStatusBslDetailedError = 0xBA;
 inline constexpr uint8_t kStatusBslFirst = 0xC1;  // 0xC1..0xCB, then 0xD1..0xD5
 inline constexpr uint8_t kStatusBslLast = 0xD5;
+// From here on the codes are the MSPM0 table's own; below it an MSPM0 shares
+// the device table (but for kStatusBslDetailedError).
+inline constexpr uint8_t kStatusMspm0TableFirst = 0xC0;
 
 // Payload layouts.
 inline constexpr size_t kParamBlockSize = 96;

@@ -1,0 +1,278 @@
+// quorlin-cli run: the window's operations on every connected programmer,
+// without the window. Start-up, the device search, the chip, the file and the
+// operator's settings as the window has them, then each OP in order.
+
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "state/context.h"
+#include "app/control_registry.h"
+#include "app/startup.h"
+#include "app_timers.h"
+#include "chips/chip_selection.h"
+#include "link/channels.h"
+#include "cli_support.h"
+#include "commands.h"
+#include "image/object_file_load.h"
+#include "linux_port_lister.h"
+#include "qt_serial_port.h"
+#include "run_display.h"
+#include "run_ops.h"
+
+namespace quorlin::cli {
+namespace {
+
+constexpr int kDefaultWaitMs = 3000;
+constexpr int kDisplayPeriodMs = 100;
+
+constexpr const char* kRunUsage =
+    "usage: quorlin-cli run --program-dir DIR --chip NAME --file F [--set CONTROL=VALUE]... [--json] "
+    "[--wait-ms N] OP...";
+
+// Boxes go to stderr and take the scripted default answer.
+class RunPrompter : public ScriptedPrompter {
+ public:
+  BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) override {
+    std::fprintf(stderr, "quorlin-cli: box: %s\n", text.c_str());
+    return ScriptedPrompter::ShowBox(kind, text, buttons);
+  }
+};
+
+struct OpRequest {
+  const RunOp* Op;
+  std::string Value;
+};
+
+struct ChannelRun {
+  std::string Port;
+  bool Ran = false;
+  bool Failed = false;
+  std::optional<int> LastResultCode;
+};
+
+struct RunRequest {
+  std::string ProgramDir;
+  std::string Chip;
+  std::string File;
+  std::vector<std::string> Settings;
+  bool Json = false;
+  int WaitMs = kDefaultWaitMs;
+  std::map<std::string, std::string> Options;
+  std::vector<OpRequest> Ops;
+};
+
+// Parses the arguments; an empty error means a complete request.
+RunRequest ParseRun(Arguments args, std::string& error) {
+  RunRequest request;
+  const auto programDir = TakeOption(args, "--program-dir", error);
+  const auto chip = TakeOption(args, "--chip", error);
+  const auto file = TakeOption(args, "--file", error);
+  const auto wait = TakeOption(args, "--wait-ms", error);
+  request.Settings = TakeRepeatedOption(args, "--set", error);
+  request.Json = TakeFlag(args, "--json");
+  for (const RunOption& option : RunOptions())
+    if (const auto value = TakeOption(args, option.Name, error)) request.Options[option.Name] = *value;
+  if (!error.empty()) return request;
+  if (!programDir || !chip || !file || args.empty()) {
+    error = kRunUsage;
+    return request;
+  }
+  request.ProgramDir = *programDir;
+  request.Chip = *chip;
+  request.File = *file;
+  if (wait && !ParseWaitMs(*wait, request.WaitMs)) {
+    error = "--wait-ms needs a number of milliseconds from 0 to " + std::to_string(kMaxWaitMs);
+    return request;
+  }
+  for (const std::string& word : args) {
+    std::string_view value;
+    const RunOp* op = word.starts_with("--") ? nullptr : FindRunOp(word, value);
+    if (op == nullptr) {
+      error = "unknown operation or option: " + word;
+      return request;
+    }
+    request.Ops.push_back({op, std::string(value)});
+  }
+  for (const std::string& setting : request.Settings) {
+    if (setting.find('=') == std::string::npos) {
+      error = "--set needs CONTROL=VALUE: " + setting;
+      return request;
+    }
+  }
+  return request;
+}
+
+bool AllIdle(const Context& ctx) {
+  for (const Channel& ch : ctx.channels)
+    if (ch.Busy) return false;
+  return true;
+}
+
+// A chain that ended red, or that a receive error abandoned mid-step.
+bool EndedFailed(const Context& ctx, int k) {
+  return ctx.controls.Gauges[k].Colour == GaugeColour::Red || ctx.channels[k].StepState != StepIdle;
+}
+
+QJsonObject JsonReport(const Context& ctx, const std::vector<ChannelRun>& runs, int exitCode) {
+  QJsonArray channels;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const ChannelRun& run = runs[k];
+    const Channel& ch = ctx.channels[k];
+    QJsonObject entry;
+    entry["Channel"] = static_cast<int>(k + 1);
+    entry["Port"] = QString::fromStdString(run.Port);
+    entry["Connected"] = ch.Connected != 0;
+    entry["Outcome"] = !run.Ran ? "idle" : run.Failed ? "failed" : "good";
+    entry["LastResultCode"] = run.LastResultCode ? QJsonValue(*run.LastResultCode) : QJsonValue();
+    QJsonArray lines;
+    for (const std::string& line : ChannelLines(ctx, static_cast<int>(k)))
+      lines.append(QString::fromStdString(line));
+    entry["Lines"] = lines;
+    entry["OkCount"] = ch.OkCount;
+    entry["NgCount"] = ch.NgCount;
+    channels.append(entry);
+  }
+  QJsonObject out;
+  out["Channels"] = channels;
+  out["TotalOk"] = ctx.state.TotalOk;
+  out["TotalNg"] = ctx.state.TotalNg;
+  out["ExitCode"] = exitCode;
+  return out;
+}
+
+class Run {
+ public:
+  explicit Run(RunRequest request)
+      : request_(std::move(request)),
+        ctx_(std::make_unique<Context>(prompter_, clock_, platform::MakeQtSerialPorts())),
+        session_{*ctx_, request_.Options},
+        timers_(*ctx_) {
+    platform::BindQtSerialPorts(*ctx_);
+    ctx_->listFreeSerialPorts = [] { return platform::ListFreeSerialPorts(); };
+    live_ = !request_.Json && isatty(STDOUT_FILENO);
+    if (!request_.Json && !live_) ctx_->panel.SetObserver([this] { printer_.PrintNew(*ctx_); });
+  }
+  ~Run() { CloseAllPorts(*ctx_); }
+
+  int Execute() {
+    FormShow(*ctx_, request_.ProgramDir, {});
+    timers_.StartTimer1();
+    timers_.StartTimer2();
+    RunEventLoopUntil([this] { return !ctx_->state.StartupPending && SearchSettled(*ctx_); },
+                      request_.WaitMs);
+    if (const int code = Prepare(); code != kExitOk) return code;
+
+    runs_.resize(std::min<size_t>(ctx_->state.ChannelCount, kChannelCount));
+    for (size_t k = 0; k < runs_.size(); ++k)
+      runs_[k].Port = k < ctx_->controls.ComboBoxCOM.Items.size() ? ctx_->controls.ComboBoxCOM.Items[k] : "";
+    std::optional<LiveDisplay> display;
+    if (live_) display.emplace(PortsOf(runs_));
+    for (const OpRequest& request : request_.Ops) {
+      if (const int code = RunOne(request, display); code != kExitOk) return Finish(code);
+    }
+    return Finish(Verdict());
+  }
+
+ private:
+  // Chip, file and settings; kExitUsage with a message on bad input.
+  int Prepare() {
+    std::string error;
+    if (!SelectChipByName(*ctx_, request_.Chip, error)) return Fail(error);
+    prompter_.QueueFileAnswer({true, request_.File, 1});
+    const ObjectFileLoad load = LoadObjectFile(*ctx_);
+    if (load.Result != ObjectFileLoad::Outcome::Loaded)
+      return Fail("cannot load " + request_.File + (load.Error.empty() ? "" : ": " + load.Error));
+    for (const std::string& setting : request_.Settings) {
+      const size_t eq = setting.find('=');
+      const std::string reason = SetControl(*ctx_, setting.substr(0, eq), setting.substr(eq + 1));
+      if (!reason.empty()) return Fail("--set " + setting + ": " + reason);
+    }
+    for (const OpRequest& request : request_.Ops)
+      if (request.Op->Check != nullptr && !request.Op->Check(session_, request.Value, error))
+        return Fail(std::string(request.Op->Name) + ": " + error);
+    return kExitOk;
+  }
+
+  int RunOne(const OpRequest& request, std::optional<LiveDisplay>& display) {
+    for (Channel& ch : ctx_->channels) ch.LastResultCode = -1;
+    std::string error;
+    if (!request.Op->Start(session_, request.Value, error))
+      return Fail(std::string(request.Op->Name) + ": " + error);
+    std::vector<bool> started(runs_.size());
+    for (size_t k = 0; k < runs_.size(); ++k) started[k] = ctx_->channels[k].Busy != 0;
+    if (display) {
+      QTimer redraw;
+      QObject::connect(&redraw, &QTimer::timeout, [&] { display->Draw(*ctx_); });
+      redraw.start(kDisplayPeriodMs);
+      RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
+      display->Draw(*ctx_);
+    } else {
+      RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
+    }
+    for (size_t k = 0; k < runs_.size(); ++k) {
+      if (!started[k]) continue;
+      ChannelRun& run = runs_[k];
+      const bool failed = EndedFailed(*ctx_, static_cast<int>(k));
+      run.Ran = true;
+      run.Failed = run.Failed || failed;
+      const int code = ctx_->channels[k].LastResultCode;
+      run.LastResultCode = code >= 0 ? std::optional<int>(code)
+                           : failed  ? std::nullopt
+                                     : std::optional<int>(0);
+    }
+    if (request.Op->Finish != nullptr && !request.Op->Finish(session_, error)) {
+      std::fprintf(stderr, "quorlin-cli: %s: %s\n", request.Op->Name, error.c_str());
+      outputFailed_ = true;
+    }
+    return kExitOk;
+  }
+
+  int Verdict() const {
+    bool anyConnected = false;
+    for (size_t k = 0; k < runs_.size(); ++k) {
+      if (!ctx_->channels[k].Connected && !runs_[k].Ran) continue;
+      anyConnected = true;
+      if (runs_[k].Failed || !runs_[k].Ran) return kExitFailure;
+    }
+    return anyConnected && !outputFailed_ ? kExitOk : kExitFailure;
+  }
+
+  int Finish(int exitCode) {
+    if (request_.Json) PrintJson(JsonReport(*ctx_, runs_, exitCode));
+    return exitCode;
+  }
+
+  static std::vector<std::string> PortsOf(const std::vector<ChannelRun>& runs) {
+    std::vector<std::string> ports;
+    for (const ChannelRun& run : runs) ports.push_back(run.Port);
+    return ports;
+  }
+
+  RunRequest request_;
+  RunPrompter prompter_;
+  SystemClock clock_;
+  std::unique_ptr<Context> ctx_;
+  RunSession session_;
+  platform::AppTimers timers_;
+  bool live_ = false;
+  PanelPrinter printer_;
+  std::vector<ChannelRun> runs_;
+  bool outputFailed_ = false;
+};
+
+}  // namespace
+
+int RunRun(const Arguments& arguments) {
+  std::string error;
+  RunRequest request = ParseRun(arguments, error);
+  if (!error.empty()) return Fail(error);
+  Run run(std::move(request));
+  return run.Execute();
+}
+
+}  // namespace quorlin::cli

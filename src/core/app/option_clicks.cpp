@@ -1,0 +1,26 @@
+#include "app/option_clicks.h"
+
+#include "state/context.h"
+
+namespace quorlin {
+
+void CheckBoxCtrlClick(Context& ctx) {
+  ctx.controls.SpinEditNum.Enabled = ctx.controls.CheckBoxCtrl.Checked;
+}
+
+void CheckBoxAutClick(Context& ctx) {
+  const bool on = ctx.controls.CheckBoxAut.Checked;
+  ctx.controls.SpinEditIn.Enabled = on;
+  ctx.controls.SpinEditOut.Enabled = on;
+}
+
+void ClearInformation1Click(Context& ctx) {
+  ClearInfo(ctx);
+}
+
+bool KeyStartsAutoProgramming(const Context& ctx, int key) {
+  const bool startKey = key == ' ' || key == '\r' || key == '\n';
+  return startKey && ctx.state.ImageLoaded != 0 && ctx.state.ChipChosen != 0;
+}
+
+}  // namespace quorlin

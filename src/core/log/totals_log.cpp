@@ -1,0 +1,20 @@
+#include "log/totals_log.h"
+
+#include "state/context.h"
+#include "state/text_format.h"
+#include "log/log_files.h"
+
+namespace quorlin {
+
+void AddTotalsLine(Context& ctx) {
+  AppState& s = ctx.state;
+  s.TotalLines += 1;
+  AddInfoText(ctx, Format(">---------- Total OK Number is : %d, NG is %d ----------", s.TotalOk, s.TotalNg));
+  if (s.TotalLines < kTotalsLinesPerLog) return;
+  s.TotalLines = 0;
+  const std::string path = s.ProgramDir + "ZunSTX_" + LogFileStamp(ctx.clock.Now()) + ".log";
+  NoteLogWrite(ctx, ctx.logFailuresShown.TotalsLog, path,
+               WriteLogLines(path, ctx.panel.Lines(), LogWriteMode::Replace));
+}
+
+}  // namespace quorlin

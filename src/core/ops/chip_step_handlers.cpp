@@ -1,0 +1,179 @@
+#include <array>
+#include <string>
+
+#include "link/channels.h"
+#include "link/command_packets.h"
+#include "ops/result_texts.h"
+#include "ops/step_handlers.h"
+#include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/byte_order.h"
+#include "wire/protocol.h"
+#include "wire/step_codes.h"
+
+namespace quorlin {
+namespace {
+
+// A verify reply must reach the last check field it carries.
+constexpr size_t kVerifyReplyMinSize = verify_reply::kMspm0Check16 + 2;
+
+const std::string kAutoRunRule(36, '-');
+
+void GoodEnd(Context& ctx, int channel) {
+  FinishChannel(ctx, channel, false);
+}
+
+// The end of an automatic run that ended good: remembered so that the next
+// run moves the serial number on.
+void AutoRunSucceeded(Context& ctx) {
+  ctx.state.AutoRunEndedGood = 1;
+}
+
+void OnBlankCheck(Context& ctx, int channel, const Reply& reply) {
+  if (IsGoodResult(reply.Result)) {
+    PostChannelMessage(ctx, channel, "Chip is Blank!");
+    GoodEnd(ctx, channel);
+    return;
+  }
+  const uint8_t code = reply.Result & static_cast<uint8_t>(~kStatusProtectedBit);
+  if (code == kStatusNotBlank) {
+    PostChannelMessage(ctx, channel, "Chip is not blank!");
+    FinishChannel(ctx, channel, true);
+    return;
+  }
+  if (code == kStatusReadProtected || code == kStatusWriteProtected)
+    PostChannelMessage(ctx, channel, "Chip ihas protected, Do chip Erasing...");
+  ReportResult(ctx, reply.Result, channel);
+}
+
+void OnErase(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  PostChannelMessage(ctx, channel, "Chip has been erased!");
+  if (ctx.channels[channel].AutoSequence)
+    StartProgramMain(ctx, channel);
+  else
+    GoodEnd(ctx, channel);
+}
+
+// After the main-flash block loop: program info, program BSL, verify (in an
+// automatic run) or the good end, whichever applies first.
+void ContinueAfterMainFlash(Context& ctx, int channel) {
+  if (ctx.state.ProgInfoStep)
+    StartProgramInfo(ctx, channel);
+  else if (ctx.state.ProgBslStep)
+    StartProgramBsl(ctx, channel);
+  else if (ctx.channels[channel].AutoSequence)
+    StartVerify(ctx, channel);
+  else
+    GoodEnd(ctx, channel);
+}
+
+void OnProgramMain(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  Channel& ch = ctx.channels[channel];
+  ch.BlockIndex = static_cast<uint16_t>(ch.BlockIndex + kBlockKB);
+  SetGaugePosition(ctx, channel, ch.BlockIndex + 1);
+  if (ch.BlockIndex < ch.BlockTotal) {
+    AwaitAnswer(ProgramMainBlock(ctx, channel, ch.BlockIndex));
+    return;
+  }
+  PostChannelMessage(ctx, channel, "Main Flash Programming Success!");
+  ContinueAfterMainFlash(ctx, channel);
+}
+
+void OnProgramInfo(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  PostChannelMessage(ctx, channel, "Info Data Programming Success!");
+  if (ctx.state.ProgBslStep)
+    StartProgramBsl(ctx, channel);
+  else if (ctx.channels[channel].AutoSequence)
+    StartVerify(ctx, channel);
+  else
+    GoodEnd(ctx, channel);
+}
+
+void OnProgramBsl(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  PostChannelMessage(ctx, channel, "BSL Memory Programming Success!");
+  if (ctx.channels[channel].AutoSequence)
+    StartVerifyAfterBsl(ctx, channel);
+  else
+    GoodEnd(ctx, channel);
+}
+
+// The programmer's checks of the chip against the image's, in the reply
+// shape of the chip family and interface.
+bool VerifyMatches(const Context& ctx, std::span<const uint8_t> packet) {
+  if (packet.size() < kVerifyReplyMinSize) return false;
+  const AppState& s = ctx.state;
+  if (!s.IsMSPM0)
+    return GetLe16(packet, verify_reply::kSum16) == s.MainAcc16 &&
+           GetLe16(packet, verify_reply::kCheck16) == s.MainCrc16;
+  if ((s.IfaceFlags & kIfaceInterfaceBits) == 0)
+    return GetLe16(packet, verify_reply::kSum16) == s.MainAcc16 &&
+           GetLe16(packet, verify_reply::kMspm0Check16) == s.MainCrc16;
+  const uint32_t crc =
+      (uint32_t{GetLe16(packet, verify_reply::kCrc32High)} << 16) | GetLe16(packet, verify_reply::kCrc32Low);
+  return crc == s.ImageCrc32;
+}
+
+void OnVerify(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  if (!VerifyMatches(ctx, reply.Packet)) return ReportResult(ctx, kResultVerifyMismatch, channel);
+  PostChannelMessage(ctx, channel, "Main Flash Verification Success!");
+  const bool automatic = ctx.channels[channel].AutoSequence != 0;
+  if (!ctx.state.IsMSPM0) {
+    GoodEnd(ctx, channel);
+    if (automatic) {
+      PostChannelMessage(ctx, channel, "Programming Success!");
+      AutoRunSucceeded(ctx);
+    }
+    return;
+  }
+  if (!automatic) return GoodEnd(ctx, channel);
+  if (ctx.state.NonmainEnable) return StartWriteNonmain(ctx, channel);
+  PostChannelMessage(ctx, channel, "Programming Success!");
+  GoodEnd(ctx, channel);
+  AutoRunSucceeded(ctx);
+}
+
+void OnWriteConfig(Context& ctx, int channel, const Reply& reply) {
+  if (!ctx.state.IsMSPM0) {
+    // Lock bits: only the programmer's "fuse blown" counts as done.
+    if (reply.Result != kStatusFuseBlown) return ReportResult(ctx, reply.Result, channel);
+    PostChannelMessage(ctx, channel, "Fuse has been Blown!");
+    return GoodEnd(ctx, channel);
+  }
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  PostChannelMessage(ctx, channel, "NONMAIN Data programming Success!!");
+  if (!ctx.channels[channel].AutoSequence) return GoodEnd(ctx, channel);
+  PostChannelMessage(ctx, channel, "Auto-Program Success!");
+  AddInfoText(ctx, kAutoRunRule);
+  GoodEnd(ctx, channel);
+  AutoRunSucceeded(ctx);
+}
+
+void OnDssm(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  PostChannelMessage(ctx, channel, "Command Executed Successfully!");
+  GoodEnd(ctx, channel);
+}
+
+constexpr std::array<StepHandler, 8> kChipStepHandlers{{
+    {StepBlankCheck, OnBlankCheck},
+    {StepErase, OnErase},
+    {StepProgramMain, OnProgramMain},
+    {StepVerify, OnVerify},
+    {StepWriteConfig, OnWriteConfig},
+    {StepProgramInfo, OnProgramInfo},
+    {StepProgramBsl, OnProgramBsl},
+    {StepDssm, OnDssm},
+}};
+
+}  // namespace
+
+std::span<const StepHandler> ChipStepHandlers() {
+  return kChipStepHandlers;
+}
+
+}  // namespace quorlin

@@ -1,0 +1,119 @@
+#include "ops/engine_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "image/driver_file.h"
+#include "link/collect_settings.h"
+#include "ops/serial_numbers.h"
+#include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/step_codes.h"
+
+namespace quorlin {
+namespace {
+
+constexpr CommandNeeds kChipOnly{};
+constexpr CommandNeeds kChipAndFile{.File = true};
+
+void InformationBox(Context& ctx, const char* text) {
+  ctx.prompter.ShowBox(BoxKind::Information, text, BoxButtons::Ok);
+}
+
+}  // namespace
+
+bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
+  if (!ctx.state.ChipChosen) {
+    InformationBox(ctx, "请先选择芯片型号！");
+    return false;
+  }
+  if (needs.File && !ctx.state.ImageLoaded) {
+    InformationBox(ctx, "请先加载目标文件！");
+    return false;
+  }
+  if (needs.Channel1 && !ctx.channels[0].Connected) {
+    InformationBox(ctx, needs.Channel1Missing);
+    return false;
+  }
+  return true;
+}
+
+void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first) {
+  const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
+  for (int k = 0; k < count; ++k) {
+    Channel& ch = ctx.channels[k];
+    ch.RxCount = 0;
+    if (rule == AutoSequenceRule::Clear) ch.AutoSequence = 0;
+    if (!ch.Busy && ch.Connected) first(ctx, k);
+  }
+}
+
+bool DriverReadyFor(Context& ctx, std::initializer_list<uint8_t> steps) {
+  std::string message;
+  for (const uint8_t step : steps) {
+    if (DriverPieceAvailable(ctx, step, message)) continue;
+    AddInfoLine(ctx, message);
+    ctx.prompter.ShowBox(BoxKind::Warning, message, BoxButtons::Ok);
+    return false;
+  }
+  return true;
+}
+
+bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first,
+                    uint8_t firstStep) {
+  if (!CheckPreconditions(ctx, needs) || !CollectSettings(ctx) || !DriverReadyFor(ctx, {firstStep}))
+    return false;
+  StartOnIdleChannels(ctx, rule, first);
+  return true;
+}
+
+void SpdBtnBlankChkClick(Context& ctx) {
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartBlankCheck, StepBlankCheck);
+}
+
+void SpdBtnEraseClick(Context& ctx) {
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartErase, StepErase);
+}
+
+void SpdBtnProgClick(Context& ctx) {
+  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartProgramMain, StepProgramMain);
+}
+
+void SpdBtnVerifyClick(Context& ctx) {
+  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartVerify, StepVerify);
+}
+
+void SpdBtnWtNoMAClick(Context& ctx) {
+  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartWriteNonmain, StepWriteConfig);
+}
+
+void SpdBtnFuseClick(Context& ctx) {
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartWriteLockBits, StepWriteConfig);
+}
+
+void AutoProg1Click(Context& ctx) {
+  if (!CheckPreconditions(ctx, kChipAndFile) || !CollectSettings(ctx)) return;
+  const AppState& s = ctx.state;
+  const uint8_t lastStep = s.IsMSPM0 && s.NonmainEnable ? StepWriteConfig : StepVerify;
+  if (!DriverReadyFor(ctx, {StepErase, StepProgramMain, StepVerify, lastStep})) return;
+  PrepareOnlineSerialNumber(ctx);
+  StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase);
+}
+
+void DSSMMASSERASE1Click(Context& ctx) {
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmMassErase, StepDssm);
+}
+
+void DSSMFactoryReset1Click(Context& ctx) {
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmFactoryReset, StepDssm);
+}
+
+void ButtonDSSMClick(Context& ctx) {
+  DSSMFactoryReset1Click(ctx);
+}
+
+void CheckFuseBtnClick(Context& ctx) {
+  CheckPreconditions(ctx, CommandNeeds{.Channel1 = true});
+}
+
+}  // namespace quorlin

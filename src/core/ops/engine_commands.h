@@ -1,0 +1,54 @@
+#pragma once
+// The window's chip commands: each checks its preconditions, runs the collect
+// step and starts its first step on every idle connected channel.
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace quorlin {
+
+struct Context;
+
+// What a command needs before it may start; checked in this order, the first
+// missing one shown in an information box.
+struct CommandNeeds {
+  bool File = false;      // an image is loaded
+  bool Channel1 = false;  // channel 1 is connected
+  const char* Channel1Missing = "请连接好设备！";
+};
+
+// A chip is chosen, then the needs above. False after the box was shown.
+bool CheckPreconditions(Context& ctx, const CommandNeeds& needs);
+
+using ChannelStarter = void (*)(Context& ctx, int channel);
+
+// The commands of these steps can be built: an MSPM0 operation needs its
+// flash driver piece. Otherwise a warning box and a panel line say why the
+// command does not start, and false is returned.
+bool DriverReadyFor(Context& ctx, std::initializer_list<uint8_t> steps);
+
+// For every channel slot of the port list in order: the received bytes are
+// dropped, single-step commands clear AutoSequence, and an idle connected
+// channel gets its first step.
+enum class AutoSequenceRule { Clear, Keep };
+void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first);
+
+// Preconditions, the collect step, the driver check of the first step, then
+// StartOnIdleChannels. False when the command did not get that far.
+bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first,
+                    uint8_t firstStep);
+
+void SpdBtnBlankChkClick(Context& ctx);
+void SpdBtnEraseClick(Context& ctx);
+void SpdBtnProgClick(Context& ctx);
+void SpdBtnVerifyClick(Context& ctx);
+void SpdBtnWtNoMAClick(Context& ctx);
+void SpdBtnFuseClick(Context& ctx);
+void AutoProg1Click(Context& ctx);
+void DSSMMASSERASE1Click(Context& ctx);
+void DSSMFactoryReset1Click(Context& ctx);
+void ButtonDSSMClick(Context& ctx);
+// "查空" of the fuse: checks its preconditions and sends nothing.
+void CheckFuseBtnClick(Context& ctx);
+
+}  // namespace quorlin

@@ -1,0 +1,46 @@
+#pragma once
+// The first step of each chip operation on one channel: set the step, post
+// its message, arm the channel with its time budget and send its command.
+// A command the port refuses is not retried; the step then times out.
+
+#include <cstdint>
+
+#include "link/dssm_commands.h"
+#include "wire/protocol.h"
+
+namespace quorlin {
+
+struct Context;
+
+// Time budgets in 50 ms ticks before the first answer.
+inline constexpr uint16_t kBlankCheckBudget = 1500;  // 75 s
+inline constexpr uint16_t kEraseBudget = 1000;       // 50 s
+inline constexpr uint16_t kStepBudget = 500;         // 25 s
+// Main flash is programmed in 4096-byte blocks; BlockIndex counts KB.
+inline constexpr uint16_t kBlockKB = kImageBlockSize / kBlockIndexBytes;
+
+void StartBlankCheck(Context& ctx, int channel);
+void StartErase(Context& ctx, int channel);
+// The erase that opens automatic programming.
+void StartAutoErase(Context& ctx, int channel);
+void StartProgramMain(Context& ctx, int channel);
+void StartVerify(Context& ctx, int channel);
+// The verify of an automatic run that programmed the BSL memory last.
+void StartVerifyAfterBsl(Context& ctx, int channel);
+void StartWriteNonmain(Context& ctx, int channel);
+void StartWriteLockBits(Context& ctx, int channel);
+void StartProgramInfo(Context& ctx, int channel);
+void StartProgramBsl(Context& ctx, int channel);
+void StartDssm(Context& ctx, int channel, DssmOperation operation);
+void StartDssmMassErase(Context& ctx, int channel);
+void StartDssmFactoryReset(Context& ctx, int channel);
+
+// A step's command has gone to the port, or the port refused it (closed, or
+// the packet could not be built whole): either way the step now waits, and a
+// refused command ends through the step's time-out.
+inline void AwaitAnswer(bool /*queued*/) {}
+
+// Sets the channel's gauge position, kept within its maximum.
+void SetGaugePosition(Context& ctx, int channel, int position);
+
+}  // namespace quorlin
