@@ -15,6 +15,9 @@ int RunChip(const Arguments& args);
 int RunMakeDriver(const Arguments& args);
 int RunLoad(const Arguments& args);
 int RunFind(const Arguments& args);
+int RunSaveProject(const Arguments& args);
+int RunProject(const Arguments& args);
+int RunSave(const Arguments& args);
 int RunRun(const Arguments& args);
 
 }  // namespace quorlin::cli

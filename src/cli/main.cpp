@@ -25,6 +25,11 @@ constexpr SubCommand kSubCommands[] = {
     {"load", quorlin::cli::RunLoad,
      "load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE"},
     {"find", quorlin::cli::RunFind, "find --program-dir DIR [--wait-ms N]"},
+    {"save-project", quorlin::cli::RunSaveProject,
+     "save-project --chip NAME --file F [--set CONTROL=VALUE]... --out P.POV"},
+    {"project", quorlin::cli::RunProject, "project P.POV"},
+    {"save", quorlin::cli::RunSave,
+     "save --chip NAME --file F (--bin OUT | --txt OUT | --bsl OUT | --nonmain OUT)"},
     {"run", quorlin::cli::RunRun,
      "run --program-dir DIR --chip NAME --file F [--set CONTROL=VALUE]... [--json] [--wait-ms N] OP..."},
 };

@@ -19,7 +19,9 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "image/object_file_load.h"
+#include "image/project_file.h"
 #include "linux_port_lister.h"
+#include "ops/project_commands.h"
 #include "qt_serial_port.h"
 #include "run_display.h"
 #include "run_ops.h"
@@ -31,8 +33,9 @@ constexpr int kDefaultWaitMs = 3000;
 constexpr int kDisplayPeriodMs = 100;
 
 constexpr const char* kRunUsage =
-    "usage: quorlin-cli run --program-dir DIR --chip NAME --file F [--set CONTROL=VALUE]... [--json] "
-    "[--wait-ms N] OP...";
+    "usage: quorlin-cli run --program-dir DIR (--chip NAME --file F | --project P.POV) [--set "
+    "CONTROL=VALUE]... "
+    "[--json] [--wait-ms N] OP...";
 
 // Boxes go to stderr and take the scripted default answer.
 class RunPrompter : public ScriptedPrompter {
@@ -59,6 +62,7 @@ struct RunRequest {
   std::string ProgramDir;
   std::string Chip;
   std::string File;
+  std::string Project;  // chip, images and settings from a project file instead
   std::vector<std::string> Settings;
   bool Json = false;
   int WaitMs = kDefaultWaitMs;
@@ -72,19 +76,23 @@ RunRequest ParseRun(Arguments args, std::string& error) {
   const auto programDir = TakeOption(args, "--program-dir", error);
   const auto chip = TakeOption(args, "--chip", error);
   const auto file = TakeOption(args, "--file", error);
+  const auto project = TakeOption(args, "--project", error);
   const auto wait = TakeOption(args, "--wait-ms", error);
   request.Settings = TakeRepeatedOption(args, "--set", error);
   request.Json = TakeFlag(args, "--json");
   for (const RunOption& option : RunOptions())
     if (const auto value = TakeOption(args, option.Name, error)) request.Options[option.Name] = *value;
   if (!error.empty()) return request;
-  if (!programDir || !chip || !file || args.empty()) {
+  const bool fromFile = chip && file && !project;
+  const bool fromProject = project && !chip && !file;
+  if (!programDir || !(fromFile || fromProject) || args.empty()) {
     error = kRunUsage;
     return request;
   }
   request.ProgramDir = *programDir;
-  request.Chip = *chip;
-  request.File = *file;
+  request.Chip = chip.value_or("");
+  request.File = file.value_or("");
+  request.Project = project.value_or("");
   if (wait && !ParseWaitMs(*wait, request.WaitMs)) {
     error = "--wait-ms needs a number of milliseconds from 0 to " + std::to_string(kMaxWaitMs);
     return request;
@@ -157,7 +165,8 @@ class Run {
     live_ = !request_.Json && isatty(STDOUT_FILENO);
     if (!request_.Json && !live_) ctx_->panel.SetObserver([this] { printer_.PrintNew(*ctx_); });
   }
-  ~Run() { CloseAllPorts(*ctx_); }
+  // Closing as the window closes: the ports, then this run's log.
+  ~Run() { FormClose(*ctx_); }
 
   int Execute() {
     FormShow(*ctx_, request_.ProgramDir, {});
@@ -179,14 +188,26 @@ class Run {
   }
 
  private:
-  // Chip, file and settings; kExitUsage with a message on bad input.
-  int Prepare() {
+  // Chip and file, or the project; kExitUsage with a message on bad input.
+  int LoadSetup() {
+    if (!request_.Project.empty()) {
+      const int result = LoadProjectFromPath(*ctx_, request_.Project).Result;
+      if (result == kProjectOk) return kExitOk;
+      return Fail("cannot load " + request_.Project + ": " + ctx_->panel.Lines().back());
+    }
     std::string error;
     if (!SelectChipByName(*ctx_, request_.Chip, error)) return Fail(error);
     prompter_.QueueFileAnswer({true, request_.File, 1});
     const ObjectFileLoad load = LoadObjectFile(*ctx_);
     if (load.Result != ObjectFileLoad::Outcome::Loaded)
       return Fail("cannot load " + request_.File + (load.Error.empty() ? "" : ": " + load.Error));
+    return kExitOk;
+  }
+
+  // The setup, then the settings; kExitUsage with a message on bad input.
+  int Prepare() {
+    if (const int code = LoadSetup(); code != kExitOk) return code;
+    std::string error;
     for (const std::string& setting : request_.Settings) {
       const size_t eq = setting.find('=');
       const std::string reason = SetControl(*ctx_, setting.substr(0, eq), setting.substr(eq + 1));

@@ -93,15 +93,12 @@ TEST(CommandLine, Arguments) {
 }
 
 TEST_F(StartupTest, DeferredStepRunsOnceOnTheFirstTick) {
-  int logs = 0;
-  t.ctx.later.LoadLogConfig = [&](Context&) { ++logs; };
   std::ofstream(dir / "ConfigFxz.ini") << "[Connection]\r\nDEV1=/dev/sim0\r\n";
   FormShow(t.ctx, Dir(), {});
   Timer2Timer(t.ctx);
   Timer2Timer(t.ctx);
   const auto& lines = t.ctx.panel.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "> 14:03:22 查找设备1............"), 1);
-  EXPECT_EQ(logs, 1);
   EXPECT_EQ(t.ctx.state.StartupPending, 0);
 }
 
@@ -126,12 +123,9 @@ TEST_F(StartupTest, CloseBoxWritesNoResultFileAndClosesPorts) {
   FormShow(t.ctx, Dir(), {});
   std::string error;
   ASSERT_TRUE(t.ctx.channels[3].Port->Open(error));
-  int runLogs = 0;
-  t.ctx.later.WriteRunLog = [&](Context&) { ++runLogs; };
   FormClose(t.ctx);
   EXPECT_FALSE(fs::exists(ResultFile()));
   EXPECT_FALSE(t.ctx.channels[3].Port->IsOpen());
-  EXPECT_EQ(runLogs, 1);
 }
 
 TEST_F(StartupTest, AutoExitOnlyWhenEveryFoundProgrammerDownloaded) {

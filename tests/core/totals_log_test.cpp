@@ -80,7 +80,7 @@ TEST_F(TotalsLogTest, WriteFailureIsShownOnceUntilAWriteSucceeds) {
   AddResults(4000);
   ASSERT_EQ(t.prompter.Boxes().size(), 1u);
   const std::string& text = t.prompter.Boxes()[0].Text;
-  EXPECT_TRUE(text.starts_with("Write Log File error! " + t.ctx.state.ProgramDir +
+  EXPECT_TRUE(text.starts_with("Write Log File error! Cannot create file " + t.ctx.state.ProgramDir +
                                "ZunSTX_2026_01_02_14_03_22.log: "))
       << text;
   EXPECT_EQ(t.prompter.Boxes()[0].Kind, BoxKind::Error);

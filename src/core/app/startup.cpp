@@ -9,6 +9,7 @@
 
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "log/run_log.h"
 #include "ops/watchdog.h"
 #include "state/context.h"
 #include "state/text_format.h"
@@ -93,12 +94,13 @@ void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments) {
 void Timer2Timer(Context& ctx) {
   if (!ctx.state.StartupPending) return;
   ctx.state.StartupPending = 0;
-  RunLater(ctx.later.LoadLogConfig, ctx);
+  StartProductionLog(ctx);
   BitBtnFindDevClick(ctx);
 }
 
 void Timer1Timer(Context& ctx) {
   WatchdogTick(ctx);
+  SyncRunLogJournal(ctx);
   SearchTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;
@@ -138,7 +140,7 @@ void SpdBtnExitClick(Context& ctx) {
 
 void FormClose(Context& ctx) {
   CloseAllPorts(ctx);
-  RunLater(ctx.later.WriteRunLog, ctx);
+  WriteRunLog(ctx);
   ctx.mainWindowClosed = true;
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace quorlin {
 
@@ -28,6 +30,23 @@ FileBytes ReadFileBytes(const std::string& path, size_t maxBytes) {
   }
   std::fclose(file);
   return result;
+}
+
+std::string WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string temporary = path + ".part";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return "Cannot create file " + path + ": " + std::strerror(errno);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(file) == 0;
+  const int closeError = errno;
+  std::error_code error;
+  if (written && closed) std::filesystem::rename(temporary, path, error);
+  if (written && closed && !error) return "";
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  const std::string reason = error ? error.message() : std::strerror(!written ? writeError : closeError);
+  return "Cannot write file " + path + ": " + reason;
 }
 
 }  // namespace quorlin

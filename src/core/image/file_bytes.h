@@ -2,6 +2,7 @@
 // Reading a whole file into memory with a clear reason when it fails.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,10 @@ struct FileBytes {
 
 // Reads at most maxBytes bytes (the whole file when it is smaller).
 FileBytes ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
+
+// Creates or replaces the file with the bytes. The bytes go to a temporary file
+// beside it that is renamed when complete, so a failed write never leaves a
+// half file under the name. Returns an empty text, or the reason naming the file.
+std::string WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace quorlin

@@ -18,29 +18,6 @@
 namespace quorlin {
 namespace {
 
-constexpr const char* kObjectFileFilter =
-    "All MSP430 Files(*.a43,*.TXT;*.HEX)|*.a43;*.TXT;*.hex|"
-    "All MSPM0x Files (*.Hex,*.s19,*.mot)|*.hex;*.S19;*.MOT|"
-    "All Binary Files (*.Bin)|*.BIN|"
-    "All Files (*.Hex,,*.MOT,*.Bin,*.a43,*.txt,*.S*)|*.Hex;*,MOT;*.Bin;*.a43;*.S19;*.TXT|"
-    "All ELF File(*.Out,*.elf)|*.out;*.elf";
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The extension with its dot, upper-cased; empty when the name has none.
-std::string UpperExtension(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return "";
-  std::string extension = name.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
-  return extension;
-}
-
 void AddLoadSummary(Context& ctx) {
   const AppState& s = ctx.state;
   AddInfoText(ctx, "");
@@ -122,6 +99,21 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
 }
 
 }  // namespace
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string UpperExtension(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return "";
+  std::string extension = name.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
+  return extension;
+}
 
 void RefreshImageViews(Context& ctx) {
   RunLater(ctx.later.RefreshViews, ctx);

@@ -11,6 +11,13 @@ namespace quorlin {
 struct Context;
 
 inline constexpr const char* kInvalidFileFormatText = "无效的文件格式!";
+// The filter list of the object file open dialog, also used by the region loads.
+inline constexpr const char* kObjectFileFilter =
+    "All MSP430 Files(*.a43,*.TXT;*.HEX)|*.a43;*.TXT;*.hex|"
+    "All MSPM0x Files (*.Hex,*.s19,*.mot)|*.hex;*.S19;*.MOT|"
+    "All Binary Files (*.Bin)|*.BIN|"
+    "All Files (*.Hex,,*.MOT,*.Bin,*.a43,*.txt,*.S*)|*.Hex;*,MOT;*.Bin;*.a43;*.S19;*.TXT|"
+    "All ELF File(*.Out,*.elf)|*.out;*.elf";
 
 struct LineError {
   uint32_t Line = 0;
@@ -28,6 +35,11 @@ struct ObjectFileLoad {
 };
 
 inline constexpr size_t kMaxLineErrorsKept = 1000;
+
+// The file name without its folder.
+std::string FileNameOf(const std::string& path);
+// The extension with its dot, upper-cased; empty when the name has none.
+std::string UpperExtension(const std::string& path);
 
 // The Load File command (SpdBtnOpen, menu LoadFiles, F3).
 ObjectFileLoad LoadObjectFile(Context& ctx);

@@ -3,51 +3,44 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "state/context.h"
 #include "state/text_format.h"
+#include "image/file_bytes.h"
 
 namespace quorlin {
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::string ErrorText(int error) {
-  return error != 0 ? std::strerror(error) : "write failed";
-}
-
-}  // namespace
 
 std::string LogFileStamp(const LocalDateTime& t) {
   return Format("%04d_%02d_%02d_%02d_%02d_%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
 }
 
 std::string WriteLogLines(const std::string& path, const std::vector<std::string>& lines, LogWriteMode mode) {
-  errno = 0;
-  std::FILE* raw = std::fopen(path.c_str(), mode == LogWriteMode::Append ? "ab" : "wb");
-  if (raw == nullptr) return ErrorText(errno);
-  std::unique_ptr<std::FILE, FileCloser> file(raw);
+  std::string text;
   for (const std::string& line : lines) {
-    if (std::fwrite(line.data(), 1, line.size(), raw) != line.size() || std::fwrite("\r\n", 1, 2, raw) != 2)
-      return ErrorText(errno);
+    text += line;
+    text += "\r\n";
   }
-  // Closing flushes the buffer: a full disk shows here.
+  const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (mode == LogWriteMode::Replace) return WriteFileBytes(path, bytes);
   errno = 0;
-  const int closed = std::fclose(file.release());
-  return closed == 0 ? std::string() : ErrorText(errno);
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) return "Cannot open file " + path + ": " + std::strerror(errno);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int writeError = errno;
+  // Closing flushes the buffer: a full disk shows here.
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return "";
+  return "Cannot write file " + path + ": " + std::strerror(written ? errno : writeError);
 }
 
-void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& path, const std::string& error) {
+void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& error) {
   if (error.empty()) {
     failureShown = false;
     return;
   }
   if (failureShown) return;
   failureShown = true;
-  const std::string text = "Write Log File error! " + path + ": " + error;
+  const std::string text = "Write Log File error! " + error;
   AddInfoLine(ctx, text);
   ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
 }

@@ -15,13 +15,13 @@ std::string LogFileStamp(const LocalDateTime& t);
 
 enum class LogWriteMode { Replace, Append };
 
-// Writes the lines into the file. Returns an empty text on success, else the
-// reason it failed.
+// Writes the lines into the file; a replaced file is swapped in only when
+// complete. Returns an empty text on success, else the reason naming the file.
 std::string WriteLogLines(const std::string& path, const std::vector<std::string>& lines, LogWriteMode mode);
 
 // Records the outcome of a log write. A failure is shown in the panel and in a
 // box the first time; it is not shown again until a write of that log has
 // succeeded, so a full disk does not stop production with a box per result.
-void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& path, const std::string& error);
+void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& error);
 
 }  // namespace quorlin

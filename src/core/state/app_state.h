@@ -52,7 +52,7 @@ struct AppState {
   uint16_t InfoFlashSize = 0;
   uint16_t BslFlashStart = 0x0C00;
   uint16_t BslFlashEnd = 0x0FFF;
-  int16_t BslSizeAdjust = 0;
+  uint16_t BslSizeAdjust = 0;  // length of the BSL region a project file carried
   uint8_t MainStartOffset = 0;
   uint8_t ChipFlags = 0;
   uint8_t M0SubFamily = 0;
@@ -117,6 +117,10 @@ struct AppState {
   // Values that describe the loaded object file.
   uint32_t FileRangeStart = 0;
   uint32_t FileRangeEnd = 0;
+
+  // Project file: the flag bytes of the last project saved or loaded.
+  uint8_t ProjectFlagByte1 = 0;
+  uint8_t ProjectFlagByte2 = 0;
 
   // Chip selection.
 

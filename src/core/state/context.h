@@ -3,6 +3,7 @@
 // test. Handlers are free functions that take it by reference.
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,8 +29,6 @@ using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 // yet. Each is empty until its module installs it.
 struct LaterSteps {
   std::function<void(Context&)> LoadFirmwareFile;  // firmware file check, sets FirmwareFileOk
-  std::function<void(Context&)> LoadLogConfig;     // log configuration
-  std::function<void(Context&)> WriteRunLog;       // this run's log file at window close
 
   // Object file loading.
   // After an image load: the main-flash view, then the information view
@@ -46,6 +45,17 @@ struct LaterSteps {
 // next write of that log that succeeds.
 struct LogFailuresShown {
   bool TotalsLog = false;
+  bool RunLog = false;  // the run or customer log at close, and the journal beside it
+  bool LogConfig = false;
+};
+
+// The run log being written as panel lines arrive, so that a crash loses none.
+struct RunLogJournal {
+  std::string Path;  // empty while no journal is kept
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> File{nullptr, &std::fclose};
+  bool Broken = false;    // a write failed: the file lacks lines, the panel has them
+  bool Unsynced = false;  // lines written since the last push to the disk
+  int TicksSinceSync = 0;
 };
 
 // Runs a LaterSteps hook when its module has installed it; the one way to call one.
@@ -83,6 +93,7 @@ struct Context {
   // The result file could not be written once: do not try again every tick.
   bool resultFileFailed = false;
   LogFailuresShown logFailuresShown;
+  RunLogJournal runLogJournal;
 };
 
 // A context whose ports are in-memory ports (tests, the headless tool).

@@ -92,6 +92,20 @@ struct Gauge {
   GaugeColour Colour = GaugeColour::Blue;
 };
 
+// The log configuration dialog (TLogCfgForm). Its controls are the log
+// configuration in force; there is no other copy.
+struct LogCfgForm {
+  std::string Caption{"Config Log File."};
+  CheckBox CheckBoxLog{"生成Log文件", true};
+  RadioGroup RadioGrpCreat{"Log文件生成方式", {"系统自动生成Logo文件", "客户指定Log文件"}, 0};
+  RadioGroup RadioGrpMod{
+      "客户Log文件配置", {"生成新的文件", "覆盖原文件", "追加到原文件尾部"}, 0, true, false};
+  Label LabelLogName{"指定Log文件名：   "};
+  Edit EditLogName{"ZunTIx.log", 0, true, false};
+  Button SpeedButtonOP{"浏览", "", true, false};
+  Button OK{"OK"};
+};
+
 enum class ChipPage { TabSheetChip, MainMemory, InfoFlash, TabSheetBSL };
 enum class OptionPage { TabShtSnNum, TabSheetSig, TabSheetDET };
 
@@ -222,6 +236,9 @@ struct Controls {
   std::string ChkBoxOrderHint{"逆序指低字节存储在高地址，高字节存储在低地址，否则相反；"};
 
   // Channels and programmer discovery.
+
+  // Production log.
+  LogCfgForm LogCfg;
 };
 
 // The speed code that each position of ComBoxSpdCLK stands for.

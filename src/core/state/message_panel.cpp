@@ -6,11 +6,13 @@ namespace quorlin {
 
 void MessagePanel::Append(std::string line) {
   lines_.push_back(std::move(line));
+  if (recorder_) recorder_(&lines_.back());
   if (observer_) observer_();
 }
 
 void MessagePanel::Clear() {
   lines_.clear();
+  if (recorder_) recorder_(nullptr);
   if (observer_) observer_();
 }
 

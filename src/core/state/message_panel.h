@@ -11,15 +11,19 @@ namespace quorlin {
 class MessagePanel {
  public:
   using Observer = std::function<void()>;
+  // Sees every change as it happens: an appended line, or nullptr for a clear.
+  using Recorder = std::function<void(const std::string* line)>;
 
   void Append(std::string line);
   void Clear();
   const std::vector<std::string>& Lines() const { return lines_; }
   void SetObserver(Observer observer) { observer_ = std::move(observer); }
+  void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
 
  private:
   std::vector<std::string> lines_;
   Observer observer_;
+  Recorder recorder_;
 };
 
 struct Context;

@@ -1,0 +1,196 @@
+#include "log/run_log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "state/context.h"
+#include "log/log_config.h"
+#include "log/log_files.h"
+
+namespace quorlin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kRunLogMinLines = 7;  // a panel of 6 lines or fewer is not saved
+
+std::string RunLogFolder(const Context& ctx) {
+  return ctx.state.ProgramDir + kRunLogFolder;
+}
+
+std::string RunLogPath(const Context& ctx) {
+  return RunLogFolder(ctx) + "/TIx_" + LogFileStamp(ctx.clock.Now()) + ".log";
+}
+
+bool LogOn(const Context& ctx) {
+  return ctx.controls.LogCfg.CheckBoxLog.Checked;
+}
+
+void ReportRunLogFailure(Context& ctx, const std::string& error) {
+  NoteLogWrite(ctx, ctx.logFailuresShown.RunLog, error);
+}
+
+// A journal that cannot be written is closed; the panel still holds every
+// line and is saved at close as usual.
+void BreakJournal(Context& ctx, int error) {
+  RunLogJournal& j = ctx.runLogJournal;
+  j.File.reset();
+  j.Broken = true;
+  ReportRunLogFailure(ctx, "Cannot write file " + j.Path + ": " + std::strerror(error));
+}
+
+void JournalWrite(Context& ctx, const std::string* line) {
+  RunLogJournal& j = ctx.runLogJournal;
+  if (!j.File) return;
+  std::FILE* file = j.File.get();
+  errno = 0;
+  bool ok;
+  if (line == nullptr) {
+    // The panel was cleared: the journal mirrors it.
+    ok = std::fflush(file) == 0 && ::ftruncate(::fileno(file), 0) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  } else {
+    ok = std::fwrite(line->data(), 1, line->size(), file) == line->size() &&
+         std::fwrite("\r\n", 1, 2, file) == 2 && std::fflush(file) == 0;
+  }
+  if (!ok) {
+    BreakJournal(ctx, errno);
+    return;
+  }
+  j.Unsynced = true;
+}
+
+void StartJournal(Context& ctx) {
+  RunLogJournal& j = ctx.runLogJournal;
+  std::error_code error;
+  fs::create_directories(RunLogFolder(ctx), error);
+  j.Path = RunLogPath(ctx) + kJournalSuffix;
+  j.Broken = false;
+  errno = 0;
+  j.File.reset(std::fopen(j.Path.c_str(), "wb"));
+  if (!j.File) {
+    BreakJournal(ctx, errno);
+    return;
+  }
+  for (const std::string& line : ctx.panel.Lines()) JournalWrite(ctx, &line);
+  ctx.panel.SetRecorder([&ctx](const std::string* line) { JournalWrite(ctx, line); });
+}
+
+// Ends the journal; removes its file unless keep is set.
+void EndJournal(Context& ctx, bool keep) {
+  RunLogJournal& j = ctx.runLogJournal;
+  ctx.panel.SetRecorder(nullptr);
+  j.File.reset();
+  std::error_code error;
+  if (!keep && !j.Path.empty()) fs::remove(j.Path, error);
+  j.Path.clear();
+  j.Broken = false;
+}
+
+// A name beside path that no file has yet.
+std::string FreeName(const std::string& path) {
+  std::error_code error;
+  if (!fs::exists(path, error)) return path;
+  const std::string stem = path.substr(0, path.size() - 4);  // without ".log"
+  for (int n = 1;; ++n) {
+    const std::string candidate = stem + "_" + std::to_string(n) + ".log";
+    if (!fs::exists(candidate, error)) return candidate;
+  }
+}
+
+std::string SaveAutomaticLog(Context& ctx) {
+  const std::string path = FreeName(RunLogPath(ctx));
+  RunLogJournal& j = ctx.runLogJournal;
+  if (!j.Path.empty() && !j.Broken) {
+    j.File.reset();
+    std::error_code error;
+    fs::rename(j.Path, path, error);
+    if (!error) {
+      j.Path.clear();
+      return "";
+    }
+  }
+  std::error_code error;
+  fs::create_directories(RunLogFolder(ctx), error);
+  return WriteLogLines(path, ctx.panel.Lines(), LogWriteMode::Replace);
+}
+
+std::string SaveCustomerLog(Context& ctx, const std::string& path) {
+  const std::vector<std::string>& lines = ctx.panel.Lines();
+  if (ctx.controls.LogCfg.RadioGrpMod.ItemIndex != kLogModeAppend)
+    return WriteLogLines(path, lines, LogWriteMode::Replace);
+  std::error_code error;
+  if (fs::exists(path, error)) return WriteLogLines(path, lines, LogWriteMode::Append);
+  std::vector<std::string> withTitle{kAppendLogFirstLine};
+  withTitle.insert(withTitle.end(), lines.begin(), lines.end());
+  return WriteLogLines(path, withTitle, LogWriteMode::Replace);
+}
+
+}  // namespace
+
+void StartProductionLog(Context& ctx) {
+  LoadLogConfig(ctx);
+  RecoverRunLogs(ctx);
+  FollowLogConfig(ctx);
+}
+
+void RecoverRunLogs(Context& ctx) {
+  std::error_code error;
+  std::vector<std::string> journals;
+  for (fs::directory_iterator it(RunLogFolder(ctx), error), end; !error && it != end; it.increment(error)) {
+    const std::string path = it->path().string();
+    if (path.ends_with(std::string(".log") + kJournalSuffix)) journals.push_back(path);
+  }
+  for (const std::string& journal : journals) {
+    const std::string path = FreeName(journal.substr(0, journal.size() - std::strlen(kJournalSuffix)));
+    fs::rename(journal, path, error);
+    if (error) {
+      ReportRunLogFailure(ctx, "Cannot rename " + journal + ": " + error.message());
+      continue;
+    }
+    AddInfoLine(ctx, PickText(ctx, "已恢复异常结束的运行的Log文件：" + path,
+                              "Log file of a run that ended abnormally recovered: " + path));
+  }
+}
+
+void FollowLogConfig(Context& ctx) {
+  const bool journalOpen = !ctx.runLogJournal.Path.empty();
+  if (LogOn(ctx) && !journalOpen) StartJournal(ctx);
+  if (!LogOn(ctx) && journalOpen) EndJournal(ctx, false);
+}
+
+void SyncRunLogJournal(Context& ctx) {
+  RunLogJournal& j = ctx.runLogJournal;
+  if (!j.File || !j.Unsynced || ++j.TicksSinceSync < kJournalSyncTicks) return;
+  j.TicksSinceSync = 0;
+  j.Unsynced = false;
+  ::fdatasync(::fileno(j.File.get()));
+}
+
+std::string CustomerLogPath(const Context& ctx) {
+  const std::string& name = ctx.controls.LogCfg.EditLogName.Text;
+  return fs::path(name).is_absolute() ? name : ctx.state.ProgramDir + name;
+}
+
+void WriteRunLog(Context& ctx) {
+  const LogCfgForm& f = ctx.controls.LogCfg;
+  std::string error;
+  if (!LogOn(ctx)) {
+    EndJournal(ctx, false);
+    return;
+  }
+  if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
+    if (!f.EditLogName.Text.empty()) error = SaveCustomerLog(ctx, CustomerLogPath(ctx));
+  } else if (ctx.panel.Lines().size() >= kRunLogMinLines) {
+    error = SaveAutomaticLog(ctx);
+  }
+  if (!error.empty()) ReportRunLogFailure(ctx, error);
+  // A journal whose lines reached no log file is left for the next start-up.
+  EndJournal(ctx, !error.empty());
+}
+
+}  // namespace quorlin

@@ -1,0 +1,299 @@
+#include "ops/project_commands.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "state/context.h"
+#include "state/text_format.h"
+#include "chips/chip_selection.h"
+#include "image/checksums.h"
+#include "image/file_bytes.h"
+#include "image/object_file_load.h"
+#include "image/project_file.h"
+#include "wire/byte_order.h"
+#include "link/collect_settings.h"
+#include "link/download_block.h"
+
+namespace quorlin {
+namespace {
+
+// Larger than any project of a chip in the tables; a bigger file is read no
+// further and fails its checks.
+constexpr size_t kProjectReadLimit = 8u << 20;
+
+void Notice(Context& ctx, const std::string& text) {
+  AddInfoLine(ctx, text);
+  if (!ctx.state.CmdLineMode) ctx.prompter.ShowBox(BoxKind::Information, text, BoxButtons::Ok);
+}
+
+void Failure(Context& ctx, const std::string& text) {
+  AddInfoLine(ctx, text);
+  ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
+}
+
+uint8_t Bit(bool set, int bit) {
+  return set ? static_cast<uint8_t>(1u << bit) : 0;
+}
+
+void BuildProjectFlagBytes(Context& ctx) {
+  AppState& s = ctx.state;
+  const int dspItem = ctx.controls.RadioGrpDSP.ItemIndex;
+  s.ProjectFlagByte1 = Bit(ctx.controls.ChkBoxPCSN.Checked, 0) | Bit(s.DataFlashStep, 3) |
+                       Bit(s.NonmainEnable, 4) | Bit(s.ProgInfoStep, 5) | Bit(s.ProgBslStep, 6);
+  s.ProjectFlagByte2 = static_cast<uint8_t>(dspItem >= 1 && dspItem <= 4 ? dspItem - 1 : 0) |
+                       Bit(s.ProjectFlag2, 2) | Bit(s.UsesFlashDriver, 3) | Bit(s.BslHasData, 4) |
+                       Bit(s.IsMSPM0, 5) | Bit(s.NonmainInFile, 6);
+}
+
+bool Guard(Context& ctx, bool condition, const char* text) {
+  if (!condition) ctx.prompter.ShowBox(BoxKind::Information, text, BoxButtons::Ok);
+  return condition;
+}
+
+}  // namespace
+
+std::string ProjectResultText(int result) {
+  if (result == kProjectOk) return kProjectOpenSuccessText;
+  if (result == kProjectNotOrvane) return kProjectNotValidText;
+  return kProjectCorruptedText;
+}
+
+bool SaveProjectFile(Context& ctx, const std::string& path, uint8_t modelCode) {
+  ProjectFile project = ProjectFromState(ctx);
+  project.ModelCode = modelCode;
+  // The configuration section is the download block of channel 0 and one byte more.
+  BuildDownloadBlock(ctx, 0, std::span(project.Cfg).first<kDownloadBlockSize>());
+  project.Cfg[kDownloadBlockSize] = 0;
+  const std::string error = WriteFileBytes(path, EncodeProjectFile(project, ctx.random));
+  if (!error.empty()) {
+    Failure(ctx, error);
+    return false;
+  }
+  Notice(ctx, "Created Project File : " + path);
+  return true;
+}
+
+int LoadProjectFile(Context& ctx, const std::string& path) {
+  const FileBytes file = ReadFileBytes(path, kProjectReadLimit);
+  if (!file.Ok) {
+    Failure(ctx, file.Error);
+    return kProjectUnreadable;
+  }
+  return LoadProjectBytes(ctx, file.Bytes);
+}
+
+int LoadProjectBytes(Context& ctx, std::span<const uint8_t> bytes) {
+  ProjectFile project;
+  const int result = DecodeProjectFile(bytes, project);
+  if (result == kProjectOk) ApplyProjectFile(ctx, project);
+  Notice(ctx, ProjectResultText(result));
+  return result;
+}
+
+void ApplyProjectCfg(Context& ctx) {
+  AppState& s = ctx.state;
+  const std::span<const uint8_t> b = ctx.images.ProjectCfgBlock;
+  s.ParamByte0 = b[4];
+  s.ChipFlags = b[5];
+  s.InfoSegCount = b[6];
+  s.FamilyCode = b[8];
+  s.ChipVariant = b[9];
+  s.AutoDetect = b[11];
+  s.ChipInDelay = b[16];
+  s.ChipOutDelay = b[17];
+  s.OptFlags = b[18];
+  s.M0SubFamily = b[19];
+  s.FlashSizeKB = GetLe16(b, 20);
+  s.InfoFlashSize = GetLe16(b, 22);
+  s.ParamWord20 = GetLe16(b, 24);
+  s.ParamWord22 = GetLe16(b, 26);
+  s.IfaceFlags = b[36];
+  s.FuseMode = b[37];
+  s.EraseAreas = b[38];
+  s.FamilyFlags = b[39];
+  s.EraseCtlWord = GetLe16(b, 40);
+  s.MainFlashEnd = GetLe32(b, 46);
+  s.PowerOnDelay = b[50];
+  s.PowerOffDelay = b[51];
+  s.MainCrc16 = GetLe16(b, 52);
+  s.MainAcc16 = GetLe16(b, 54);
+  s.InfoCrc16 = GetLe16(b, 56);
+  s.InfoAcc16 = GetLe16(b, 58);
+  s.BslCrc16 = GetLe16(b, 60);
+  s.BslAcc16 = GetLe16(b, 62);
+  s.TckSpeed = GetLe16(b, 64);
+  s.SbwDelay = GetLe16(b, 66);
+  s.ImageCrc32 = GetLe32(b, 68);
+  s.BlankCrc32 = GetLe32(b, 72);
+  s.NonmainCrc16 = GetLe16(b, 76);
+  s.NonmainAcc16 = GetLe16(b, 78);
+  s.SnMode = b[100];
+  s.SnLength = b[101];
+  s.SnAddress = GetLe32(b, 104);
+  s.SnHigh = GetLe32(b, 112);
+  s.CountLimitOn = b[116];
+  s.CountLimit = static_cast<int32_t>(GetLe32(b, 118));
+  std::copy_n(b.begin() + 1024, 1024, ctx.images.NonmainImage.begin());
+  s.BslFlashEnd =
+      static_cast<uint16_t>(s.BslSizeAdjust != 0 ? s.BslFlashStart + s.BslSizeAdjust - 1 : s.BslFlashStart);
+  s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * 128u - 1;
+}
+
+std::vector<std::pair<std::string, int64_t>> ProjectCfgSettings(const Context& ctx) {
+  const AppState& s = ctx.state;
+  return {{"ParamByte0", s.ParamByte0},
+          {"ChipFlags", s.ChipFlags},
+          {"InfoSegCount", s.InfoSegCount},
+          {"FamilyCode", s.FamilyCode},
+          {"ChipVariant", s.ChipVariant},
+          {"AutoDetect", s.AutoDetect},
+          {"ChipInDelay", s.ChipInDelay},
+          {"ChipOutDelay", s.ChipOutDelay},
+          {"OptFlags", s.OptFlags},
+          {"M0SubFamily", s.M0SubFamily},
+          {"FlashSizeKB", s.FlashSizeKB},
+          {"InfoFlashSize", s.InfoFlashSize},
+          {"ParamWord20", s.ParamWord20},
+          {"ParamWord22", s.ParamWord22},
+          {"IfaceFlags", s.IfaceFlags},
+          {"FuseMode", s.FuseMode},
+          {"EraseAreas", s.EraseAreas},
+          {"FamilyFlags", s.FamilyFlags},
+          {"EraseCtlWord", s.EraseCtlWord},
+          {"MainFlashEnd", s.MainFlashEnd},
+          {"PowerOnDelay", s.PowerOnDelay},
+          {"PowerOffDelay", s.PowerOffDelay},
+          {"MainCrc16", s.MainCrc16},
+          {"MainAcc16", s.MainAcc16},
+          {"InfoCrc16", s.InfoCrc16},
+          {"InfoAcc16", s.InfoAcc16},
+          {"BslCrc16", s.BslCrc16},
+          {"BslAcc16", s.BslAcc16},
+          {"TckSpeed", s.TckSpeed},
+          {"SbwDelay", s.SbwDelay},
+          {"ImageCrc32", s.ImageCrc32},
+          {"BlankCrc32", s.BlankCrc32},
+          {"NonmainCrc16", s.NonmainCrc16},
+          {"NonmainAcc16", s.NonmainAcc16},
+          {"SnMode", s.SnMode},
+          {"SnLength", s.SnLength},
+          {"SnAddress", s.SnAddress},
+          {"SnHigh", s.SnHigh},
+          {"CountLimitOn", s.CountLimitOn},
+          {"CountLimit", s.CountLimit},
+          {"MainFlashStart", s.MainFlashStart},
+          {"InfoFlashStart", s.InfoFlashStart},
+          {"InfoFlashEnd", s.InfoFlashEnd},
+          {"BslFlashStart", s.BslFlashStart},
+          {"BslFlashEnd", s.BslFlashEnd},
+          {"SnLow", s.SnLow},
+          {"SnStep", s.SnStep}};
+}
+
+void RestoreWindowFromSettings(Context& ctx) {
+  AppState& s = ctx.state;
+  Controls& c = ctx.controls;
+  c.SpinEditIn.Value = s.ChipInDelay * 30;
+  c.SpinEditOut.Value = s.ChipOutDelay * 30;
+  c.CheckBoxAut.Checked = s.AutoDetect != 0;
+  c.SpinEditPowOn.Value = s.PowerOnDelay * 10;
+  c.SpinEditPowDw.Value = s.PowerOffDelay * 10;
+  c.RadioGrpVolt.ItemIndex = (s.IfaceFlags & 0x80) != 0 ? 1 : 0;
+
+  const int speed = c.ComBoxSpdCLK.ItemIndex;
+  s.TckSpeed = static_cast<uint16_t>(
+      speed >= 0 && speed < static_cast<int>(kTckSpeedCodes.size()) ? kTckSpeedCodes[speed] : 0);
+  s.SbwDelay = static_cast<uint16_t>(c.SpinEditSDIO.Value / 50 - 1);
+
+  c.CheckBoxCtrl.Checked = s.CountLimitOn != 0;
+  c.SpinEditNum.Value = s.CountLimit;
+  c.CheckBoxSN.Checked = s.SnMode != 0;
+  c.GainEdit.Text = Format("%d", s.SnStep);
+  c.CheckBox8B.Checked = s.SnLength > 4;
+  c.ChkBoxOrder.Checked = (s.IfaceFlags & 0x10) != 0;
+  c.ChkBoxPCSN.Checked = (s.ProjectFlagByte1 & 0x01) != 0;
+  c.SNEdit.Text = Format("0x%08X", s.SnLow);
+  c.SNEditH.Text = Format("0x%08X", s.SnHigh);
+  c.AddrEdit.Text = Format("0x%08X", s.SnAddress);
+
+  s.EraseCtlWord &= static_cast<uint16_t>(~0x0006u);
+  c.RadioGrpDSP.ItemIndex = (s.OptFlags & 0x20) != 0 ? (s.ProjectFlagByte2 & 0x03) + 1 : 0;
+  c.ChkBoxBlkEr.Checked = (s.OptFlags & 0x80) != 0;
+
+  if (s.IsMSPM0) {
+    c.ChkBoxEnInfoEP.Checked = s.NonmainEnable != 0;
+    c.RadioBtnJTAG.Checked = (s.IfaceFlags & 0x20) != 0;
+    c.CheckBoxFuse.Checked = ctx.images.NonmainImage[4] != 0xBB && ctx.images.NonmainImage[5] != 0xAA;
+    return;
+  }
+  const int iface = s.IfaceFlags & 0x07;
+  c.RadioBtnJTAG.Checked = iface == 0;
+  c.RadioButtonSBW.Checked = iface == 3;
+  c.RadioBtnBSL.Checked = iface == 5;
+  c.ChkBoxBSLWO.Checked = (s.IfaceFlags & 0x08) != 0;
+  c.CheckBoxFuse.Checked = s.FamilyCode == 0xA0 ? s.FuseMode == 0 : s.FuseMode != 0;
+  c.ChkBoxEnPrtInfoEP.Checked = (s.FamilyFlags & 0x0C) != 0;
+  c.ChkBoxEnInfoEP.Checked = (s.EraseAreas & 0x0F) != 0;
+  c.CheckBoxBSL.Checked = (s.EraseAreas & 0x30) != 0;
+}
+
+bool SavetoProjectFile1Click(Context& ctx) {
+  if (!Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！")) return false;
+  if (!Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！")) return false;
+  FileDialogRequest request;
+  request.Title = "Save to Orvane Project File";
+  request.DefaultExt = "POV";
+  request.Filter = "Fenlixxx Project File(*.POV)|*.POV|All FIles(*.*)|*.*";
+  const FileDialogAnswer answer = ctx.prompter.SaveFile(request);
+  if (!answer.Accepted || !CollectSettings(ctx)) return false;
+  BuildProjectFlagBytes(ctx);
+  return SaveProjectFile(ctx, answer.Path, kProjectModelCode);
+}
+
+ProjectLoad LoadProjectFile1Click(Context& ctx) {
+  FileDialogRequest request;
+  request.Title = "Open Orvane Project File";
+  request.DefaultExt = "*.POV";
+  request.Filter = "Fenlixxx Project Files(*.POV)|*.POV";
+  const FileDialogAnswer answer = ctx.prompter.OpenFile(request);
+  std::error_code error;
+  if (!answer.Accepted || !std::filesystem::is_regular_file(answer.Path, error)) return {};
+  return LoadProjectFromPath(ctx, answer.Path);
+}
+
+ProjectLoad LoadProjectFromPath(Context& ctx, const std::string& path) {
+  AppState& s = ctx.state;
+  ProjectLoad load{true, kProjectUnreadable};
+  AddInfoLine(ctx, Format("Load Orvane Project file of \"%s\" at ", path.c_str()));
+  load.Result = LoadProjectFile(ctx, path);
+  if (load.Result != kProjectOk) return load;
+
+  ApplyProjectCfg(ctx);
+  s.ChipChosen = 1;
+  s.ImageLoaded = 1;
+  s.UsesFlashDriver = (s.ProjectFlagByte2 & 0x08) != 0;
+  ctx.controls.StatusPanels[2] = s.ObjFileName;
+  SetMcuNameEditText(ctx, s.ChipName);
+
+  const uint8_t f1 = s.ProjectFlagByte1;
+  const uint8_t f2 = s.ProjectFlagByte2;
+  s.DataFlashStep = (f1 >> 3) & 1;
+  s.NonmainEnable = (f1 >> 4) & 1;
+  s.ProgInfoStep = (f1 >> 5) & 1;
+  s.ProgBslStep = (f1 >> 6) & 1;
+  s.ProjectFlag2 = (f2 >> 2) & 1;
+  s.UsesFlashDriver = (f2 >> 3) & 1;
+  s.BslHasData = (f2 >> 4) & 1;
+  s.IsMSPM0 = (f2 >> 5) & 1;
+  s.NonmainInFile = (f2 >> 6) & 1;
+  // The chip's own derivation above must not win over the project's values.
+  ApplyProjectCfg(ctx);
+
+  UpdateMainChecksums(ctx);
+  RefreshImageViews(ctx);
+  RestoreWindowFromSettings(ctx);
+  return load;
+}
+
+}  // namespace quorlin

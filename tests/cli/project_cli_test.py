@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""quorlin-cli save-project, project, save and run --project as production
+scripts run them: real processes, JSON on stdout, exit codes 0, 1 and 2."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+CLI = None
+SIM = None
+OBJFILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "objfiles")
+SOURCE = os.path.join(OBJFILES, "msp430_f1.hex")
+CHIP = "MSP430F149x"
+
+
+def cli(*args):
+    return subprocess.run([CLI, *args], capture_output=True, text=True, timeout=60)
+
+
+class ProjectCommands(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.project = os.path.join(self.folder, "line 3.POV")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def save_project(self):
+        result = cli("save-project", "--chip", CHIP, "--file", SOURCE, "--set", "CheckBoxCtrl=1",
+                     "--set", "SpinEditNum=100", "--out", self.project)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
+
+    def test_saved_project_loads_with_its_settings_and_checksums(self):
+        saved = self.save_project()
+        result = cli("project", self.project)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = json.loads(result.stdout)
+        self.assertEqual(out["Result"], 0)
+        self.assertEqual(out["Message"], "Project File Open Success!")
+        self.assertEqual(out["ChipName"], CHIP)
+        self.assertEqual(out["ObjFileName"], "msp430_f1.hex")
+        self.assertEqual(out["Checksums"], saved["Checksums"])
+        self.assertEqual(out["Settings"]["CountLimitOn"], 15)
+        self.assertEqual(out["Settings"]["CountLimit"], 100)
+        self.assertEqual(out["Settings"]["MainFlashEnd"], 0xFFFF)
+
+    def test_refused_files_exit_one_and_bad_input_two(self):
+        self.save_project()
+        with open(self.project, "rb") as f:
+            data = bytearray(f.read())
+        data[5000] ^= 0x01
+        with open(self.path("bad.POV"), "wb") as f:
+            f.write(data)
+        with open(self.path("other.POV"), "wb") as f:
+            f.write(b"@C000\r\nq\r\n")
+        for name, result_code, message in [("bad.POV", 16, "Project File Data Has Been Corrupted!"),
+                                           ("other.POV", 5, "Not Valid Orvane Project File!")]:
+            with self.subTest(name):
+                result = cli("project", self.path(name))
+                self.assertEqual(result.returncode, 1)
+                out = json.loads(result.stdout)
+                self.assertEqual((out["Result"], out["Message"]), (result_code, message))
+                self.assertNotIn("ChipName", out)
+        for args in (["project"], ["project", self.path("missing.POV")],
+                     ["save-project", "--chip", CHIP, "--file", SOURCE],
+                     ["save-project", "--chip", CHIP, "--file", SOURCE, "--out", self.project, "--set", "Nope=1"],
+                     ["save", "--chip", CHIP, "--file", SOURCE, "--bin", "a", "--txt", "b"]):
+            with self.subTest(args):
+                result = cli(*args)
+                self.assertEqual(result.returncode, 2, result.stdout)
+                self.assertTrue(result.stderr.startswith("quorlin-cli: "))
+
+    def test_save_writes_each_layout(self):
+        outputs = {"--bin": self.path("main.bin"), "--txt": self.path("image.txt"),
+                   "--bsl": self.path("bsl.txt")}
+        for option, out in outputs.items():
+            with self.subTest(option):
+                result = cli("save", "--chip", CHIP, "--file", SOURCE, option, out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.path.getsize(outputs["--bin"]), 0x10000)
+        with open(outputs["--txt"], "rb") as f:
+            lines = f.read().split(b"\r\n")
+        self.assertEqual(lines[0], b"@1000")
+        self.assertEqual(lines[-2:], [b"q", b""])
+        # The text file loads back into the image the original file gave.
+        images = []
+        for source in (SOURCE, outputs["--txt"]):
+            image = self.path("image-%d.bin" % len(images))
+            result = cli("load", "--chip", CHIP, source, "--image-out", image)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(image, "rb") as f:
+                images.append(f.read()[0x1000:0x10000])
+        self.assertEqual(images[0], images[1])
+
+    def test_run_takes_chip_image_and_settings_from_the_project(self):
+        self.save_project()
+        sim_dir = self.path("sim")
+        os.mkdir(sim_dir)
+        sim = subprocess.Popen([SIM, "--count", "2", "--program-dir", sim_dir],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            config = os.path.join(sim_dir, "ConfigFxz.ini")
+            deadline = time.monotonic() + 10
+            while not os.path.exists(config) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertTrue(os.path.exists(config))
+            result = cli("run", "--program-dir", sim_dir, "--project", self.project, "--json", "erase",
+                         "program", "verify")
+            self.assertEqual(result.returncode, 0, result.stderr + result.stdout)
+            out = json.loads(result.stdout)
+            self.assertEqual([c["Outcome"] for c in out["Channels"]], ["good", "good"])
+            both = cli("run", "--program-dir", sim_dir, "--project", self.project, "--chip", CHIP, "erase")
+            self.assertEqual(both.returncode, 2)
+        finally:
+            sim.terminate()
+            sim.wait(10)
+
+
+if __name__ == "__main__":
+    CLI = sys.argv.pop(1)
+    SIM = sys.argv.pop(1)
+    unittest.main()
