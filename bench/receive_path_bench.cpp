@@ -8,16 +8,16 @@
 #include <memory>
 #include <vector>
 
-#include "state/context.h"
+#include "app/port_events.h"
 #include "chips/chip_selection.h"
 #include "link/channels.h"
-#include "wire/checks.h"
-#include "wire/framing.h"
-#include "app/port_events.h"
-#include "wire/step_codes.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"
+#include "state/context.h"
+#include "wire/checks.h"
+#include "wire/framing.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -64,8 +64,8 @@ struct Load {
 
 // CPU seconds per 4 KiB frame (shown with an SI prefix: u = microseconds).
 void Report(benchmark::State& state, size_t frames) {
-  state.counters["per_frame"] =
-      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_frame"] = benchmark::Counter(static_cast<double>(frames),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Every channel inside a main-flash block loop: each reply is cut out of

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace quorlin::cli {
 
@@ -35,6 +37,20 @@ QJsonArray PanelLines(const Context& ctx) {
   QJsonArray lines;
   for (const std::string& line : ctx.panel.Lines()) lines.append(QString::fromStdString(line));
   return lines;
+}
+
+bool WriteBytesFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  const std::filesystem::path target(path);
+  std::error_code ec;
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name,

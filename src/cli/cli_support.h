@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ struct Headless {
 
 // The message panel lines as a JSON array.
 QJsonArray PanelLines(const Context& ctx);
+
+// Writes bytes to path, creating its folders; false with error when it cannot.
+bool WriteBytesFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 // Takes "--name value" out of args; nullopt when absent. Sets error when the
 // option is present without a value.

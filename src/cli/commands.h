@@ -13,6 +13,7 @@ int RunSum(const Arguments& args);
 int RunChips(const Arguments& args);
 int RunChip(const Arguments& args);
 int RunMakeDriver(const Arguments& args);
+int RunMakeFirmware(const Arguments& args);
 int RunLoad(const Arguments& args);
 int RunFind(const Arguments& args);
 int RunSaveProject(const Arguments& args);

@@ -22,6 +22,7 @@ constexpr SubCommand kSubCommands[] = {
     {"chips", quorlin::cli::RunChips, "chips"},
     {"chip", quorlin::cli::RunChip, "chip NAME | --series S --index I [--name TEXT]  [--after NAME]..."},
     {"make-driver", quorlin::cli::RunMakeDriver, "make-driver --out FILE [--payload FILE]"},
+    {"make-firmware", quorlin::cli::RunMakeFirmware, "make-firmware --out FILE --image F --end 0xNNNN"},
     {"load", quorlin::cli::RunLoad,
      "load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE"},
     {"find", quorlin::cli::RunFind, "find --program-dir DIR [--wait-ms N]"},

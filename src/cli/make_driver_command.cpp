@@ -2,8 +2,6 @@
 // file that the program accepts, around the given driver data or a demo
 // pattern, with a fresh key and five descriptors that share the data out.
 
-#include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "cli_support.h"
@@ -27,20 +25,6 @@ std::array<uint8_t, kDriverKeySize> FreshKey() {
   std::array<uint8_t, kDriverKeySize> key;
   for (uint8_t& k : key) k = static_cast<uint8_t>(source());
   return key;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  const std::filesystem::path target(path);
-  std::error_code ec;
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -68,7 +52,7 @@ int RunMakeDriver(const Arguments& arguments) {
   const auto descriptors = EvenDriverDescriptors(data.size());
   const std::optional<std::vector<uint8_t>> driver = BuildDriverFile(data, FreshKey(), descriptors);
   if (!driver) return Fail("driver data too long");
-  if (!WriteFile(*out, *driver, error)) return Fail(error);
+  if (!WriteBytesFile(*out, *driver, error)) return Fail(error);
 
   QJsonObject result;
   result["Path"] = QString::fromStdString(*out);

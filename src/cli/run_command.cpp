@@ -10,21 +10,21 @@
 #include <cstdio>
 #include <optional>
 
-#include "state/context.h"
 #include "app/control_registry.h"
 #include "app/startup.h"
 #include "app_timers.h"
 #include "chips/chip_selection.h"
-#include "link/channels.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "image/object_file_load.h"
 #include "image/project_file.h"
+#include "link/channels.h"
 #include "linux_port_lister.h"
 #include "ops/project_commands.h"
 #include "qt_serial_port.h"
 #include "run_display.h"
 #include "run_ops.h"
+#include "state/context.h"
 
 namespace quorlin::cli {
 namespace {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ops/engine_commands.h"
+#include "run_transfer_ops.h"
 
 namespace quorlin::cli {
 namespace {
@@ -28,9 +29,19 @@ const std::array kOps{
     RunOp{"nonmain", Click<SpdBtnWtNoMAClick>},
     RunOp{"dssm-erase", Click<DSSMMASSERASE1Click>},
     RunOp{"dssm-reset", Click<DSSMFactoryReset1Click>},
+    RunOp{"download", StartDownloadOp, FinishDownloadOp, CheckDownloadOp},
+    RunOp{"firmware", StartFirmwareOp},
+    RunOp{"read", StartReadOp, FinishReadOp},
+    RunOp{"read-bsl", StartReadBslOp, FinishReadOp},
+    RunOp{"read-addr=", StartReadAddressOp, nullptr, CheckReadAddressOp},
 };
 
-const std::array<RunOption, 0> kOptions{};
+const std::array kOptions{
+    RunOption{"--image-out", "after read or read-bsl: write all of the main image to this file"},
+    RunOption{"--nonmain-out", "after read or read-bsl: write all of the NONMAIN image to this file"},
+    RunOption{"--standalone-wait-ms",
+              "after download: keep listening this long for standalone progress reports"},
+};
 
 }  // namespace
 

@@ -1,8 +1,13 @@
 #include "qt_prompter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include "chip_dialog.h"
 
@@ -75,6 +80,28 @@ ChipDialogAnswer QtPrompter::ChooseChip(const ChipDialogRequest& request) {
   ChipDialog dialog(request, parent_);
   dialog.exec();
   return dialog.Answer();
+}
+
+ReadAddressAnswer QtPrompter::AskReadAddress(const ReadAddressRequest& request) {
+  QDialog dialog(parent_);
+  dialog.setWindowTitle("Specify Read Address");
+  auto* layout = new QFormLayout(&dialog);
+  auto* address = new QLineEdit(QString::fromStdString(request.AddressText), &dialog);
+  auto* length = new QSpinBox(&dialog);
+  length->setRange(16, request.MaxLength);
+  length->setSingleStep(16);
+  length->setValue(request.Length);
+  auto* ok = new QPushButton("OK", &dialog);
+  layout->addRow("设置需要读取的首地址：  ", address);
+  layout->addRow("设置需要读取的数据长度：  ", length);
+  layout->addRow(ok);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  ReadAddressAnswer answer;
+  if (dialog.exec() != QDialog::Accepted) return answer;
+  answer.Accepted = true;
+  answer.AddressText = address->text().toStdString();
+  answer.Length = length->value();
+  return answer;
 }
 
 }  // namespace quorlin::ui

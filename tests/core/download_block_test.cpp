@@ -92,12 +92,25 @@ TEST_F(DownloadBlockTest, ComplementChecksCopyAndNonmain) {
 }
 
 TEST_F(DownloadBlockTest, ProgrammersGetInterleavedSerialNumbers) {
-  for (int channel = 0; channel < 3; ++channel) {
-    SCOPED_TRACE(channel);
-    const auto block = Build(channel);
-    EXPECT_EQ(GetLe32(block, 108), 100u + static_cast<uint32_t>(channel));
-    EXPECT_EQ(GetLe16(block, 102), 3);
+  struct Case {
+    std::vector<int> found;
+    std::vector<uint32_t> firstNumbers;
+  };
+  // With a gap (C1, C3, C4) the numbers follow the rank, not the channel index,
+  // so C4 does not start on C1's second number.
+  const std::vector<Case> cases = {
+      {{0, 1, 2}, {100, 101, 102}}, {{0, 2, 3}, {100, 101, 102}}, {{4, 7, 9}, {100, 101, 102}}};
+  for (const Case& c : cases) {
+    for (Channel& ch : ctx->channels) ch.ProgrammerFound = 0;
+    for (int k : c.found) ctx->channels[k].ProgrammerFound = 1;
+    for (size_t i = 0; i < c.found.size(); ++i) {
+      SCOPED_TRACE(c.found[i]);
+      const auto block = Build(c.found[i]);
+      EXPECT_EQ(GetLe32(block, 108), c.firstNumbers[i]);
+      EXPECT_EQ(GetLe16(block, 102), 3);
+    }
   }
+  for (int k : {0, 1}) ctx->channels[k].ProgrammerFound = 1;
   ctx->state.SnStep = 0x8000;
   ctx->state.SnLow = 0xFFFFFFFF;
   const auto block = Build(2);  // both kept to their widths

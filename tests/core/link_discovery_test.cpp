@@ -164,6 +164,7 @@ TEST_F(SearchTest, ThreeProgrammersAreFoundAfterThePortsSettle) {
   EXPECT_EQ(ctx.state.DevicesFound, 3);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(ctx.channels[k].Connected, 1);
+    EXPECT_EQ(ctx.channels[k].ProgrammerFound, 1);
     EXPECT_EQ(ctx.channels[k].StepState, kStepIdle);
     EXPECT_EQ(Lines()[3 + k], "> 14:03:22 C" + std::to_string(k + 1) + ": Found Device : Quorlin V1.0!");
   }
@@ -176,6 +177,7 @@ TEST_F(SearchTest, ASearchStartsFromClosedUnlinkedChannels) {
   for (int k : {0, 5}) {
     OpenPort(k);
     ctx.channels[k].Connected = 1;
+    ctx.channels[k].ProgrammerFound = 1;
     ctx.channels[k].Busy = 1;
     ctx.channels[k].RxCount = 9;
     ctx.controls.Gauges[k].Colour = GaugeColour::Red;
@@ -184,6 +186,7 @@ TEST_F(SearchTest, ASearchStartsFromClosedUnlinkedChannels) {
   BitBtnFindDevClick(ctx);
   for (int k : {0, 5}) {
     EXPECT_EQ(ctx.channels[k].Connected, 0);
+    EXPECT_EQ(ctx.channels[k].ProgrammerFound, 0);
     EXPECT_EQ(ctx.channels[k].Busy, 0);
     EXPECT_EQ(ctx.channels[k].RxCount, 0);
     EXPECT_EQ(ctx.controls.Gauges[k].Colour, GaugeColour::Blue);
@@ -245,13 +248,10 @@ TEST_F(SearchTest, RepliesThatAreNotTheExpectedModel) {
   programmers[1]->SetModelText("Other V2");
   programmers[2]->SetFault(sim::Fault::Silent);
   programmers[3]->SetFault(sim::Fault::TornFrame);
-  std::vector<int> upgraded;
-  ctx.later.StartFirmwareUpgrade = [&](Context&, int channel) { upgraded.push_back(channel); };
   BitBtnFindDevClick(ctx);
   const size_t searchLines = Lines().size();
   Ticks(2);
   PumpAll();
-  EXPECT_EQ(upgraded, std::vector<int>{0});
   EXPECT_EQ(ctx.state.DevicesFound, 0);
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(ctx.channels[k].Connected, 0);
@@ -340,7 +340,6 @@ TEST(CheckIdentity, NeverReadsPastThePacketAndCutsLongTexts) {
 }
 
 TEST_F(DiscoveryTest, AFrameThatDoesNotDecodeIsIgnoredWithoutAMessage) {
-  ctx.later.StartFirmwareUpgrade = [](Context&, int) { FAIL() << "no upgrade for a bad frame"; };
   const Bytes badEscape = {0xC0, 0xA3, 0xA5, 0x35, 0xDB, 0x41, 0, 0, 0, 0, 0, 0, 0xC0};
   OnReceiveData(ctx, 0, badEscape);
   OnReceiveData(ctx, 0, Bytes{0xC0, 0xA3, 0xA5, 0x35, 0xC0});  // too short
@@ -349,7 +348,7 @@ TEST_F(DiscoveryTest, AFrameThatDoesNotDecodeIsIgnoredWithoutAMessage) {
   EXPECT_EQ(ctx.controls.InfoPanel.Text, "Device = ??????");
 }
 
-TEST_F(DiscoveryTest, TheUpgradeModelDoesNothingWithoutAnUpgradeStep) {
+TEST_F(DiscoveryTest, TheUpgradeModelDoesNothingWithoutAFirmwareFile) {
   OnReceiveData(ctx, 2, RawFrame(IdentityPacket("Fenlix200XXX V0.1")));
   EXPECT_EQ(ctx.channels[2].Connected, 0);
   EXPECT_TRUE(Lines().empty());

@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "link/channels.h"
+#include "ops/firmware_file.h"
 #include "test_context.h"
 
 namespace quorlin {
@@ -57,12 +58,15 @@ TEST_F(StartupTest, FirstLinesAndMissingFirmware) {
   EXPECT_FALSE(t.ctx.controls.PanelCRCVisible);
 }
 
-TEST_F(StartupTest, PresentFirmwareFileGoesToItsCheck) {
-  std::ofstream(dir / "QuorlinX.FWR") << "x";
-  int checks = 0;
-  t.ctx.later.LoadFirmwareFile = [&](Context&) { ++checks; };
+TEST_F(StartupTest, PresentFirmwareFileIsLoadedAndChecked) {
+  const std::vector<uint8_t> firmware(2048, 0x5A);
+  const auto file = BuildFirmwareFile(firmware, 0x13FF, FirmwareFileParts{});
+  ASSERT_TRUE(file);
+  std::ofstream(dir / "QuorlinX.FWR", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
   FormShow(t.ctx, Dir(), {});
-  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(t.ctx.state.FirmwareFileOk, 1);
+  EXPECT_EQ(t.ctx.state.FwEnd, 0x13FF);
   EXPECT_TRUE(t.prompter.Boxes().empty());
 }
 

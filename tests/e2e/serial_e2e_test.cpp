@@ -7,7 +7,9 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -17,6 +19,7 @@
 #include "link/connection_file.h"
 #include "link/port_discovery.h"
 #include "linux_port_lister.h"
+#include "ops/firmware_file.h"
 #include "ops/engine_commands.h"
 #include "qt_serial_port.h"
 
@@ -93,16 +96,32 @@ TEST(SerialAdapter, AProgrammerThatVanishesIsAHangUp) {
   EXPECT_EQ(linesPerChannel, (std::map<std::string, int>{{"C1:", 2}, {"C2:", 2}}));
 }
 
-TEST(SerialAdapter, TheUpgradeModelIsHandedToTheFirmwareUpgrade) {
+// A programmer that announces itself as awaiting its firmware gets it at
+// once, restarts, and the next search finds it as a programmer.
+TEST(SerialAdapter, TheUpgradeModelIsUpgradedAndFoundAgain) {
   SimProcess sim(1, {"--model", "Fenlix200XXX"});
   ASSERT_EQ(sim.Paths().size(), 1u);
+  std::vector<uint8_t> firmware(8192);
+  for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<uint8_t>(i * 3);
+  const auto file = BuildFirmwareFile(firmware, 0x1FFF, FirmwareFileParts{});
+  ASSERT_TRUE(file);
+  const std::string path = (fs::path(sim.Dir().toStdString()) / "QuorlinX.FWR").string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
   SerialContext serial(sim.Dir());
-  std::vector<int> upgraded;
-  serial.ctx->later.StartFirmwareUpgrade = [&](Context&, int channel) { upgraded.push_back(channel); };
-  BitBtnFindDevClick(*serial.ctx);
-  ASSERT_TRUE(WaitFor([&] { return !upgraded.empty(); }));
-  EXPECT_EQ(upgraded, std::vector<int>{0});
-  EXPECT_EQ(serial.ctx->channels[0].Connected, 0);
+  Context& ctx = *serial.ctx;
+  LoadFirmwareFile(ctx, path);
+  ASSERT_EQ(ctx.state.FirmwareFileOk, 1);
+  BitBtnFindDevClick(ctx);
+  auto said = [&](const std::string& text) {
+    const auto& lines = ctx.panel.Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(text); });
+  };
+  ASSERT_TRUE(WaitFor([&] { return said("C1: Firmware 1 Upgrade Completed!"); }));
+  EXPECT_EQ(ctx.state.DevicesFound, 0);
+  BitBtnFindDevClick(ctx);
+  ASSERT_TRUE(WaitFor([&] { return ctx.state.DevicesFound == 1; }));
+  EXPECT_TRUE(said("C1: Found Device : Quorlin V1.0!"));
 }
 
 TEST(SerialAdapter, OpenFailuresKeepTheSystemsWording) {

@@ -6,10 +6,10 @@
 #include <charconv>
 #include <variant>
 
-#include "state/context.h"
 #include "app/option_clicks.h"
 #include "chips/chip_options.h"
 #include "ops/serial_numbers.h"
+#include "state/context.h"
 
 namespace quorlin {
 namespace {

@@ -3,6 +3,7 @@
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "link/receive_path.h"
+#include "ops/firmware_upgrade.h"
 #include "ops/response_dispatch.h"
 #include "state/context.h"
 
@@ -12,7 +13,7 @@ namespace {
 void RouteFrame(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
   if (!ctx.channels[channel].Connected) {
     if (HandleIdentityReply(ctx, channel, rawFrame) == IdentityOutcome::UpgradeModel)
-      RunLater(ctx.later.StartFirmwareUpgrade, ctx, channel);
+      StartFirmwareUpgrade(ctx, channel);
   } else {
     DispatchResponse(ctx, channel, rawFrame);
   }

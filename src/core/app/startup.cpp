@@ -10,6 +10,7 @@
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "log/run_log.h"
+#include "ops/firmware_file.h"
 #include "ops/watchdog.h"
 #include "state/context.h"
 #include "state/text_format.h"
@@ -26,15 +27,12 @@ void CheckFirmwareFile(Context& ctx) {
   const std::string path = ctx.state.ProgramDir + kFirmwareFileName;
   std::error_code error;
   if (std::filesystem::exists(path, error)) {
-    RunLater(ctx.later.LoadFirmwareFile, ctx);
+    LoadFirmwareFile(ctx, path);
     return;
   }
   ctx.state.FirmwareFileOk = 0;
   AddInfoLine(ctx, std::string("File of \"") + kFirmwareFileName + "\" not Found!");
-  const std::string chinese = ctx.state.ProgramDir + "文件\"" + kFirmwareFileName + "\"没有找到，请确认！";
-  const std::string english =
-      ctx.state.ProgramDir + "File \"" + kFirmwareFileName + "\" Not Found, Please Confirm!";
-  ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, chinese, english), BoxButtons::Ok);
+  ctx.prompter.ShowBox(BoxKind::Information, FirmwareNotFoundText(ctx), BoxButtons::Ok);
 }
 
 bool AllDownloadsDone(const AppState& s) {

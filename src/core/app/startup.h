@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ops/firmware_file.h"
+
 namespace quorlin {
 
 struct Context;
 
-inline constexpr const char* kFirmwareFileName = "QuorlinX.FWR";
 inline constexpr const char* kResultFileName = "ResDW.Txt";
 
 // The start-up step, run when the main window is first shown. programDir is

@@ -1,7 +1,7 @@
 #include "chips/chip_options.h"
 
-#include "state/context.h"
 #include "chips/family_rules.h"
+#include "state/context.h"
 
 namespace quorlin {
 namespace {

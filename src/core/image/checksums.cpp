@@ -54,14 +54,19 @@ uint32_t BlankCrc32Calc(uint32_t kilobytes) {
   return Crc32Ti(erased, 0, static_cast<uint32_t>(erased.size() - 1));
 }
 
-void UpdateMainChecksums(Context& ctx) {
+void RecomputeMainChecksums(Context& ctx) {
   AppState& s = ctx.state;
   const std::span<const uint8_t> main(ctx.images.MainImage);
-  s.ImageLoaded = 1;
   s.MainCrc16 = Crc16(main, s.MainFlashStart, s.MainFlashEnd);
   s.ImageAcc32 = AccSum(main, s.MainFlashStart, s.MainFlashEnd);
   s.MainAcc16 = static_cast<uint16_t>(s.ImageAcc32);
   s.ImageCrc32 = Crc32Ti(main, s.MainFlashStart, s.MainFlashEnd);
+}
+
+void UpdateMainChecksums(Context& ctx) {
+  AppState& s = ctx.state;
+  s.ImageLoaded = 1;
+  RecomputeMainChecksums(ctx);
   AddInfoText(ctx, "");
   AddInfoText(ctx, Format("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
   if (s.IsMSPM0) AddInfoText(ctx, Format("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));

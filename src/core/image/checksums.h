@@ -22,6 +22,8 @@ std::array<uint32_t, 256> Crc32MsbFirstTable();
 // Crc32Ti over kilobytes x 1024 bytes of 0xFF.
 uint32_t BlankCrc32Calc(uint32_t kilobytes);
 
+// MainCrc16, MainAcc16, ImageAcc32 and ImageCrc32 over the main flash range.
+void RecomputeMainChecksums(Context& ctx);
 // Recomputes the main-flash checksums and shows them in the panel and status bar.
 void UpdateMainChecksums(Context& ctx);
 

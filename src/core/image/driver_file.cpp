@@ -138,11 +138,15 @@ bool StepCarriesDriverPiece(const AppState& state, uint8_t stepCode) {
   return state.UsesFlashDriver || (stepCode == StepWriteConfig && state.IsMSPM0);
 }
 
+std::string NoDriverText(const Context& ctx) {
+  return PickText(ctx, "未加载有效的Flash驱动文件，MSPM0操作已取消！",
+                  "No valid flash driver file loaded, MSPM0 operation refused!");
+}
+
 bool DriverPieceAvailable(const Context& ctx, uint8_t stepCode, std::string& message) {
   if (!StepCarriesDriverPiece(ctx.state, stepCode)) return true;
   if (!ctx.state.DriverLoaded) {
-    message = PickText(ctx, "未加载有效的Flash驱动文件，MSPM0操作已取消！",
-                       "No valid flash driver file loaded, MSPM0 operation refused!");
+    message = NoDriverText(ctx);
     return false;
   }
   if (!DriverPieceForStep(ctx.images, stepCode, kDriverImageSize)) {

@@ -88,6 +88,10 @@ inline std::span<const uint8_t> DriverPieceBytes(const Images& images, DriverDes
 // commands when UsesFlashDriver is set, and the MSPM0 NONMAIN write always.
 bool StepCarriesDriverPiece(const AppState& state, uint8_t stepCode);
 
+// The operator's message when an MSPM0 operation needs the driver file and
+// none is loaded.
+std::string NoDriverText(const Context& ctx);
+
 // The guard for operations: false, with the operator's message, when the step's
 // command carries a driver piece but no driver file is loaded or the piece
 // lies outside DriverImage. True when the command can be built.

@@ -15,6 +15,7 @@ void InitChannelTable(Context& ctx) {
     Channel& ch = ctx.channels[k];
     ch.Port = ctx.ports[k].get();
     ch.Connected = 0;
+    ch.ProgrammerFound = 0;
     ch.AutoSequence = 0;
     ch.Busy = 0;
     ch.BlockTotal = 0;

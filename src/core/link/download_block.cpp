@@ -23,11 +23,20 @@ void PutName(const std::string& text, std::span<uint8_t> field) {
   std::copy_n(text.begin(), std::min(text.size(), field.size()), field.begin());
 }
 
+// The programmer's place among those the last search found, so that first
+// numbers 0 .. DevicesFound - 1 steps above SnLow never overlap, whatever
+// gaps lie between the channels.
+uint32_t ProgrammerRank(const Context& ctx, int channel) {
+  uint32_t rank = 0;
+  for (int k = 0; k < channel && k < kChannelCount; ++k) rank += ctx.channels[k].ProgrammerFound ? 1 : 0;
+  return rank;
+}
+
 }  // namespace
 
 void BuildDownloadBlock(Context& ctx, int channel, std::span<uint8_t, kDownloadBlockSize> out) {
   const AppState& s = ctx.state;
-  const auto k = static_cast<uint32_t>(channel);
+  const uint32_t k = ProgrammerRank(ctx, channel);
   std::fill(out.begin(), out.end(), uint8_t{0});
 
   std::copy(db::kSignature.begin(), db::kSignature.end(), out.begin());

@@ -15,7 +15,9 @@ struct Context;
 
 inline constexpr size_t kDownloadBlockSize = download_block::kSize;
 
-// Writes the block for programmer channel (0 to 9) into out.
+// Writes the block for programmer channel (0 to 9) into out. Its first serial
+// number is SnLow + rank x SnStep, rank being the channel's place among the
+// channels whose programmer the last search found.
 void BuildDownloadBlock(Context& ctx, int channel, std::span<uint8_t, kDownloadBlockSize> out);
 
 }  // namespace quorlin

@@ -34,6 +34,7 @@ void ClearPortList(ComboBox& box) {
 void ResetChannelForSearch(Context& ctx, int k) {
   Channel& ch = ctx.channels[k];
   ch.Connected = 0;
+  ch.ProgrammerFound = 0;
   ResetRx(ch);
   ch.Busy = 0;
   Gauge& gauge = ctx.controls.Gauges[k];
@@ -131,6 +132,7 @@ IdentityOutcome HandleIdentityReply(Context& ctx, int channel, std::span<const u
     ++s.DevicesFound;
     ch.StepState = kStepIdle;
     ch.Connected = 1;
+    ch.ProgrammerFound = 1;
     s.ModelText = text;
     ctx.controls.InfoPanel.Text = text.data();
     PostChannelMessage(ctx, channel, std::string("Found Device : ") + text.data() + "!");

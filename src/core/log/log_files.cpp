@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/file_bytes.h"
 #include "state/context.h"
 #include "state/text_format.h"
-#include "image/file_bytes.h"
 
 namespace quorlin {
 

@@ -1,8 +1,8 @@
 #include "log/totals_log.h"
 
+#include "log/log_files.h"
 #include "state/context.h"
 #include "state/text_format.h"
-#include "log/log_files.h"
 
 namespace quorlin {
 

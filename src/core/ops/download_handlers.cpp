@@ -1,9 +1,74 @@
+#include "link/command_packets.h"
+#include "ops/result_texts.h"
+#include "ops/standalone_download.h"
 #include "ops/step_handlers.h"
+#include "ops/step_starters.h"
+#include "state/context.h"
+#include "wire/step_codes.h"
 
 namespace quorlin {
+namespace {
+
+using BlockSender = bool (*)(Context& ctx, int channel, uint16_t blockIndex);
+
+bool SendDataFlashBlock(Context& ctx, int channel, uint16_t blockIndex) {
+  return DownloadDataBlock(ctx, channel, blockIndex);
+}
+
+// One good reply of a block loop: the next block, or true when the loop is done.
+bool NextBlock(Context& ctx, int channel, BlockSender send) {
+  Channel& ch = ctx.channels[channel];
+  ch.BlockIndex += kBlockKB;
+  SetGaugePosition(ctx, channel, ch.BlockIndex);
+  if (ch.BlockIndex >= ch.BlockTotal) return true;
+  send(ctx, channel, ch.BlockIndex);
+  return false;
+}
+
+void OnPackage(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  if (ctx.state.IsMSPM0)
+    StartDownloadDriver(ctx, channel);
+  else
+    StartDownloadMain(ctx, channel);
+}
+
+void OnDriver(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  StartDownloadMain(ctx, channel);
+}
+
+void OnMainBlock(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  if (!NextBlock(ctx, channel, DownloadMainBlock)) return;
+  if (!ctx.state.IsMSPM0)
+    StartDownloadInfoBsl(ctx, channel);
+  else if (ctx.state.DataFlashStep)
+    StartDownloadDataFlash(ctx, channel);
+  else
+    CompleteDownload(ctx, channel);
+}
+
+void OnDataFlashBlock(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  if (NextBlock(ctx, channel, SendDataFlashBlock)) CompleteDownload(ctx, channel);
+}
+
+void OnInfoBsl(Context& ctx, int channel, const Reply& reply) {
+  if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
+  CompleteDownload(ctx, channel);
+}
+
+constexpr StepHandler kDownloadHandlers[] = {
+    {StepDownloadStart, OnPackage},   {StepDownloadDriver, OnDriver},
+    {StepDownloadMain, OnMainBlock},  {StepDownloadDataFlash, OnDataFlashBlock},
+    {StepDownloadInfoBsl, OnInfoBsl},
+};
+
+}  // namespace
 
 std::span<const StepHandler> DownloadStepHandlers() {
-  return {};
+  return kDownloadHandlers;
 }
 
 }  // namespace quorlin

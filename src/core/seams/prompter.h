@@ -45,6 +45,21 @@ struct ChipDialogAnswer {
   std::string ChipName;
 };
 
+// The read-address dialog "Specify Read Address": the address text and the
+// length (16 to MaxLength in steps of 16) it opens with.
+struct ReadAddressRequest {
+  std::string AddressText;
+  int Length = 16;
+  int MaxLength = 1024;
+};
+
+// Accepted is set only by OK; the other fields are then what the dialog held.
+struct ReadAddressAnswer {
+  bool Accepted = false;
+  std::string AddressText;
+  int Length = 0;
+};
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -52,6 +67,7 @@ class Prompter {
   virtual FileDialogAnswer OpenFile(const FileDialogRequest& request) = 0;
   virtual FileDialogAnswer SaveFile(const FileDialogRequest& request) = 0;
   virtual ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) = 0;
+  virtual ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) = 0;
 };
 
 }  // namespace quorlin

@@ -35,4 +35,12 @@ ChipDialogAnswer ScriptedPrompter::ChooseChip(const ChipDialogRequest&) {
   return answer;
 }
 
+ReadAddressAnswer ScriptedPrompter::AskReadAddress(const ReadAddressRequest& request) {
+  readAddressDialogs_.push_back(request);
+  if (readAddressAnswers_.empty()) return {};
+  ReadAddressAnswer answer = std::move(readAddressAnswers_.front());
+  readAddressAnswers_.pop_front();
+  return answer;
+}
+
 }  // namespace quorlin

@@ -25,6 +25,7 @@ class ScriptedPrompter : public Prompter {
   void QueueBoxAnswer(BoxAnswer answer) { boxAnswers_.push_back(answer); }
   void QueueFileAnswer(FileDialogAnswer answer) { fileAnswers_.push_back(std::move(answer)); }
   void QueueChipAnswer(ChipDialogAnswer answer) { chipAnswers_.push_back(std::move(answer)); }
+  void QueueReadAddressAnswer(ReadAddressAnswer answer) { readAddressAnswers_.push_back(std::move(answer)); }
   // Answer every OK/Abort box with this when no queued answer is left.
   void SetDefaultBoxAnswer(BoxAnswer answer) { defaultBoxAnswer_ = answer; }
 
@@ -33,6 +34,8 @@ class ScriptedPrompter : public Prompter {
   FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
   // The next queued answer; cancelled (nothing taken) when none is left.
   ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override;
+  // The next queued answer; closed without OK when none is left.
+  ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) override;
 
   // The first kKeptBoxes boxes shown.
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
@@ -40,6 +43,7 @@ class ScriptedPrompter : public Prompter {
   size_t BoxesShown() const { return boxesShown_; }
   const std::vector<FileDialogRequest>& FileDialogs() const { return fileDialogs_; }
   int ChipDialogsShown() const { return chipDialogsShown_; }
+  const std::vector<ReadAddressRequest>& ReadAddressDialogs() const { return readAddressDialogs_; }
 
  private:
   FileDialogAnswer NextFileAnswer(const FileDialogRequest& request);
@@ -52,6 +56,8 @@ class ScriptedPrompter : public Prompter {
   std::vector<FileDialogRequest> fileDialogs_;
   std::deque<ChipDialogAnswer> chipAnswers_;
   int chipDialogsShown_ = 0;
+  std::deque<ReadAddressAnswer> readAddressAnswers_;
+  std::vector<ReadAddressRequest> readAddressDialogs_;
 };
 
 }  // namespace quorlin

@@ -132,6 +132,14 @@ struct AppState {
 
   // Operation settings and command packets.
 
+  // Programmer firmware upgrade.
+  uint16_t FwStart = 0;  // first firmware address, 4096 once a file was read
+  uint16_t FwEnd = 0;    // last firmware address, from the file header
+
+  // Memory read-back: the range of the read-at-address command.
+  uint32_t ReadAddress = 0;
+  uint16_t ReadLength = 0;
+
   // Channels and programmer discovery.
   // The text of the last accepted identity reply (NUL-terminated, cut to fit).
   std::array<char, 128> ModelText{};

@@ -54,6 +54,9 @@ struct Channel {
   uint16_t TimeoutTicks = 0;
   uint8_t StepState = kStepIdle;
   uint8_t Connected = 0;
+  // Answered the last search with the expected model (an upgrade's Connected
+  // does not count): the channels DevicesFound counts.
+  uint8_t ProgrammerFound = 0;
   uint8_t Busy = 0;
   uint8_t TimedProgress = 0;
   uint16_t BlockIndex = 0;
@@ -64,6 +67,13 @@ struct Channel {
   // The code of the last result line posted for this channel; -1 for none
   // since a front end last cleared it.
   int16_t LastResultCode = -1;
+  // The programmer's latest standalone download ended good; DownloadsDone
+  // counts the channels with this set.
+  uint8_t DownloadGood = 0;
+  // The first firmware block whose reply carried a failure, and its result;
+  // FirmwareFailedResult is 0 while every block was taken.
+  uint16_t FirmwareFailedBlock = 0;
+  uint8_t FirmwareFailedResult = 0;
 };
 
 }  // namespace quorlin

@@ -28,17 +28,10 @@ using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 // Steps of start-up, the timers and shut-down that belong to modules not built
 // yet. Each is empty until its module installs it.
 struct LaterSteps {
-  std::function<void(Context&)> LoadFirmwareFile;  // firmware file check, sets FirmwareFileOk
-
   // Object file loading.
   // After an image load: the main-flash view, then the information view
   // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
   std::function<void(Context&)> RefreshViews;
-
-  // Channels and programmer discovery.
-  // A programmer that answered with the upgrade model: start its firmware
-  // upgrade (does nothing when the firmware file is not usable).
-  std::function<void(Context&, int channel)> StartFirmwareUpgrade;
 };
 
 // Log files whose failed write has been shown to the operator; cleared by the

@@ -9,6 +9,7 @@ Images::Images() {
   DataFlashImage.fill(0xFF);
   DriverImage.fill(0xFF);
   ProjectCfgBlock.fill(0x00);
+  FirmwareImage.fill(0x00);
 }
 
 }  // namespace quorlin

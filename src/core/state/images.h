@@ -11,6 +11,7 @@ inline constexpr uint32_t kNonmainImageSize = 0x4000;
 inline constexpr uint32_t kDataFlashImageSize = 0x10000;
 inline constexpr uint32_t kDriverImageSize = 0x4000;
 inline constexpr uint32_t kProjectCfgBlockSize = 2049;
+inline constexpr uint32_t kFirmwareImageSize = 0x10000;
 inline constexpr uint32_t kImageRowSize = 16;
 
 struct Images {
@@ -19,6 +20,8 @@ struct Images {
   std::array<uint8_t, kDataFlashImageSize> DataFlashImage;
   std::array<uint8_t, kDriverImageSize> DriverImage;
   std::array<uint8_t, kProjectCfgBlockSize> ProjectCfgBlock;
+  // The programmers' firmware, unscrambled from offset 0 once at start-up.
+  std::array<uint8_t, kFirmwareImageSize> FirmwareImage;
 
   // Start-up contents: main, data flash and driver erased (0xFF); NONMAIN zero
   // until a chip is chosen.

@@ -156,7 +156,8 @@ inline constexpr size_t kNonmainWriteDriverOffset = 1152;
 inline constexpr size_t kDriverDownloadSize = 2048;
 inline constexpr size_t kFirmwareDataSize = 2048;
 inline constexpr size_t kFirmwarePayloadSize = 4128;
-inline constexpr uint16_t kFirmwareKeyLimit = 65525;  // firmware block keys 0 to 0xFFF4
+inline constexpr uint16_t kFirmwareKeyLimit = 65525;   // firmware block keys 0 to 0xFFF4
+inline constexpr uint16_t kDownloadKeyLimit = 0xFFFF;  // download package keys 0 to 0xFFFE
 inline constexpr size_t kDssmStepTableSize = 192;
 inline constexpr size_t kDssmPayloadSize = 352;  // ParamBlock, step table, 64 zero bytes
 

@@ -1,0 +1,123 @@
+#include "run_transfer_ops.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "cli_support.h"
+#include "ops/firmware_upgrade.h"
+#include "ops/read_back.h"
+#include "ops/standalone_download.h"
+#include "seams/scripted_prompter.h"
+#include "state/integer_text.h"
+
+namespace quorlin::cli {
+namespace {
+
+constexpr int kMaxStandaloneWaitMs = 24 * 60 * 60 * 1000;
+
+bool NoValue(std::string_view value, std::string& error) {
+  if (value.empty()) return true;
+  error = "this operation takes no value";
+  return false;
+}
+
+std::optional<int> StandaloneWaitMs(const RunSession& session, std::string& error) {
+  const auto option = session.Options.find("--standalone-wait-ms");
+  if (option == session.Options.end()) return 0;
+  int ms = -1;
+  const std::string& text = option->second;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+  if (ec != std::errc() || end != text.data() + text.size() || ms < 0 || ms > kMaxStandaloneWaitMs) {
+    error = "--standalone-wait-ms needs a number of milliseconds from 0 to " +
+            std::to_string(kMaxStandaloneWaitMs);
+    return std::nullopt;
+  }
+  return ms;
+}
+
+struct ReadAddressValue {
+  std::string Address;
+  int Length = 0;
+};
+
+std::optional<ReadAddressValue> ParseReadAddress(std::string_view value, std::string& error) {
+  const size_t colon = value.find(':');
+  std::optional<uint32_t> length;
+  if (colon != std::string_view::npos) length = ParseInteger32(value.substr(colon + 1));
+  if (colon == std::string_view::npos || !ParseInteger32(value.substr(0, colon)) || !length ||
+      *length < kReadLengthMin || *length > kReadLengthMax) {
+    error = "needs ADDR:LEN with LEN from 16 to 1024, e.g. read-addr=0x1000:64";
+    return std::nullopt;
+  }
+  return ReadAddressValue{std::string(value.substr(0, colon)), static_cast<int>(*length)};
+}
+
+bool WriteImage(const RunSession& session, const char* option, std::span<const uint8_t> image,
+                std::string& error) {
+  const auto path = session.Options.find(option);
+  if (path == session.Options.end()) return true;
+  return WriteBytesFile(path->second, std::vector<uint8_t>(image.begin(), image.end()), error);
+}
+
+}  // namespace
+
+bool StartDownloadOp(RunSession& session, std::string_view value, std::string& error) {
+  if (!NoValue(value, error)) return false;
+  SpdBtnDownLoadClick(session.Ctx);
+  return true;
+}
+
+bool CheckDownloadOp(const RunSession& session, std::string_view value, std::string& error) {
+  return NoValue(value, error) && StandaloneWaitMs(session, error).has_value();
+}
+
+bool FinishDownloadOp(RunSession& session, std::string& error) {
+  const std::optional<int> ms = StandaloneWaitMs(session, error);
+  if (!ms) return false;
+  if (*ms > 0) RunEventLoopUntil([] { return false; }, *ms);
+  return true;
+}
+
+bool StartFirmwareOp(RunSession& session, std::string_view value, std::string& error) {
+  if (!NoValue(value, error)) return false;
+  DoFirmwareUpgrade1Click(session.Ctx);
+  return true;
+}
+
+bool StartReadOp(RunSession& session, std::string_view value, std::string& error) {
+  if (!NoValue(value, error)) return false;
+  ReadChipmemory1Click(session.Ctx);
+  return true;
+}
+
+bool StartReadBslOp(RunSession& session, std::string_view value, std::string& error) {
+  if (!NoValue(value, error)) return false;
+  ReadBSLMemory1Click(session.Ctx);
+  return true;
+}
+
+bool FinishReadOp(RunSession& session, std::string& error) {
+  const Images& images = session.Ctx.images;
+  return WriteImage(session, "--image-out", images.MainImage, error) &&
+         WriteImage(session, "--nonmain-out", images.NonmainImage, error);
+}
+
+bool CheckReadAddressOp(const RunSession&, std::string_view value, std::string& error) {
+  return ParseReadAddress(value, error).has_value();
+}
+
+bool StartReadAddressOp(RunSession& session, std::string_view value, std::string& error) {
+  const std::optional<ReadAddressValue> range = ParseReadAddress(value, error);
+  if (!range) return false;
+  auto* prompter = dynamic_cast<ScriptedPrompter*>(&session.Ctx.prompter);
+  if (prompter == nullptr) {
+    error = "no prompter to answer the read-address dialog";
+    return false;
+  }
+  prompter->QueueReadAddressAnswer({true, range->Address, range->Length});
+  ReadAdresDataClick(session.Ctx);
+  return true;
+}
+
+}  // namespace quorlin::cli

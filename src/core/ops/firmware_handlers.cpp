@@ -1,9 +1,0 @@
-#include "ops/step_handlers.h"
-
-namespace quorlin {
-
-std::span<const StepHandler> FirmwareStepHandlers() {
-  return {};
-}
-
-}  // namespace quorlin

@@ -1,0 +1,100 @@
+#include "ops/firmware_upgrade.h"
+
+#include <filesystem>
+
+#include "link/channels.h"
+#include "link/command_packets.h"
+#include "ops/firmware_file.h"
+#include "ops/step_handlers.h"
+#include "ops/step_starters.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/step_codes.h"
+
+namespace quorlin {
+namespace {
+
+constexpr int kFirstGaugePosition = 2;
+
+void SendBlock(Context& ctx, int channel, uint16_t blockNumber) {
+  FirmwareBlock(ctx, channel, blockNumber, ctx.images.FirmwareImage);
+}
+
+// Every reply moves the upgrade on, whatever its result; a failure is
+// remembered so that the channel does not end as if all went well.
+void OnFirmwareBlock(Context& ctx, int channel, const Reply& reply) {
+  Channel& ch = ctx.channels[channel];
+  if (!IsGoodResult(reply.Result) && ch.FirmwareFailedResult == 0) {
+    ch.FirmwareFailedBlock = ch.BlockIndex;
+    ch.FirmwareFailedResult = reply.Result;
+  }
+  SetGaugePosition(ctx, channel, ctx.controls.Gauges[channel].Position + 1);
+  ++ch.BlockIndex;
+  if (ch.BlockIndex < ch.BlockTotal) return SendBlock(ctx, channel, ch.BlockIndex);
+  FirmwareFinish(ctx, channel);
+  const int number = channel + 1;
+  if (ch.FirmwareFailedResult != 0) {
+    FinishChannel(ctx, channel, true);
+    PostChannelMessage(ctx, channel,
+                       Format("Firmware %d Upgrade Failed: Block %d Error=0x%02X!", number,
+                              ch.FirmwareFailedBlock, ch.FirmwareFailedResult));
+    return;
+  }
+  PostChannelMessage(ctx, channel, Format("Firmware %d Upgrade Completed!", number));
+  FinishChannel(ctx, channel, false);
+}
+
+constexpr StepHandler kFirmwareHandlers[] = {{StepFirmwareUpgrade, OnFirmwareBlock}};
+
+}  // namespace
+
+std::span<const StepHandler> FirmwareStepHandlers() {
+  return kFirmwareHandlers;
+}
+
+void StartFirmwareUpgrade(Context& ctx, int channel) {
+  const AppState& s = ctx.state;
+  if (!s.FirmwareFileOk || channel < 0 || channel >= kChannelCount) return;
+  Channel& ch = ctx.channels[channel];
+  ch.Connected = 1;
+  ch.StepState = StepFirmwareUpgrade;
+  ch.TimedProgress = 0;
+  ch.Busy = 1;
+  ch.TimeoutTicks = kStepBudget;
+  ch.BlockIndex = 0;
+  ch.BlockTotal = FirmwareBlockCount(s.FwStart, s.FwEnd);
+  ch.FirmwareFailedBlock = 0;
+  ch.FirmwareFailedResult = 0;
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  gauge.MaxValue = ch.BlockTotal;
+  gauge.Position = kFirstGaugePosition;
+  gauge.Colour = GaugeColour::Blue;
+  const int number = channel + 1;
+  PostChannelMessage(ctx, channel,
+                     PickText(ctx, Format("开始升级编程器%d固件......", number),
+                              Format("Start C%d Firmware Upgrade......", number)));
+  SendBlock(ctx, channel, 0);
+}
+
+void DoFirmwareUpgrade1Click(Context& ctx) {
+  AppState& s = ctx.state;
+  std::error_code error;
+  if (!std::filesystem::exists(s.ProgramDir + kFirmwareFileName, error)) {
+    s.FirmwareFileOk = 0;
+    ctx.prompter.ShowBox(BoxKind::Information, FirmwareNotFoundText(ctx), BoxButtons::Ok);
+    return;
+  }
+  if (!s.FirmwareFileOk) {
+    ctx.prompter.ShowBox(BoxKind::Information, "No Device is Connected!", BoxButtons::Ok);
+    return;
+  }
+  // The channels whose programmer answered, wherever they sit in the port list.
+  for (int k = 0; k < kChannelCount; ++k) {
+    Channel& ch = ctx.channels[k];
+    if (!ch.ProgrammerFound) continue;
+    ch.RxCount = 0;
+    StartFirmwareUpgrade(ctx, k);
+  }
+}
+
+}  // namespace quorlin
