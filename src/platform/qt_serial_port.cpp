@@ -1,5 +1,7 @@
 #include "qt_serial_port.h"
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <QFileInfo>
 
 #include "app/port_events.h"
@@ -11,7 +13,20 @@ constexpr qint32 kBaudRate = 1000000;
 constexpr const char* kAlreadyOpenText = "This serial port already opened";
 constexpr const char* kOpenErrorText = "Error opening serial port:";
 
+// The group that owns the device, for the remedy of a refused open.
+std::string OwningGroup(const QString& path) {
+  struct stat info {};
+  if (::stat(path.toLocal8Bit().constData(), &info) != 0) return "dialout";
+  const struct group* owner = ::getgrgid(info.st_gid);
+  return owner != nullptr ? owner->gr_name : std::to_string(info.st_gid);
+}
+
 }  // namespace
+
+std::string PermissionRemedy(const std::string& portName, const std::string& group) {
+  return " (permission denied: this user may not open " + portName + "; add the user to the group \"" +
+         group + "\" with 'sudo usermod -aG " + group + " $USER', then log in again)";
+}
 
 QString CanonicalPortPath(const std::string& name) {
   const QString given = QString::fromStdString(name);
@@ -44,6 +59,8 @@ bool QtSerialPort::Open(std::string& error) {
   port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!port_.open(QIODevice::ReadWrite)) {
     error = kOpenErrorText + name_;
+    if (port_.error() == QSerialPort::PermissionError && QFileInfo::exists(CanonicalPortPath(name_)))
+      error += PermissionRemedy(name_, OwningGroup(CanonicalPortPath(name_)));
     port_.clearError();
     return false;
   }

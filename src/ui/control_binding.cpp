@@ -1,6 +1,7 @@
 #include "control_binding.h"
 
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace quorlin::ui {
 
@@ -12,28 +13,28 @@ QString Q(const std::string& text) {
 
 void ControlBinder::Bind(QAction* toolBarSlot, QAbstractButton* widget, Button& control) {
   Bind(widget, control);
-  renderers_.push_back([toolBarSlot, &control] { toolBarSlot->setVisible(control.Visible); });
+  Watch<bool>(control.Visible, [toolBarSlot](bool visible) { toolBarSlot->setVisible(visible); });
 }
 
 void ControlBinder::Bind(QAbstractButton* widget, Button& control) {
-  renderers_.push_back([widget, &control] {
-    widget->setText(Q(control.Text));
-    widget->setToolTip(Q(control.Hint));
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
+  Watch<Button>(control, [widget](const Button& c) {
+    widget->setText(Q(c.Text));
+    widget->setToolTip(Q(c.Hint));
+    widget->setVisible(c.Visible);
+    widget->setEnabled(c.Enabled);
   });
 }
 
-// Check boxes and radio buttons carry the same four properties.
+// Check boxes and radio buttons carry the same properties.
 template <typename Checkable>
 void ControlBinder::BindCheckable(QAbstractButton* widget, Checkable& control) {
   QObject::connect(widget, &QAbstractButton::toggled, widget, [&control](bool on) { control.Checked = on; });
-  renderers_.push_back([widget, &control] {
+  Watch<Checkable>(control, [widget](const Checkable& c) {
     const QSignalBlocker block(widget);
-    widget->setText(Q(control.Text));
-    widget->setChecked(control.Checked);
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
+    widget->setText(Q(c.Text));
+    widget->setChecked(c.Checked);
+    widget->setVisible(c.Visible);
+    widget->setEnabled(c.Enabled);
   });
 }
 
@@ -46,26 +47,26 @@ void ControlBinder::Bind(QAbstractButton* widget, RadioButton& control) {
 
 void ControlBinder::Bind(QSpinBox* widget, SpinEdit& control) {
   QObject::connect(widget, &QSpinBox::valueChanged, widget, [&control](int value) { control.Value = value; });
-  renderers_.push_back([widget, &control] {
+  Watch<SpinEdit>(control, [widget](const SpinEdit& c) {
     const QSignalBlocker block(widget);
-    widget->setRange(control.MinValue, control.MaxValue);
-    widget->setSingleStep(control.Increment);
-    widget->setValue(control.Value);
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
+    widget->setRange(c.MinValue, c.MaxValue);
+    widget->setSingleStep(c.Increment);
+    widget->setValue(c.Value);
+    widget->setVisible(c.Visible);
+    widget->setEnabled(c.Enabled);
   });
 }
 
 void ControlBinder::Bind(QLineEdit* widget, Edit& control) {
   QObject::connect(widget, &QLineEdit::textEdited, widget,
                    [&control](const QString& text) { control.Text = text.toStdString(); });
-  renderers_.push_back([widget, &control] {
+  Watch<Edit>(control, [widget](const Edit& c) {
     const QSignalBlocker block(widget);
-    if (control.MaxLength > 0) widget->setMaxLength(control.MaxLength);
-    if (widget->text() != Q(control.Text)) widget->setText(Q(control.Text));
-    widget->setReadOnly(control.ReadOnly);
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
+    if (c.MaxLength > 0) widget->setMaxLength(c.MaxLength);
+    if (widget->text() != Q(c.Text)) widget->setText(Q(c.Text));
+    widget->setReadOnly(c.ReadOnly);
+    widget->setVisible(c.Visible);
+    widget->setEnabled(c.Enabled);
   });
 }
 
@@ -74,20 +75,20 @@ void ControlBinder::Bind(QComboBox* widget, ComboBox& control) {
     control.ItemIndex = index;
     control.Text = widget->currentText().toStdString();
   });
-  renderers_.push_back([widget, &control] {
+  Watch<ComboBox>(control, [widget](const ComboBox& c) {
     const QSignalBlocker block(widget);
     QStringList items;
-    for (const std::string& item : control.Items) items << Q(item);
+    for (const std::string& item : c.Items) items << Q(item);
     QStringList shown;
     for (int i = 0; i < widget->count(); ++i) shown << widget->itemText(i);
     if (shown != items) {
       widget->clear();
       widget->addItems(items);
     }
-    widget->setCurrentIndex(control.ItemIndex);
-    if (control.ItemIndex < 0) widget->setPlaceholderText(Q(control.Text));
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
+    widget->setCurrentIndex(c.ItemIndex);
+    if (c.ItemIndex < 0) widget->setPlaceholderText(Q(c.Text));
+    widget->setVisible(c.Visible);
+    widget->setEnabled(c.Enabled);
   });
 }
 
@@ -95,41 +96,51 @@ void ControlBinder::Bind(QGroupBox* widget, QButtonGroup* buttons, RadioGroup& c
   QObject::connect(buttons, &QButtonGroup::idToggled, widget, [&control](int id, bool on) {
     if (on) control.ItemIndex = id;
   });
-  renderers_.push_back([widget, buttons, &control] {
+  Watch<RadioGroup>(control, [widget, buttons](const RadioGroup& c) {
     const QSignalBlocker block(buttons);
-    widget->setTitle(Q(control.Caption));
-    for (size_t i = 0; i < control.Items.size(); ++i) {
+    widget->setTitle(Q(c.Caption));
+    for (size_t i = 0; i < c.Items.size(); ++i) {
       QAbstractButton* button = buttons->button(static_cast<int>(i));
       if (button == nullptr) continue;
       const QSignalBlocker blockButton(button);
-      button->setText(Q(control.Items[i]));
-      button->setChecked(static_cast<int>(i) == control.ItemIndex);
+      button->setText(Q(c.Items[i]));
+      button->setChecked(static_cast<int>(i) == c.ItemIndex);
     }
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
+    widget->setVisible(c.Visible);
+    widget->setEnabled(c.Enabled);
   });
 }
 
 void ControlBinder::Bind(QLabel* widget, Label& control) {
-  renderers_.push_back([widget, &control] {
-    widget->setText(Q(control.Text));
-    widget->setVisible(control.Visible);
+  Watch<Label>(control, [widget](const Label& c) {
+    widget->setText(Q(c.Text));
+    widget->setVisible(c.Visible);
   });
 }
 
 void ControlBinder::Bind(QProgressBar* widget, Gauge& control) {
-  renderers_.push_back([widget, &control] {
-    widget->setMaximum(control.MaxValue > 0 ? control.MaxValue : 1);
-    widget->setValue(std::clamp(control.Position, 0, widget->maximum()));
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
-    widget->setStyleSheet(control.Colour == GaugeColour::Red
-                              ? "QProgressBar::chunk { background: #d03030; }"
-                              : "QProgressBar::chunk { background: #2050d0; }");
+  Watch<Gauge>(control, [widget](const Gauge& c) {
+    widget->setMaximum(c.MaxValue > 0 ? c.MaxValue : 1);
+    widget->setValue(std::clamp(c.Position, 0, widget->maximum()));
+    widget->setVisible(c.Visible);
+    widget->setEnabled(c.Enabled);
+  });
+  // The style sheet is the costly part: set only when the colour changes.
+  Watch<GaugeColour>(control.Colour, [widget](GaugeColour colour) {
+    widget->setStyleSheet(colour == GaugeColour::Red ? "QProgressBar::chunk { background: #d03030; }"
+                                                     : "QProgressBar::chunk { background: #2050d0; }");
   });
 }
 
-void ControlBinder::RenderAll() {
+void ControlBinder::Bind(QAction* action, MenuItem& control) {
+  Watch<MenuItem>(control, [action](const MenuItem& c) {
+    action->setText(Q(c.Caption));
+    action->setVisible(c.Visible);
+    action->setEnabled(c.Enabled);
+  });
+}
+
+void ControlBinder::Render() {
   for (const auto& render : renderers_) render();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Two-way binding between Qt widgets and the Controls record: the operator's
-// edits are written into the record at once, and RenderAll() shows the record
-// again after a handler changed it.
+// edits are written into the record at once, and Render() shows again only
+// the controls whose record changed since they were last shown.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "state/controls.h"
@@ -32,7 +33,17 @@ class ControlBinder {
   void Bind(QGroupBox* widget, QButtonGroup* buttons, RadioGroup& control);
   void Bind(QLabel* widget, Label& control);
   void Bind(QProgressBar* widget, Gauge& control);
-  void RenderAll();
+  void Bind(QAction* action, MenuItem& control);
+  // Any other piece of the record: show(value) runs when value changed.
+  template <typename Value>
+  void Watch(const Value& value, std::function<void(const Value&)> show) {
+    renderers_.push_back([&value, show = std::move(show), last = std::optional<Value>()]() mutable {
+      if (last && *last == value) return;
+      last = value;
+      show(value);
+    });
+  }
+  void Render();
 
  private:
   template <typename Checkable>

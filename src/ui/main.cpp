@@ -14,10 +14,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quorlin Flash MCU Programmer");
   QApplication::setApplicationDisplayName("Quorlin Flash MCU Programmer");
 
-  // --program-dir DIR points the program at another folder for its files;
-  // every other argument is the system's own command line.
+  // --program-dir DIR points the program at another folder for its files,
+  // --english starts with the English messages, --simulated says in the title
+  // that the programmers are simulated; every other argument is the system's
+  // own command line.
   std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   std::vector<std::string> arguments;
+  quorlin::ui::WindowOptions options;
   const QStringList args = QCoreApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (args[i] == "--program-dir") {
@@ -28,6 +31,14 @@ int main(int argc, char** argv) {
       programDir = QDir(args[++i]).absolutePath().toStdString();
       continue;
     }
+    if (args[i] == "--english") {
+      options.English = true;
+      continue;
+    }
+    if (args[i] == "--simulated") {
+      options.Simulated = true;
+      continue;
+    }
     arguments.push_back(args[i].toStdString());
   }
 
@@ -36,7 +47,7 @@ int main(int argc, char** argv) {
   auto ctx = std::make_unique<quorlin::Context>(prompter, clock, quorlin::platform::MakeQtSerialPorts());
   quorlin::platform::BindQtSerialPorts(*ctx);
   ctx->listFreeSerialPorts = [] { return quorlin::platform::ListFreeSerialPorts(); };
-  quorlin::ui::MainWindow window(*ctx, programDir, arguments);
+  quorlin::ui::MainWindow window(*ctx, programDir, arguments, options);
   prompter.SetParent(&window);
   window.show();
   return QApplication::exec();

@@ -4,25 +4,35 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/option_clicks.h"
 #include "app/startup.h"
+#include "app/view_editing.h"
+#include "chips/chip_options.h"
 #include "chips/chip_selection.h"
 #include "image/object_file_load.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "toolbar_icons.h"
 
 namespace quorlin::ui {
 
@@ -32,7 +42,7 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-void LoadFile(Context& ctx) {
+void FileOpenBtnClick(Context& ctx) {
   LoadObjectFile(ctx);
 }
 
@@ -44,11 +54,33 @@ QWidget* Column(std::initializer_list<QWidget*> widgets) {
   return column;
 }
 
+// One line of the main menu: its item, key, command and a separator after it.
+struct MenuLine {
+  MenuItem Controls::*Item;
+  QKeySequence Key;
+  Handler Command;
+  bool SeparatorAfter = false;
+};
+
+// One toolbar button and its command.
+struct ToolLine {
+  Button Controls::*Control;
+  Picture Look;
+  Handler Command;
+};
+
 }  // namespace
 
-MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::string> arguments)
-    : ctx_(ctx), programDir_(std::move(programDir)), arguments_(std::move(arguments)), timers_(ctx) {
-  setWindowTitle("Quorlin Programmer Wizard");
+MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::string> arguments,
+                       WindowOptions options)
+    : ctx_(ctx),
+      programDir_(std::move(programDir)),
+      arguments_(std::move(arguments)),
+      options_(options),
+      timers_(ctx) {
+  QString title = "Quorlin Programmer Wizard";
+  if (options_.Simulated) title += " — simulated programmers (demo, no hardware)";
+  setWindowTitle(title);
   setFixedSize(kClientWidth, kClientHeight);
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -59,13 +91,35 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   fileLabel->setStyleSheet("color: red; font-weight: bold;");
   binder_.Bind(fileLabel, ctx_.controls.FileLabel);
 
+  Controls& c = ctx_.controls;
   infoMemory_ = new QTabWidget;
-  infoMemory_->addTab(BuildChipPage(), Q(ctx_.controls.TabSheetChip.Caption));
-  infoMemory_->addTab(new QWidget, Q(ctx_.controls.MainMemory.Caption));
-  infoMemory_->addTab(new QWidget, Q(ctx_.controls.InfoFlash.Caption));
-  infoMemory_->addTab(new QWidget, Q(ctx_.controls.TabSheetBSL.Caption));
+  infoMemory_->addTab(BuildChipPage(), Q(c.TabSheetChip.Caption));
+  infoMemory_->addTab(BuildViewPage(c.MainViewer, mainGrid_, mainModel_), Q(c.MainMemory.Caption));
+  infoMemory_->addTab(BuildViewPage(c.InfoViewer, infoGrid_, infoModel_), Q(c.InfoFlash.Caption));
+  infoMemory_->addTab(BuildViewPage(c.BSL_Viewer, bslGrid_, bslModel_), Q(c.TabSheetBSL.Caption));
   setCentralWidget(Column({fileLabel, infoMemory_}));
+  BuildPopupMenus();
   BuildStatusBar();
+
+  // The page the operator clicks stays until a command shows another.
+  connect(infoMemory_, &QTabWidget::currentChanged, this,
+          [this](int index) { ctx_.controls.ActiveChipPage = static_cast<ChipPage>(index); });
+  const std::array<Page*, 4> pages{&c.TabSheetChip, &c.MainMemory, &c.InfoFlash, &c.TabSheetBSL};
+  for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+    binder_.Watch<Page>(*pages[i], [this, i](const Page& page) {
+      infoMemory_->setTabVisible(i, page.Visible);
+      infoMemory_->setTabText(i, Q(page.Caption));
+    });
+  }
+  binder_.Watch<ChipPage>(c.ActiveChipPage,
+                          [this](ChipPage page) { infoMemory_->setCurrentIndex(static_cast<int>(page)); });
+  binder_.Watch<OptionPage>(
+      c.ActiveOptionPage, [this](OptionPage page) { optionPages_->setCurrentIndex(static_cast<int>(page)); });
+  binder_.Watch<HexView>(c.MainViewer, [this](const HexView&) { mainModel_->Rebuilt(); });
+  binder_.Watch<HexView>(c.InfoViewer, [this](const HexView&) { infoModel_->Rebuilt(); });
+  binder_.Watch<HexView>(c.BSL_Viewer, [this](const HexView&) { bslModel_->Rebuilt(); });
+  binder_.Watch<uint8_t>(ctx_.state.LangEnglish,
+                         [this](uint8_t english) { englishAction_->setChecked(english); });
 
   ctx_.panel.SetObserver([this] { ShowPanelLines(); });
   ctx_.closeMainWindow = [this] { close(); };
@@ -77,77 +131,89 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
 }
 
 void MainWindow::BuildMenus() {
-  auto add = [this](QMenu* menu, const char* caption, QKeySequence key = {},
-                    std::function<void(Context&)> handler = nullptr) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    if (!key.isEmpty()) action->setShortcut(key);
-    if (handler) connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
-    return action;
-  };
-  QMenu* file = menuBar()->addMenu("文件");
-  add(file, "Load File-加载数据", Qt::Key_F3, LoadFile);
-  add(file, "Save File-保存数据", Qt::Key_F2);
-  file->addSeparator();
-  add(file, "Config Log File-配置Log");
-  file->addSeparator();
-  add(file, "Save to Project File");
-  add(file, "Load From Project File");
-  file->addSeparator();
-  add(file, "E&xit-退出", {}, SpdBtnExitClick);
-
-  QMenu* commands = menuBar()->addMenu("常用命令");
-  add(commands, "&Download-下载", Qt::Key_F4);
-  commands->addSeparator();
-  add(commands, "&Check Fuse-检查熔丝", Qt::Key_F6);
-  add(commands, "&Blank Check-查空", Qt::Key_F7);
-  add(commands, "&Erase Chip - 擦除", Qt::Key_F8);
-  add(commands, "&Programming-编程", Qt::Key_F9);
-  add(commands, "&Verify Program-校验", Qt::Key_F10);
-  add(commands, "Blew &Fuse-吹熔丝", Qt::Key_F11)->setVisible(false);
-  commands->addSeparator();
-  add(commands, "Read Chip - 读取芯片", Qt::Key_F12);
-  add(commands, "Read BSL Memory-读BSL");
-  commands->addSeparator();
-  add(commands, "Auto Program-自动", Qt::Key_F5);
-  add(commands, "DSSM-Mass Erase");
-  add(commands, "DSSM-Factory Reset");
-  commands->addSeparator();
-  add(commands, "Do Firmware Upgrade-固件升级");
-
-  QMenu* other = menuBar()->addMenu("其他命令");
-  add(other, "启用联机监控（复位）", {}, ResetProgXClick);
-  add(other, "读指定地址数据");
-  add(other, "断开COM口连接", {}, OpenComXClick);
-
-  QMenu* help = menuBar()->addMenu("&Help");
-  QAction* about = add(help, "About", Qt::Key_F1);
-  connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
+  const std::array<std::pair<const char*, std::vector<MenuLine>>, 4> menus{{
+      {"文件",
+       {{&Controls::LoadFiles, Qt::Key_F3, FileOpenBtnClick},
+        {&Controls::SaveFile1, Qt::Key_F2, nullptr, true},
+        {&Controls::ConfigLogFile1, {}, nullptr, true},
+        {&Controls::SavetoProjectFile1, {}, nullptr},
+        {&Controls::LoadProjectFile1, {}, nullptr, true},
+        {&Controls::Exit1, {}, SpdBtnExitClick}}},
+      {"常用命令",
+       {{&Controls::Download1, Qt::Key_F4, nullptr, true},
+        {&Controls::CheckFuse1, Qt::Key_F6, nullptr},  // starts nothing
+        {&Controls::BlankCheck1, Qt::Key_F7, nullptr},
+        {&Controls::EraseChip1, Qt::Key_F8, nullptr},
+        {&Controls::Programming1, Qt::Key_F9, nullptr},
+        {&Controls::VerifyProgram1, Qt::Key_F10, nullptr},
+        {&Controls::BlewFuse1, Qt::Key_F11, nullptr, true},  // starts nothing
+        {&Controls::ReadChipmemory1, Qt::Key_F12, nullptr},
+        {&Controls::ReadBSLMemory1, {}, nullptr, true},
+        {&Controls::AutoProg1, Qt::Key_F5, nullptr},
+        {&Controls::DSSMMASSERASE1, {}, nullptr},
+        {&Controls::DSSMFactoryReset1, {}, nullptr, true},
+        {&Controls::DoFirmwareUpgrade1, {}, nullptr}}},
+      {"其他命令",
+       {{&Controls::ResetProgX, {}, ResetProgXClick},
+        {&Controls::ReadAdresData, {}, nullptr},
+        {&Controls::OpenComX, {}, OpenComXClick, true},
+        {&Controls::EnglishMessages1, {}, EnglishMessages1Click}}},
+      {"&Help", {{&Controls::About1, Qt::Key_F1, nullptr}}},
+  }};
+  for (const auto& [title, lines] : menus) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+    for (const MenuLine& line : lines) {
+      QAction* action = menu->addAction(QString());
+      action->setShortcut(line.Key);
+      binder_.Bind(action, ctx_.controls.*line.Item);
+      if (line.Command != nullptr) {
+        const Handler command = line.Command;
+        connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+      }
+      // Space and Enter start what the "Auto Program" item starts.
+      if (line.Item == &Controls::AutoProg1) autoProgram_ = line.Command;
+      if (line.Item == &Controls::About1) connect(action, &QAction::triggered, this, [this] { ShowAbout(); });
+      if (line.Item == &Controls::EnglishMessages1) {
+        action->setCheckable(true);
+        englishAction_ = action;
+      }
+      if (line.SeparatorAfter) menu->addSeparator();
+    }
+  }
 }
 
 void MainWindow::BuildToolbar() {
   QToolBar* bar = addToolBar("Tools");
   bar->setMovable(false);
   bar->setFixedHeight(41);
-  Controls& c = ctx_.controls;
-  auto add = [&](Button& control, std::function<void(Context&)> handler = nullptr) {
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  const ToolLine tools[] = {
+      {&Controls::SpdBtnExit, Picture::Exit, SpdBtnExitClick},
+      {&Controls::SpdBtnOpen, Picture::Open, FileOpenBtnClick},
+      {&Controls::SpdBtnSave, Picture::Save, nullptr},
+      {&Controls::SpdBtnDownLoad, Picture::Download, nullptr},
+      {&Controls::SpBtnFsctRst, Picture::Reset, nullptr},  // shares its place with CheckFuseBtn
+      {&Controls::CheckFuseBtn, Picture::CheckFuse, nullptr},
+      {&Controls::AutoSpdBtn, Picture::Auto, nullptr},
+      {&Controls::SpdBtnBlankChk, Picture::Blank, nullptr},
+      {&Controls::SpdBtnErase, Picture::Erase, nullptr},
+      {&Controls::SpdBtnProg, Picture::Program, nullptr},
+      {&Controls::SpdBtnVerify, Picture::Verify, nullptr},
+      {&Controls::SpdBtnFuse, Picture::Fuse, nullptr},  // shares its place with SpdBtnWtNoMA
+      {&Controls::SpdBtnWtNoMA, Picture::Nonmain, nullptr},
+  };
+  for (const ToolLine& tool : tools) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    binder_.Bind(bar->addWidget(button), button, control);
-    if (handler) connect(button, &QToolButton::clicked, this, [this, handler] { Run(handler); });
-  };
-  add(c.SpdBtnExit, SpdBtnExitClick);
-  add(c.SpdBtnOpen, LoadFile);
-  add(c.SpdBtnSave);
-  add(c.SpdBtnDownLoad);
-  add(c.SpBtnFsctRst);
-  add(c.CheckFuseBtn);
-  add(c.AutoSpdBtn);
-  add(c.SpdBtnBlankChk);
-  add(c.SpdBtnErase);
-  add(c.SpdBtnProg);
-  add(c.SpdBtnVerify);
-  add(c.SpdBtnFuse);
-  add(c.SpdBtnWtNoMA);
+    button->setIcon(ToolbarIcon(tool.Look));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setObjectName(Q((ctx_.controls.*tool.Control).Text));
+    binder_.Bind(bar->addWidget(button), button, ctx_.controls.*tool.Control);
+    if (tool.Command != nullptr) {
+      const Handler command = tool.Command;
+      connect(button, &QToolButton::clicked, this, [this, command] { Run(command); });
+    }
+  }
 }
 
 QWidget* MainWindow::BuildChipPage() {
@@ -158,6 +224,8 @@ QWidget* MainWindow::BuildChipPage() {
   auto* nameRow = new QHBoxLayout;
   auto* nameEdit = new QLineEdit;
   auto* devButton = new QPushButton;
+  devButton->setObjectName("DevButton");
+  devButton->setFixedWidth(32);
   binder_.Bind(nameEdit, c.MCUNameEdit);
   binder_.Bind(devButton, c.DevButton);
   connect(devButton, &QPushButton::clicked, this, [this] { Run(DevButtonClick); });
@@ -165,23 +233,44 @@ QWidget* MainWindow::BuildChipPage() {
   nameRow->addWidget(nameEdit);
   nameRow->addWidget(devButton);
   chipLayout->addLayout(nameRow);
-  for (Label* label : {&c.LabelFlash, &c.FlashLabel, &c.LabelMF, &c.LabelIF}) {
+  auto* mapFrame = new QFrame;
+  mapFrame->setFrameShape(QFrame::StyledPanel);
+  auto* mapLayout = new QGridLayout(mapFrame);
+  mapLayout->setContentsMargins(4, 2, 4, 2);
+  const std::array<std::pair<Label*, std::pair<int, int>>, 4> mapLabels{
+      {{&c.LabelFlash, {0, 0}}, {&c.FlashLabel, {0, 1}}, {&c.LabelMF, {1, 0}}, {&c.LabelIF, {1, 1}}}};
+  for (const auto& [label, cell] : mapLabels) {
     auto* widget = new QLabel;
     binder_.Bind(widget, *label);
-    chipLayout->addWidget(widget);
+    mapLayout->addWidget(widget, cell.first, cell.second);
   }
+  chipLayout->addWidget(mapFrame);
+
   auto* ifaceGroup = new QGroupBox("接口选择");
   auto* ifaceLayout = new QHBoxLayout(ifaceGroup);
-  for (RadioButton* radio : {&c.RadioBtnJTAG, &c.RadioButtonSBW, &c.RadioBtnBSL}) {
+  const std::pair<RadioButton*, Handler> radios[] = {{&c.RadioBtnJTAG, RadioBtnJTAGClick},
+                                                     {&c.RadioButtonSBW, RadioButtonSBWClick},
+                                                     {&c.RadioBtnBSL, RadioBtnBSLClick}};
+  for (const auto& [radio, click] : radios) {
     auto* widget = new QRadioButton;
     binder_.Bind(widget, *radio);
+    const Handler command = click;
+    connect(widget, &QRadioButton::clicked, this, [this, command] { Run(command); });
     ifaceLayout->addWidget(widget);
   }
   chipLayout->addWidget(ifaceGroup);
-  for (CheckBox* box :
-       {&c.CheckBoxFuse, &c.ChkBoxEnInfoEP, &c.ChkBoxEnPrtInfoEP, &c.CheckBoxBSL, &c.ChkBoxBSLWO}) {
+  const std::pair<CheckBox*, Handler> boxes[] = {{&c.CheckBoxFuse, CheckBoxFuseClick},
+                                                 {&c.ChkBoxEnInfoEP, ChkBoxEnInfoEPClick},
+                                                 {&c.ChkBoxEnPrtInfoEP, nullptr},
+                                                 {&c.CheckBoxBSL, nullptr},
+                                                 {&c.ChkBoxBSLWO, nullptr}};
+  for (const auto& [box, click] : boxes) {
     auto* widget = new QCheckBox;
     binder_.Bind(widget, *box);
+    if (click != nullptr) {
+      const Handler command = click;
+      connect(widget, &QCheckBox::clicked, this, [this, command] { Run(command); });
+    }
     chipLayout->addWidget(widget);
   }
   auto* voltGroup = new QGroupBox;
@@ -200,15 +289,15 @@ QWidget* MainWindow::BuildChipPage() {
   functionLayout->addWidget(BuildOptionPages());
 
   auto* comGroup = new QGroupBox("通讯配置");
-  auto* comLayout = new QHBoxLayout(comGroup);
+  auto* comLayout = new QGridLayout(comGroup);
   auto* portList = new QComboBox;
   auto* findButton = new QPushButton;
   binder_.Bind(portList, c.ComboBoxCOM);
   binder_.Bind(findButton, c.BitBtnFindDev);
   connect(findButton, &QPushButton::clicked, this, [this] { Run(BitBtnFindDevClick); });
-  comLayout->addWidget(new QLabel("选择设备："));
-  comLayout->addWidget(portList, 1);
-  comLayout->addWidget(findButton);
+  comLayout->addWidget(new QLabel("选择设备："), 0, 0);
+  comLayout->addWidget(portList, 0, 1);
+  comLayout->addWidget(findButton, 1, 0, 1, 2);
 
   auto* infoPanel = new QLabel;
   infoPanel->setStyleSheet("color: red; font-weight: bold;");
@@ -216,9 +305,12 @@ QWidget* MainWindow::BuildChipPage() {
   infoMemo_ = new QPlainTextEdit;
   infoMemo_->setReadOnly(true);
   infoMemo_->setStyleSheet("color: blue;");
+  infoMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   infoMemo_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* clearInformation = new QAction("Clear Information", infoMemo_);
-  connect(clearInformation, &QAction::triggered, this, [this] { Run(ClearInfo); });
+  infoMemo_->installEventFilter(this);
+  auto* clearInformation = new QAction(infoMemo_);
+  binder_.Bind(clearInformation, c.ClearInformation1);
+  connect(clearInformation, &QAction::triggered, this, [this] { Run(ClearInformation1Click); });
   infoMemo_->addAction(clearInformation);
   auto* right = Column({infoPanel, infoMemo_});
   auto* rightLayout = static_cast<QVBoxLayout*>(right->layout());
@@ -227,19 +319,21 @@ QWidget* MainWindow::BuildChipPage() {
     auto* bar = new QProgressBar;
     bar->setFixedHeight(18);
     bar->setFormat("%p%");
+    bar->setAlignment(Qt::AlignCenter);
     binder_.Bind(bar, gauge);
     rightLayout->addWidget(bar);
   }
 
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(4, 4, 4, 4);
   // The option groups scroll rather than squeeze into the fixed window height.
   auto* left = new QScrollArea;
   left->setWidget(Column({chipGroup, functionGroup, comGroup}));
   left->setWidgetResizable(true);
   left->setFrameShape(QFrame::NoFrame);
   left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  left->setFixedWidth(340);
+  left->setFixedWidth(360);
   layout->addWidget(left, 0);
   layout->addWidget(right, 1);
   return page;
@@ -248,9 +342,10 @@ QWidget* MainWindow::BuildChipPage() {
 QWidget* MainWindow::BuildOptionPages() {
   Controls& c = ctx_.controls;
   optionPages_ = new QTabWidget;
-  auto checkBox = [this](CheckBox& control) {
+  auto checkBox = [this](CheckBox& control, Handler click = nullptr) {
     auto* widget = new QCheckBox;
     binder_.Bind(widget, control);
+    if (click != nullptr) connect(widget, &QCheckBox::clicked, this, [this, click] { Run(click); });
     return widget;
   };
   auto spin = [this](SpinEdit& control) {
@@ -266,32 +361,37 @@ QWidget* MainWindow::BuildOptionPages() {
 
   auto* serial = new QWidget;
   auto* serialForm = new QFormLayout(serial);
-  serialForm->addRow(checkBox(c.CheckBoxCtrl), spin(c.SpinEditNum));
+  serialForm->addRow(checkBox(c.CheckBoxCtrl, CheckBoxCtrlClick), spin(c.SpinEditNum));
   serialForm->addRow(checkBox(c.CheckBoxSN));
   serialForm->addRow("序列号低位：", edit(c.SNEdit));
   serialForm->addRow("序列号高位：", edit(c.SNEditH));
-  serialForm->addRow(checkBox(c.CheckBox8B), checkBox(c.ChkBoxOrder));
-  serialForm->addRow(checkBox(c.ChkBoxPCSN), checkBox(c.ChkBoxSNDP));
+  serialForm->addRow(checkBox(c.CheckBox8B));
+  auto* order = checkBox(c.ChkBoxOrder);
+  order->setToolTip(Q(c.ChkBoxOrderHint));
+  serialForm->addRow(order);
+  serialForm->addRow(checkBox(c.ChkBoxPCSN));
+  serialForm->addRow(checkBox(c.ChkBoxSNDP));
   serialForm->addRow("序列号增量：", edit(c.GainEdit));
   serialForm->addRow("序列号地址：", edit(c.AddrEdit));
   serialForm->addRow(new QLabel("地址为十六进制数据格式"));
 
   auto* signal = new QWidget;
   auto* signalForm = new QFormLayout(signal);
-  signalForm->addRow("上电稳定时间(ms)：  ", spin(c.SpinEditPowOn));
-  signalForm->addRow("掉电稳定时间(ms)：   ", spin(c.SpinEditPowDw));
+  signalForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
+  signalForm->addRow("上电稳定时间(ms)：", spin(c.SpinEditPowOn));
+  signalForm->addRow("掉电稳定时间(ms)：", spin(c.SpinEditPowDw));
   auto* speed = new QComboBox;
   binder_.Bind(speed, c.ComBoxSpdCLK);
-  signalForm->addRow("SWB TCK输出速度选择 :   ", speed);
-  signalForm->addRow("SWB TDIO输入输出延时（nS) :    ", spin(c.SpinEditSDIO));
+  signalForm->addRow("SWB TCK输出速度选择 :", speed);
+  signalForm->addRow("SWB TDIO输入输出延时（nS) :", spin(c.SpinEditSDIO));
 
   auto* detect = new QWidget;
   auto* detectForm = new QFormLayout(detect);
   detectForm->addRow(checkBox(c.CheckBoxShutPW));
   detectForm->addRow(checkBox(c.ChkBoxBlkEr));
-  detectForm->addRow(checkBox(c.CheckBoxAut));
-  detectForm->addRow("芯片放入稳定时间(ms)： ", spin(c.SpinEditIn));
-  detectForm->addRow("芯片拿开稳定时间(ms)： ", spin(c.SpinEditOut));
+  detectForm->addRow(checkBox(c.CheckBoxAut, CheckBoxAutClick));
+  detectForm->addRow("芯片放入稳定时间(ms)：", spin(c.SpinEditIn));
+  detectForm->addRow("芯片拿开稳定时间(ms)：", spin(c.SpinEditOut));
   auto* display = new QGroupBox;
   auto* displayButtons = new QButtonGroup(display);
   auto* displayLayout = new QVBoxLayout(display);
@@ -311,29 +411,64 @@ QWidget* MainWindow::BuildOptionPages() {
   return optionPages_;
 }
 
+QWidget* MainWindow::BuildViewPage(HexView& view, QTableView*& grid, HexViewModel*& model) {
+  model = new HexViewModel(ctx_, view, this);
+  grid = MakeHexGrid(model);
+  grid->viewport()->installEventFilter(this);
+  grid->installEventFilter(this);
+  return grid;
+}
+
+void MainWindow::BuildPopupMenus() {
+  Controls& c = ctx_.controls;
+  popupMenu3_ = new QMenu(this);
+  const std::pair<MenuItem*, Handler> items3[] = {
+      {&c.PopEditOB, PopEditOBClick}, {&c.PopEditFS, PopEditFSClick}, {&c.FillIn0x001, FillIn0x001Click},
+      {&c.PopF0xFF, PopF0xFFClick},   {&c.LoadNONMAINData1, nullptr}, {&c.SaveNONMAINData1, nullptr}};
+  for (const auto& [item, click] : items3) {
+    QAction* action = popupMenu3_->addAction(QString());
+    binder_.Bind(action, *item);
+    if (click != nullptr) {
+      const Handler command = click;
+      connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+    }
+  }
+  popupMenuBsl_ = new QMenu(this);
+  for (MenuItem* item : {&c.SaveBSLData1, &c.LoadBSLData1})
+    binder_.Bind(popupMenuBsl_->addAction(QString()), *item);
+}
+
 void MainWindow::BuildStatusBar() {
   static constexpr int kWidths[] = {180, 180, 300};
   for (size_t i = 0; i < statusPanels_.size(); ++i) {
     statusPanels_[i] = new QLabel;
     statusPanels_[i]->setFixedWidth(kWidths[i]);
     statusBar()->addWidget(statusPanels_[i]);
+    binder_.Watch<std::string>(
+        ctx_.controls.StatusPanels[i],
+        [label = statusPanels_[i]](const std::string& text) { label->setText(Q(text)); });
   }
+}
+
+QTableView* MainWindow::Grid(ChipPage page) const {
+  switch (page) {
+    case ChipPage::MainMemory:
+      return mainGrid_;
+    case ChipPage::InfoFlash:
+      return infoGrid_;
+    case ChipPage::TabSheetBSL:
+      return bslGrid_;
+    case ChipPage::TabSheetChip:
+      break;
+  }
+  return nullptr;
 }
 
 void MainWindow::Render() {
-  const Controls& c = ctx_.controls;
-  binder_.RenderAll();
-  const std::array<const Page*, 4> pages{&c.TabSheetChip, &c.MainMemory, &c.InfoFlash, &c.TabSheetBSL};
-  for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
-    infoMemory_->setTabVisible(i, pages[i]->Visible);
-    infoMemory_->setTabText(i, Q(pages[i]->Caption));
-  }
-  infoMemory_->setCurrentIndex(static_cast<int>(c.ActiveChipPage));
-  optionPages_->setCurrentIndex(static_cast<int>(c.ActiveOptionPage));
-  for (size_t i = 0; i < statusPanels_.size(); ++i) statusPanels_[i]->setText(Q(c.StatusPanels[i]));
+  binder_.Render();
 }
 
-void MainWindow::Run(const std::function<void(Context&)>& handler) {
+void MainWindow::Run(Handler handler) {
   handler(ctx_);
   if (!ctx_.mainWindowClosed) Render();
 }
@@ -346,14 +481,77 @@ void MainWindow::ShowPanelLines() {
   }
   for (; panelLinesShown_ < lines.size(); ++panelLinesShown_)
     infoMemo_->appendPlainText(Q(lines[panelLinesShown_]));
+  infoMemo_->verticalScrollBar()->setValue(infoMemo_->verticalScrollBar()->maximum());
 }
 
 void MainWindow::ShowAbout() {
-  QMessageBox about(this);
+  QDialog about(this);
   about.setWindowTitle("About");
-  about.setText("<b>Quorlin Flash MCU Programmer</b><br>Version V3.1");
-  about.setStandardButtons(QMessageBox::Ok);
+  auto* layout = new QVBoxLayout(&about);
+  auto* pictures = new QHBoxLayout;
+  for (Picture picture : {Picture::Gang, Picture::Chip}) {
+    auto* label = new QLabel;
+    label->setPixmap(AboutPicture(picture, 72));
+    pictures->addWidget(label);
+  }
+  layout->addLayout(pictures);
+  auto* title = new QLabel("<b>Quorlin Flash MCU Programmer</b>");
+  title->setObjectName("LabelATL");
+  layout->addWidget(title);
+  layout->addWidget(new QLabel("Version V3.1"));
+  auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok);
+  connect(ok, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+  layout->addWidget(ok);
   about.exec();
+}
+
+bool MainWindow::HandleKey(int key) {
+  const int code = key == Qt::Key_Space ? ' ' : (key == Qt::Key_Return || key == Qt::Key_Enter) ? '\r' : 0;
+  if (code == 0 || !KeyStartsAutoProgramming(ctx_, code) || autoProgram_ == nullptr) return false;
+  Run(autoProgram_);
+  return true;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (!HandleKey(event->key())) QMainWindow::keyPressEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const bool keyWatched = watched == infoMemo_ || watched == mainGrid_;
+  if (keyWatched && event->type() == QEvent::KeyPress)
+    return HandleKey(static_cast<QKeyEvent*>(event)->key());
+  if (infoGrid_ == nullptr || bslGrid_ == nullptr) return QMainWindow::eventFilter(watched, event);
+  const bool infoOrBsl = watched == infoGrid_->viewport() || watched == bslGrid_->viewport();
+  if (!infoOrBsl) return QMainWindow::eventFilter(watched, event);
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      InfoViewerMouseDown(ctx_, mouse->position().toPoint().x(), mouse->position().toPoint().y());
+      if (watched == bslGrid_->viewport() && mouse->button() == Qt::RightButton) {
+        popupMenuBsl_->popup(mouse->globalPosition().toPoint());
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease: {
+      if (watched != infoGrid_->viewport()) break;
+      const QModelIndex index = infoGrid_->indexAt(mouse->position().toPoint());
+      // The grid counts the header as row 0.
+      const int row = index.isValid() ? index.row() + 1 : 0;
+      const int column = index.isValid() ? index.column() : 0;
+      if (InfoViewerMouseUp(ctx_, row, column, mouse->button() == Qt::RightButton))
+        popupMenu3_->popup(mouse->globalPosition().toPoint());
+      Render();
+      break;
+    }
+    case QEvent::MouseButtonDblClick:
+      if (watched == infoGrid_->viewport() && InfoViewerDblClick(ctx_))
+        popupMenu3_->popup(
+            infoGrid_->viewport()->mapToGlobal(QPoint(ctx_.controls.ViewMouseX, ctx_.controls.ViewMouseY)));
+      return true;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -364,7 +562,9 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMetaObject::invokeMethod(
       this,
       [this] {
-        Run([this](Context& ctx) { FormShow(ctx, programDir_, arguments_); });
+        FormShow(ctx_, programDir_, arguments_);
+        if (options_.English) ctx_.state.LangEnglish = 1;
+        Render();
         timers_.StartTimer2();
       },
       Qt::QueuedConnection);

@@ -8,49 +8,78 @@
 
 #include "app_timers.h"
 #include "control_binding.h"
+#include "hex_view_model.h"
 #include "state/context.h"
 
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class QTableView;
 
 namespace quorlin::ui {
 
 inline constexpr int kClientWidth = 919;
 inline constexpr int kClientHeight = 591;
 
+using Handler = void (*)(Context&);
+
+struct WindowOptions {
+  bool English = false;    // start with the English messages
+  bool Simulated = false;  // the programmers are simulated: say so in the title
+};
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  MainWindow(Context& ctx, std::string programDir, std::vector<std::string> arguments);
+  MainWindow(Context& ctx, std::string programDir, std::vector<std::string> arguments,
+             WindowOptions options = {});
 
-  // Shows the record again after a handler changed it.
+  // Shows whatever the record changed since the last render.
   void Render();
   QPlainTextEdit* MessagePanelWidget() const { return infoMemo_; }
+  QTabWidget* Pages() const { return infoMemory_; }
+  QTableView* Grid(ChipPage page) const;
+  // Runs a core handler, then renders whatever it changed.
+  void Run(Handler handler);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Runs a core handler, then renders whatever it changed.
-  void Run(const std::function<void(Context&)>& handler);
   void BuildMenus();
   void BuildToolbar();
   QWidget* BuildChipPage();
   QWidget* BuildOptionPages();
+  QWidget* BuildViewPage(HexView& view, QTableView*& grid, HexViewModel*& model);
+  void BuildPopupMenus();
   void BuildStatusBar();
   void ShowPanelLines();
   void ShowAbout();
+  bool HandleKey(int key);
 
   Context& ctx_;
   std::string programDir_;
   std::vector<std::string> arguments_;
+  WindowOptions options_;
   ControlBinder binder_;
   QTabWidget* infoMemory_ = nullptr;
   QTabWidget* optionPages_ = nullptr;
   QPlainTextEdit* infoMemo_ = nullptr;
+  QTableView* mainGrid_ = nullptr;
+  QTableView* infoGrid_ = nullptr;
+  QTableView* bslGrid_ = nullptr;
+  HexViewModel* mainModel_ = nullptr;
+  HexViewModel* infoModel_ = nullptr;
+  HexViewModel* bslModel_ = nullptr;
+  QMenu* popupMenu3_ = nullptr;
+  QMenu* popupMenuBsl_ = nullptr;
+  QAction* englishAction_ = nullptr;
+  Handler autoProgram_ = nullptr;
   std::array<QLabel*, 3> statusPanels_{};
   size_t panelLinesShown_ = 0;
   bool shown_ = false;

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include "chip_dialog.h"
 
@@ -80,6 +83,23 @@ ChipDialogAnswer QtPrompter::ChooseChip(const ChipDialogRequest& request) {
   ChipDialog dialog(request, parent_);
   dialog.exec();
   return dialog.Answer();
+}
+
+std::optional<std::string> QtPrompter::EnterText(const TextEntryRequest& request) {
+  QDialog dialog(parent_);
+  dialog.setWindowTitle(QString::fromStdString(request.Caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QString::fromStdString(request.Label)));
+  auto* edit = new QLineEdit(QString::fromStdString(request.Text));
+  edit->setObjectName("TextEntryEdit");
+  if (request.MaxLength > 0) edit->setMaxLength(request.MaxLength);
+  layout->addWidget(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return edit->text().toStdString();
 }
 
 ReadAddressAnswer QtPrompter::AskReadAddress(const ReadAddressRequest& request) {

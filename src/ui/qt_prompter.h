@@ -14,6 +14,7 @@ class QtPrompter : public Prompter {
   FileDialogAnswer OpenFile(const FileDialogRequest& request) override;
   FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
   ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override;
+  std::optional<std::string> EnterText(const TextEntryRequest& request) override;
   ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) override;
 
  private:

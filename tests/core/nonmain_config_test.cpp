@@ -6,7 +6,7 @@
 
 #include "image/checksums.h"
 #include "image/nonmain.h"
-#include "image/nonmain_view.h"
+#include "image/memory_views.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
 #include "state/context.h"
@@ -144,7 +144,7 @@ TEST_F(NonmainTest, GroupGPanelLinesAndControls) {
   EXPECT_FALSE(ctx_->controls.ChkBoxEnInfoEP.Checked);
   EXPECT_FALSE(ctx_->controls.CheckBoxFuse.Checked);
   EXPECT_TRUE(ctx_->controls.InfoFlash.Visible);
-  EXPECT_EQ(ctx_->controls.NonmainViewRows, 32);
+  EXPECT_EQ(ctx_->controls.InfoViewer.RowCount, 32);
 
   // A second rebuild finds nothing to repair.
   ShowNonmainView(*ctx_);
@@ -207,16 +207,16 @@ TEST_F(NonmainTest, SmallNonmainView) {
   ctx_->images.NonmainImage[0xF3] = 0x1F;
   ctx_->images.NonmainImage[0xF4] = 0x20;
   ShowNonmainView(*ctx_);
-  ASSERT_EQ(ctx_->controls.NonmainViewRows, 16);
-  EXPECT_EQ(NonmainViewRow(*ctx_, 0).Address, "0x41C00000");
-  const HexViewRow last = NonmainViewRow(*ctx_, 15);
+  ASSERT_EQ(ctx_->controls.InfoViewer.RowCount, 16);
+  EXPECT_EQ(ViewRow(*ctx_, ctx_->controls.InfoViewer, 0).Address, "0x41C00000");
+  const HexViewRow last = ViewRow(*ctx_, ctx_->controls.InfoViewer, 15);
   EXPECT_EQ(last.Address, "0x41C000F0");
   EXPECT_EQ(last.Cells[0], "41");
   EXPECT_EQ(last.Cells[2], "80");
   EXPECT_EQ(last.Cells[15], "FF");
   EXPECT_EQ(last.Text, std::string("A\x7F.. ") + std::string(11, '.'));
-  EXPECT_EQ(NonmainViewRow(*ctx_, 0).Cells[4], "BB");
-  EXPECT_TRUE(NonmainViewRow(*ctx_, 16).Address.empty());
+  EXPECT_EQ(ViewRow(*ctx_, ctx_->controls.InfoViewer, 0).Cells[4], "BB");
+  EXPECT_TRUE(ViewRow(*ctx_, ctx_->controls.InfoViewer, 16).Address.empty());
 }
 
 TEST_F(NonmainTest, NothingWithoutInfoSegments) {
@@ -247,8 +247,8 @@ TEST_F(NonmainTest, BoundsFromAProjectStayInsideTheImage) {
     ctx_->state.InfoFlashEnd = c.end;
     EXPECT_EQ(NonmainLastOffset(ctx_->state), c.last);
     ShowNonmainView(*ctx_);
-    EXPECT_EQ(ctx_->controls.NonmainViewRows, c.rows);
-    EXPECT_FALSE(NonmainViewRow(*ctx_, c.rows - 1).Address.empty());
+    EXPECT_EQ(ctx_->controls.InfoViewer.RowCount, c.rows);
+    EXPECT_FALSE(ViewRow(*ctx_, ctx_->controls.InfoViewer, c.rows - 1).Address.empty());
   }
 }
 

@@ -77,8 +77,6 @@ TEST_F(LoadFileTest, CancelChangesNothing) {
 }
 
 TEST_F(LoadFileTest, HexFileLoadsAndReports) {
-  int viewsShown = 0;
-  t.ctx.later.RefreshViews = [&](Context&) { ++viewsShown; };
   t.ctx.controls.ActiveChipPage = ChipPage::MainMemory;
   images.MainImage[0x2000] = 0x55;  // left over from an earlier file
   images.NonmainImage[0] = 0x55;    // an MSP430 load erases NONMAIN too
@@ -98,8 +96,9 @@ TEST_F(LoadFileTest, HexFileLoadsAndReports) {
   EXPECT_EQ(s.ObjFileName, "app.a43");
   EXPECT_EQ(t.ctx.controls.StatusPanels[2], folder.PathOf("app.a43"));
   EXPECT_EQ(s.ImageAcc32, 0xFFu * (0xFFFF - 0x1100 + 1) - 4 * 0xFF + 0xC3);
-  EXPECT_EQ(viewsShown, 1);
-  EXPECT_EQ(t.ctx.controls.NonmainViewRows, 0);  // no NONMAIN view on an MSP430
+  EXPECT_EQ(t.ctx.controls.MainViewer.RowCount, (0xFFFF - 0x1100 + 1) / 16);
+  EXPECT_EQ(t.ctx.controls.InfoViewer.RowCount, 16);  // the information view, not NONMAIN
+  EXPECT_EQ(t.ctx.controls.InfoViewer.Image, ViewImage::Main);
   EXPECT_EQ(t.ctx.controls.ActiveChipPage, ChipPage::TabSheetChip);
   ASSERT_GE(Panel().size(), 5u);
   EXPECT_EQ(Panel()[0], "> 14:03:22 Load File of \"" + folder.PathOf("app.a43") + "\".");
@@ -118,7 +117,7 @@ TEST_F(LoadFileTest, EnglishSummaryAndNonmainViewOnMspm0) {
   EXPECT_EQ(s.NonmainInFile, 1);
   EXPECT_EQ(images.NonmainImage[4], 0xAA);
   EXPECT_EQ(images.NonmainImage[5], 0x11);
-  EXPECT_EQ(t.ctx.controls.NonmainViewRows, 32);
+  EXPECT_EQ(t.ctx.controls.InfoViewer.RowCount, 32);
   const std::string bcrLine =
       "> NONMAIN BCR Configuration CRC32 = 0x" + Format("%08X", Crc32Ti(images.NonmainImage, 0, 0x5B));
   EXPECT_NE(std::find(Panel().begin(), Panel().end(), bcrLine), Panel().end());

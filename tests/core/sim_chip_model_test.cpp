@@ -8,7 +8,9 @@
 #include "link/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
+#include "packet_fixture.h"
 #include "sim_fixture.h"
+#include "sim_programmer.h"
 #include "wire/byte_order.h"
 #include "wire/step_codes.h"
 

@@ -49,7 +49,8 @@ TEST_F(DownloadTest, Msp430ImageGoesAsPackageMainBlockInfoBslAndReset) {
   EXPECT_EQ(ctx->state.DownloadsDone, 1);
   EXPECT_TRUE(StoredMainMatches(0));
   const auto stored = Sim(0).StandaloneMode().StoredMain();
-  EXPECT_EQ(stored[0x1000], static_cast<uint8_t>(0x1000 ^ 0x5A));  // the information memory came with the info/BSL block
+  EXPECT_EQ(stored[0x1000],
+            static_cast<uint8_t>(0x1000 ^ 0x5A));  // the information memory came with the info/BSL block
   EXPECT_TRUE(Sim(0).StandaloneMode().Active());
 }
 

@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,8 +19,8 @@
 #include "link/connection_file.h"
 #include "link/port_discovery.h"
 #include "linux_port_lister.h"
-#include "ops/firmware_file.h"
 #include "ops/engine_commands.h"
+#include "ops/firmware_file.h"
 #include "qt_serial_port.h"
 
 namespace quorlin::e2e {

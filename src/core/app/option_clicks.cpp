@@ -18,6 +18,10 @@ void ClearInformation1Click(Context& ctx) {
   ClearInfo(ctx);
 }
 
+void EnglishMessages1Click(Context& ctx) {
+  ctx.state.LangEnglish = ctx.state.LangEnglish ? 0 : 1;
+}
+
 bool KeyStartsAutoProgramming(const Context& ctx, int key) {
   const bool startKey = key == ' ' || key == '\r' || key == '\n';
   return startKey && ctx.state.ImageLoaded != 0 && ctx.state.ChipChosen != 0;

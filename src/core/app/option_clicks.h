@@ -14,6 +14,9 @@ void CheckBoxAutClick(Context& ctx);
 // "Clear Information" of the message panel's pop-up menu.
 void ClearInformation1Click(Context& ctx);
 
+// "English messages": switches between the Chinese and the English messages.
+void EnglishMessages1Click(Context& ctx);
+
 // Space or Enter starts automatic programming once a chip is chosen and a file
 // is loaded; every other key, and these keys otherwise, do nothing.
 bool KeyStartsAutoProgramming(const Context& ctx, int key);

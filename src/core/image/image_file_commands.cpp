@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "state/context.h"
-#include "state/text_format.h"
 #include "image/bin_reader.h"
 #include "image/image_writers.h"
+#include "image/memory_views.h"
 #include "image/nonmain.h"
 #include "image/object_file_load.h"
 #include "image/titxt_reader.h"
+#include "state/context.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
@@ -61,10 +62,6 @@ std::optional<std::vector<uint8_t>> ReadRegionFile(Context& ctx, const std::stri
   }
   bytes.resize(read.BytesRead);
   return bytes;
-}
-
-void ShowBslView(Context& ctx) {
-  RunLater(ctx.later.RefreshViews, ctx);
 }
 
 }  // namespace

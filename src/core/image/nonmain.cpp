@@ -5,7 +5,7 @@
 #include <span>
 
 #include "image/checksums.h"
-#include "image/nonmain_view.h"
+#include "image/memory_views.h"
 #include "state/context.h"
 #include "state/text_format.h"
 #include "wire/byte_order.h"
@@ -131,7 +131,7 @@ void ShowNonmainView(Context& ctx) {
                      static_cast<unsigned>(state.NonmainAcc16), static_cast<unsigned>(state.NonmainCrc16)));
   AddInfoText(ctx, "");
 
-  controls.NonmainViewRows = NonmainViewRowCount(state);
+  RebuildView(controls.InfoViewer, NonmainHexView(state));
 }
 
 void WriteReadProtectionRequest(Context& ctx) {

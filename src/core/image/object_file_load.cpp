@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "image/memory_views.h"
 #include "image/bin_reader.h"
 #include "image/checksums.h"
 #include "image/hex_reader.h"
@@ -116,8 +117,7 @@ std::string UpperExtension(const std::string& path) {
 }
 
 void RefreshImageViews(Context& ctx) {
-  RunLater(ctx.later.RefreshViews, ctx);
-  if (ctx.state.IsMSPM0) ShowNonmainView(ctx);
+  ShowImageViews(ctx);
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
 }
 

@@ -3,7 +3,9 @@
 // one command into the channel's PacketBuf and sends it with SendPacket. Every
 // builder returns whether the port accepted the frame; a packet that cannot
 // be built whole (no such channel, data outside its image, a driver section
-// that is missing or would not fit) is refused and nothing is sent.
+// that is missing or would not fit) is refused and nothing is sent. The steps
+// of a chain may drop that result: the channel's watchdog, armed before the
+// send, ends a chain whose packet never went out.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,23 +34,22 @@ enum class ChipOperation : uint16_t {
 [[nodiscard]] bool ResetProgrammer(Context& ctx, int channel);
 
 // The fixed end of a firmware upgrade: BD 00 'R' 'S' 00 00, length 2, 00 00.
-[[nodiscard]] bool FirmwareFinish(Context& ctx, int channel);
+bool FirmwareFinish(Context& ctx, int channel);
 
 // One 4128-byte firmware block: the 2048 bytes of firmwareImage at
 // (blockNumber x 2048) mod 65536 masked with a fresh random key, then a random
 // pad. Refused when firmwareImage does not hold those bytes.
-[[nodiscard]] bool FirmwareBlock(Context& ctx, int channel, uint16_t blockNumber,
-                                 std::span<const uint8_t> firmwareImage);
+bool FirmwareBlock(Context& ctx, int channel, uint16_t blockNumber, std::span<const uint8_t> firmwareImage);
 
 // 4096 MainImage bytes from MainFlashStart (rounded down to 16) + 1 KB x blockIndex.
-[[nodiscard]] bool DownloadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+bool DownloadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
 // Info and BSL form: 2048 bytes from InfoFlashStart (rounded down to 16), then
 // the 2048 bytes at 0x1000..0x17FF.
-[[nodiscard]] bool DownloadDataBlock(Context& ctx, int channel);
+bool DownloadDataBlock(Context& ctx, int channel);
 // Data-flash form: 4096 DataFlashImage bytes from 1 KB x blockIndex.
-[[nodiscard]] bool DownloadDataBlock(Context& ctx, int channel, uint16_t blockIndex);
+bool DownloadDataBlock(Context& ctx, int channel, uint16_t blockIndex);
 // The first 2048 bytes of DriverImage, DriverFileSize in the parameter word.
-[[nodiscard]] bool DownloadDriver(Context& ctx, int channel);
+bool DownloadDriver(Context& ctx, int channel);
 
 // ParamBlock, the vectors and, when the chip uses the flash driver, the
 // driver section of the channel's StepState.

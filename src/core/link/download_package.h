@@ -16,7 +16,7 @@ struct Context;
 void ScrambleDownloadPackage(std::span<uint8_t, kDownloadBlockSize> package, uint16_t key);
 
 // Builds the download block for channel, scrambles it with key (0 to 0xFFFE)
-// and sends it.
-[[nodiscard]] bool DownloadPackage(Context& ctx, int channel, uint16_t key);
+// and sends it; like the command builders, whether the port took it.
+bool DownloadPackage(Context& ctx, int channel, uint16_t key);
 
 }  // namespace quorlin

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "image/checksums.h"
+#include "image/memory_views.h"
 #include "image/nonmain.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
@@ -15,10 +16,6 @@
 
 namespace quorlin {
 namespace {
-
-void RedrawImageViews(Context& ctx) {
-  if (ctx.later.RefreshViews) ctx.later.RefreshViews(ctx);
-}
 
 // Copies whole 16-byte rows into MainImage from the row of `address`; the row
 // number is kept to 16 bits, as the views count rows.
@@ -62,7 +59,7 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
     StartReadInfo(ctx, channel);
   else
     FinishChannel(ctx, channel, false);
-  RedrawImageViews(ctx);
+  ShowImageViews(ctx);
 }
 
 size_t InfoBytes(const Context& ctx) {
@@ -76,7 +73,7 @@ void OnReadInfo(Context& ctx, int channel, const Reply& reply) {
   PostChannelMessage(ctx, channel, "Read Chip Info Data Success!");
   CopyToMainRows(ctx.images, ctx.state.InfoFlashStart, *data);
   FinishChannel(ctx, channel, false);
-  RedrawImageViews(ctx);
+  ShowInfoView(ctx);
 }
 
 void OnReadNonmain(Context& ctx, int channel, const Reply& reply) {
@@ -98,7 +95,7 @@ void OnReadBsl(Context& ctx, int channel, const Reply& reply) {
   if (!data) return;
   CopyToMainRows(ctx.images, s.BslFlashStart, *data);
   PostChannelMessage(ctx, channel, "Read Chip BSL Memory Success!");
-  RedrawImageViews(ctx);
+  ShowBslView(ctx);
   FinishChannel(ctx, channel, false);
 }
 

@@ -1,6 +1,7 @@
 #include "ops/standalone_download.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "image/driver_file.h"
 #include "link/channels.h"
@@ -83,7 +84,8 @@ void CompleteDownload(Context& ctx, int channel) {
   CountDownloadsDone(ctx);
   FinishChannel(ctx, channel, false);
   PostChannelMessage(ctx, channel, "Download Success!");
-  AwaitAnswer(ResetProgrammer(ctx, channel));
+  // A port that refuses the frame has gone: its hang-up event unlinks the channel.
+  std::ignore = ResetProgrammer(ctx, channel);
 }
 
 }  // namespace quorlin

@@ -2,6 +2,7 @@
 // The operator's side of every box and dialog. The window answers with Qt
 // dialogs; tests and the headless tool answer from a script.
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -45,6 +46,15 @@ struct ChipDialogAnswer {
   std::string ChipName;
 };
 
+// A small modal text dialog: a caption, a label over one edit that holds at
+// most MaxLength characters, OK and Cancel.
+struct TextEntryRequest {
+  std::string Caption;
+  std::string Label;
+  std::string Text;  // shown in the edit when the dialog opens
+  int MaxLength = 0;
+};
+
 // The read-address dialog "Specify Read Address": the address text and the
 // length (16 to MaxLength in steps of 16) it opens with.
 struct ReadAddressRequest {
@@ -67,6 +77,8 @@ class Prompter {
   virtual FileDialogAnswer OpenFile(const FileDialogRequest& request) = 0;
   virtual FileDialogAnswer SaveFile(const FileDialogRequest& request) = 0;
   virtual ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) = 0;
+  // The entered text on OK; nothing on Cancel.
+  virtual std::optional<std::string> EnterText(const TextEntryRequest& request) = 0;
   virtual ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) = 0;
 };
 

@@ -35,6 +35,14 @@ ChipDialogAnswer ScriptedPrompter::ChooseChip(const ChipDialogRequest&) {
   return answer;
 }
 
+std::optional<std::string> ScriptedPrompter::EnterText(const TextEntryRequest& request) {
+  textDialogs_.push_back(request);
+  if (textAnswers_.empty()) return std::nullopt;
+  std::optional<std::string> answer = std::move(textAnswers_.front());
+  textAnswers_.pop_front();
+  return answer;
+}
+
 ReadAddressAnswer ScriptedPrompter::AskReadAddress(const ReadAddressRequest& request) {
   readAddressDialogs_.push_back(request);
   if (readAddressAnswers_.empty()) return {};

@@ -25,6 +25,8 @@ class ScriptedPrompter : public Prompter {
   void QueueBoxAnswer(BoxAnswer answer) { boxAnswers_.push_back(answer); }
   void QueueFileAnswer(FileDialogAnswer answer) { fileAnswers_.push_back(std::move(answer)); }
   void QueueChipAnswer(ChipDialogAnswer answer) { chipAnswers_.push_back(std::move(answer)); }
+  // The next text dialog's answer: the text for OK, nullopt for Cancel.
+  void QueueTextAnswer(std::optional<std::string> answer) { textAnswers_.push_back(std::move(answer)); }
   void QueueReadAddressAnswer(ReadAddressAnswer answer) { readAddressAnswers_.push_back(std::move(answer)); }
   // Answer every OK/Abort box with this when no queued answer is left.
   void SetDefaultBoxAnswer(BoxAnswer answer) { defaultBoxAnswer_ = answer; }
@@ -34,6 +36,8 @@ class ScriptedPrompter : public Prompter {
   FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
   // The next queued answer; cancelled (nothing taken) when none is left.
   ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override;
+  // The next queued answer; Cancel when none is left.
+  std::optional<std::string> EnterText(const TextEntryRequest& request) override;
   // The next queued answer; closed without OK when none is left.
   ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) override;
 
@@ -43,6 +47,7 @@ class ScriptedPrompter : public Prompter {
   size_t BoxesShown() const { return boxesShown_; }
   const std::vector<FileDialogRequest>& FileDialogs() const { return fileDialogs_; }
   int ChipDialogsShown() const { return chipDialogsShown_; }
+  const std::vector<TextEntryRequest>& TextDialogs() const { return textDialogs_; }
   const std::vector<ReadAddressRequest>& ReadAddressDialogs() const { return readAddressDialogs_; }
 
  private:
@@ -56,6 +61,8 @@ class ScriptedPrompter : public Prompter {
   std::vector<FileDialogRequest> fileDialogs_;
   std::deque<ChipDialogAnswer> chipAnswers_;
   int chipDialogsShown_ = 0;
+  std::deque<std::optional<std::string>> textAnswers_;
+  std::vector<TextEntryRequest> textDialogs_;
   std::deque<ReadAddressAnswer> readAddressAnswers_;
   std::vector<ReadAddressRequest> readAddressDialogs_;
 };

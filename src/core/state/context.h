@@ -25,15 +25,6 @@ namespace quorlin {
 
 using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 
-// Steps of start-up, the timers and shut-down that belong to modules not built
-// yet. Each is empty until its module installs it.
-struct LaterSteps {
-  // Object file loading.
-  // After an image load: the main-flash view, then the information view
-  // (MSP430) and the BSL view (family codes 0x80 to 0x9F).
-  std::function<void(Context&)> RefreshViews;
-};
-
 // Log files whose failed write has been shown to the operator; cleared by the
 // next write of that log that succeeds.
 struct LogFailuresShown {
@@ -51,12 +42,6 @@ struct RunLogJournal {
   int TicksSinceSync = 0;
 };
 
-// Runs a LaterSteps hook when its module has installed it; the one way to call one.
-template <typename... Params, typename... Args>
-void RunLater(const std::function<void(Params...)>& step, Args&&... args) {
-  if (step) step(std::forward<Args>(args)...);
-}
-
 struct Context {
   Context(Prompter& prompterSeam, const Clock& clockSeam, PortSet portSet);
   Context(const Context&) = delete;
@@ -72,7 +57,6 @@ struct Context {
   const Clock& clock;
   RandomSource random;
   PortSet ports;
-  LaterSteps later;
   // The system's free USB serial ports of the programmers' adapter drivers, in
   // name order; used when there is no connection file. Unset: none.
   std::function<std::vector<std::string>()> listFreeSerialPorts;

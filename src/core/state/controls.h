@@ -4,6 +4,7 @@
 // operator's edits back into it before calling a handler.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct Button {
   std::string Hint;
   bool Visible = true;
   bool Enabled = true;
+  bool operator==(const Button&) const = default;
 };
 
 struct CheckBox {
@@ -22,6 +24,7 @@ struct CheckBox {
   bool Visible = true;
   bool Enabled = true;
   int Top = 0;  // 0: wherever the window's layout puts it
+  bool operator==(const CheckBox&) const = default;
 };
 
 struct RadioButton {
@@ -29,6 +32,7 @@ struct RadioButton {
   bool Checked = false;
   bool Visible = true;
   bool Enabled = true;
+  bool operator==(const RadioButton&) const = default;
 };
 
 struct SpinEdit {
@@ -39,6 +43,7 @@ struct SpinEdit {
   int MaxDigits = 0;  // 0: no limit on typed digits
   bool Visible = true;
   bool Enabled = true;
+  bool operator==(const SpinEdit&) const = default;
 };
 
 struct Edit {
@@ -47,6 +52,7 @@ struct Edit {
   bool Visible = true;
   bool Enabled = true;
   bool ReadOnly = false;
+  bool operator==(const Edit&) const = default;
 };
 
 struct ComboBox {
@@ -55,6 +61,7 @@ struct ComboBox {
   std::string Text;
   bool Visible = true;
   bool Enabled = true;
+  bool operator==(const ComboBox&) const = default;
 };
 
 struct RadioGroup {
@@ -63,22 +70,26 @@ struct RadioGroup {
   int ItemIndex = -1;
   bool Visible = true;
   bool Enabled = true;
+  bool operator==(const RadioGroup&) const = default;
 };
 
 struct Label {
   std::string Text;
   bool Visible = true;
+  bool operator==(const Label&) const = default;
 };
 
 struct Page {
   std::string Caption;
   bool Visible = true;
+  bool operator==(const Page&) const = default;
 };
 
 struct MenuItem {
   std::string Caption;
   bool Visible = true;
   bool Enabled = true;
+  bool operator==(const MenuItem&) const = default;
 };
 
 enum class GaugeColour { Blue, Red };
@@ -90,6 +101,22 @@ struct Gauge {
   bool Visible = false;
   bool Enabled = true;
   GaugeColour Colour = GaugeColour::Blue;
+  bool operator==(const Gauge&) const = default;
+};
+
+// A hex grid's rows as a window over an image: grid row r (from 0, below the
+// header) shows image row FirstRow + r with the address FirstAddress + 16 r.
+// The cells are computed when the grid asks for them (image/memory_views.h).
+enum class ViewImage { Main, Nonmain };
+
+struct HexView {
+  ViewImage Image = ViewImage::Main;
+  uint32_t FirstRow = 0;
+  int RowCount = 0;
+  uint32_t FirstAddress = 0;
+  int AddressDigits = 6;
+  uint32_t Generation = 0;  // counts rebuilds: a rebuilt view is drawn again
+  bool operator==(const HexView&) const = default;
 };
 
 // The log configuration dialog (TLogCfgForm). Its controls are the log
@@ -196,10 +223,38 @@ struct Controls {
   ComboBox ComboBoxCOM{{}, -1, "请选择通讯口......"};
   Button BitBtnFindDev{"查找并连接设备"};
 
-  // Menu items whose visibility the rules change.
+  // Main menu, in menu order.
+  MenuItem LoadFiles{"Load File-加载数据"};
+  MenuItem SaveFile1{"Save File-保存数据"};
+  MenuItem ConfigLogFile1{"Config Log File-配置Log"};
+  MenuItem SavetoProjectFile1{"Save to Project File"};
+  MenuItem LoadProjectFile1{"Load From Project File"};
+  MenuItem Exit1{"E&xit-退出"};
+  MenuItem Download1{"&Download-下载"};
   MenuItem CheckFuse1{"&Check Fuse-检查熔丝"};
+  MenuItem BlankCheck1{"&Blank Check-查空"};
+  MenuItem EraseChip1{"&Erase Chip - 擦除"};
+  MenuItem Programming1{"&Programming-编程"};
+  MenuItem VerifyProgram1{"&Verify Program-校验"};
   MenuItem BlewFuse1{"Blew &Fuse-吹熔丝", false};
+  MenuItem ReadChipmemory1{"Read Chip - 读取芯片"};
   MenuItem ReadBSLMemory1{"Read BSL Memory-读BSL"};
+  MenuItem AutoProg1{"Auto Program-自动"};
+  MenuItem DSSMMASSERASE1{"DSSM-Mass Erase"};
+  MenuItem DSSMFactoryReset1{"DSSM-Factory Reset"};
+  MenuItem DoFirmwareUpgrade1{"Do Firmware Upgrade-固件升级"};
+  MenuItem ResetProgX{"启用联机监控（复位）"};
+  MenuItem ReadAdresData{"读指定地址数据"};
+  MenuItem OpenComX{"断开COM口连接"};
+  // Our own: switches LangEnglish; ticked while the English texts are chosen.
+  MenuItem EnglishMessages1{"English messages"};
+  MenuItem About1{"About"};
+  // PopupMenu2 of the message panel.
+  MenuItem ClearInformation1{"Clear Information"};
+
+  // PopupMenuBSL of the BSL view.
+  MenuItem SaveBSLData1{"Save BSL Data to Buffer"};
+  MenuItem LoadBSLData1{"Load BSL Data from File"};
 
   // PopupMenu3 of the information view: byte editing for an MSP430, NONMAIN
   // region files for an MSPM0.
@@ -223,9 +278,19 @@ struct Controls {
 
   // Object file loading.
 
+  // The hex views of the pages MainMemory, InfoFlash and TabSheetBSL.
+  HexView MainViewer;
+  HexView InfoViewer;
+  HexView BSL_Viewer;
+  // The last mouse press in InfoViewer or BSL_Viewer, in the view's pixels.
+  int ViewMouseX = 0;
+  int ViewMouseY = 0;
+  // The selected cell of InfoViewer, counted as the grid counts: row 0 is the
+  // header, column 0 the address, 1 to 16 the bytes, 17 the text.
+  int InfoViewerRow = 0;
+  int InfoViewerCol = 0;
+
   // NONMAIN configuration and flash driver.
-  // Rows of NonmainImage that InfoViewer shows since the last NONMAIN rebuild.
-  int NonmainViewRows = 0;
   // The lock-policy dialog: created at start-up, opened by no command.
   RadioGroup RadioGrpLOCK{
       "SWD Lock Polic", {"AABB : Access Enabled", "5566 : Access Disabled", "CCDD : Password Access"}, 0};

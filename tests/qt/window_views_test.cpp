@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "chips/chip_tables.h"
+#include "main_window.h"
+#include "seams/clock.h"
+#include "seams/scripted_prompter.h"
+
+namespace quorlin::ui {
+namespace {
+
+struct ViewWindow {
+  QTemporaryDir dir;
+  ScriptedPrompter prompter;
+  FixedClock clock;
+  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
+  std::unique_ptr<MainWindow> window;
+
+  ViewWindow() {
+    window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::vector<std::string>{});
+    window->show();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !ctx->state.ProgramDir.empty() && !ctx->state.StartupPending; }));
+  }
+  QAction* MenuAction(const QString& caption) {
+    for (QAction* menu : window->menuBar()->actions())
+      for (QAction* item : menu->menu()->actions())
+        if (item->text() == caption) return item;
+    return nullptr;
+  }
+  void ChooseChip(const std::string& name) {
+    const auto position = FindChip(name);
+    ASSERT_TRUE(position) << name;
+    prompter.QueueChipAnswer({true, position->Series, position->Chip, name});
+    window->findChild<QPushButton*>("DevButton")->click();
+  }
+  void LoadFile(const std::string& name, const std::string& text) {
+    const QString path = dir.filePath(QString::fromStdString(name));
+    std::ofstream(path.toStdString(), std::ios::binary) << text;
+    prompter.QueueFileAnswer({true, path.toStdString(), 1});
+    MenuAction("Load File-加载数据")->trigger();
+  }
+  QString Cell(ChipPage page, int row, int column) {
+    QTableView* grid = window->Grid(page);
+    return grid->model()->index(row, column).data().toString();
+  }
+};
+
+TEST(WindowViews, StartupStateAndPagesThatStayWhereTheOperatorPutsThem) {
+  ViewWindow w;
+  QTabWidget* pages = w.window->Pages();
+  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_TRUE(pages->isTabVisible(1) && pages->isTabVisible(2));
+  EXPECT_FALSE(pages->isTabVisible(3));  // BSL Flash
+  EXPECT_FALSE(w.MenuAction("Blew &Fuse-吹熔丝")->isVisible());
+  EXPECT_TRUE(w.MenuAction("Read BSL Memory-读BSL")->isVisible());
+  EXPECT_EQ(w.MenuAction("&Programming-编程")->shortcut(), QKeySequence(Qt::Key_F9));
+
+  pages->setCurrentIndex(1);  // the operator clicks "Main Flash"
+  QTest::qWait(200);          // several timer ticks and renders
+  EXPECT_EQ(pages->currentIndex(), 1);
+  EXPECT_EQ(w.ctx->controls.ActiveChipPage, ChipPage::MainMemory);
+
+  // Menu items follow the record: an MSPM0 hides the BSL and fuse items and
+  // renames the information page.
+  w.ChooseChip("MSPM0G3507xx");
+  EXPECT_FALSE(w.MenuAction("Read BSL Memory-读BSL")->isVisible());
+  EXPECT_FALSE(w.MenuAction("&Check Fuse-检查熔丝")->isVisible());
+  EXPECT_EQ(pages->tabText(2), "NONMAIN");
+  w.ChooseChip("MSP430F5529");
+  EXPECT_TRUE(w.MenuAction("Read BSL Memory-读BSL")->isVisible());
+  EXPECT_EQ(pages->tabText(2), "Info Flash");
+}
+
+TEST(WindowViews, LoadedFileShowsInTheGridsAndAnEditChangesTheChecksum) {
+  ViewWindow w;
+  w.ChooseChip("MSP430F149x");  // main 0x1100 to 0xFFFF, information 0x1000 to 0x10FF
+  w.LoadFile("app.txt", "@C000\r\n41 42 43\r\n@1000\r\n11 22\r\nq\r\n");
+  ASSERT_EQ(w.ctx->state.ImageLoaded, 1);
+  QTableView* main = w.window->Grid(ChipPage::MainMemory);
+  EXPECT_EQ(main->model()->rowCount(), (0xFFFF - 0x1100 + 1) / 16);
+  EXPECT_EQ(main->model()->headerData(1, Qt::Horizontal).toString(), "  0");
+  const int row = (0xC000 - 0x1100) / 16;
+  EXPECT_EQ(w.Cell(ChipPage::MainMemory, row, 0), "0x00C000");
+  EXPECT_EQ(w.Cell(ChipPage::MainMemory, row, 1), "41");
+  EXPECT_TRUE(w.Cell(ChipPage::MainMemory, row, 17).startsWith("ABC."));
+  EXPECT_EQ(w.Cell(ChipPage::InfoFlash, 0, 2), "22");
+
+  // The operator selects byte 0x1001 in the information view and fills it with 0x00.
+  w.window->Pages()->setCurrentIndex(2);
+  QTableView* info = w.window->Grid(ChipPage::InfoFlash);
+  const QRect cell = info->visualRect(info->model()->index(0, 2));
+  QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, cell.center());
+  const uint16_t before = w.ctx->state.InfoAcc16;
+  const size_t lines = w.ctx->panel.Lines().size();
+  QMenu* popup = nullptr;
+  for (QMenu* menu : w.window->findChildren<QMenu*>())
+    for (QAction* action : menu->actions())
+      if (action->text() == "Fill In 0x00") popup = menu;
+  ASSERT_NE(popup, nullptr);
+  for (QAction* action : popup->actions())
+    if (action->text() == "Fill In 0x00") action->trigger();
+  EXPECT_EQ(w.ctx->images.MainImage[0x1001], 0x00);
+  EXPECT_EQ(w.Cell(ChipPage::InfoFlash, 0, 2), "00");
+  EXPECT_EQ(w.ctx->state.InfoAcc16, before - 0x22);
+  EXPECT_GT(w.ctx->panel.Lines().size(), lines);
+  EXPECT_EQ(w.window->Pages()->currentIndex(), 2);
+}
+
+}  // namespace
+}  // namespace quorlin::ui
