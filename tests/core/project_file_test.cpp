@@ -10,6 +10,7 @@
 
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
+#include "image/memory_views.h"
 #include "image/project_file.h"
 #include "ops/project_commands.h"
 #include "test_context.h"
@@ -125,7 +126,7 @@ TEST_F(ProjectFileTest, Msp430WithInformationAndBslDataRoundTrips) {
   Pattern(std::span(s.images.MainImage).subspan(0xE000, 0x2000), 1);
   Pattern(std::span(s.images.MainImage).subspan(0x1800, 0x200), 2);
   Pattern(std::span(s.images.MainImage).subspan(0x1000, 0x800), 3);
-  s.state.BslHasData = 1;
+  ShowImageViews(s);  // as after a file load: the views set the information and BSL checks
   s.controls.RadioBtnJTAG.Checked = false;
   s.controls.RadioButtonSBW.Checked = true;
   SetOptions(s);
