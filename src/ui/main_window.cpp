@@ -29,9 +29,17 @@
 #include "app/view_editing.h"
 #include "chips/chip_options.h"
 #include "chips/chip_selection.h"
+#include "image/image_file_commands.h"
 #include "image/object_file_load.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "log_config_dialog.h"
+#include "ops/engine_commands.h"
+#include "ops/firmware_upgrade.h"
+#include "ops/project_commands.h"
+#include "ops/read_back.h"
+#include "ops/serial_numbers.h"
+#include "ops/standalone_download.h"
 #include "toolbar_icons.h"
 
 namespace quorlin::ui {
@@ -134,28 +142,28 @@ void MainWindow::BuildMenus() {
   const std::array<std::pair<const char*, std::vector<MenuLine>>, 4> menus{{
       {"文件",
        {{&Controls::LoadFiles, Qt::Key_F3, FileOpenBtnClick},
-        {&Controls::SaveFile1, Qt::Key_F2, nullptr, true},
+        {&Controls::SaveFile1, Qt::Key_F2, SpdBtnSaveClick, true},
         {&Controls::ConfigLogFile1, {}, nullptr, true},
-        {&Controls::SavetoProjectFile1, {}, nullptr},
-        {&Controls::LoadProjectFile1, {}, nullptr, true},
+        {&Controls::SavetoProjectFile1, {}, [](Context& ctx) { SavetoProjectFile1Click(ctx); }},
+        {&Controls::LoadProjectFile1, {}, [](Context& ctx) { LoadProjectFile1Click(ctx); }, true},
         {&Controls::Exit1, {}, SpdBtnExitClick}}},
       {"常用命令",
-       {{&Controls::Download1, Qt::Key_F4, nullptr, true},
+       {{&Controls::Download1, Qt::Key_F4, SpdBtnDownLoadClick, true},
         {&Controls::CheckFuse1, Qt::Key_F6, nullptr},  // starts nothing
-        {&Controls::BlankCheck1, Qt::Key_F7, nullptr},
-        {&Controls::EraseChip1, Qt::Key_F8, nullptr},
-        {&Controls::Programming1, Qt::Key_F9, nullptr},
-        {&Controls::VerifyProgram1, Qt::Key_F10, nullptr},
+        {&Controls::BlankCheck1, Qt::Key_F7, SpdBtnBlankChkClick},
+        {&Controls::EraseChip1, Qt::Key_F8, SpdBtnEraseClick},
+        {&Controls::Programming1, Qt::Key_F9, SpdBtnProgClick},
+        {&Controls::VerifyProgram1, Qt::Key_F10, SpdBtnVerifyClick},
         {&Controls::BlewFuse1, Qt::Key_F11, nullptr, true},  // starts nothing
-        {&Controls::ReadChipmemory1, Qt::Key_F12, nullptr},
-        {&Controls::ReadBSLMemory1, {}, nullptr, true},
-        {&Controls::AutoProg1, Qt::Key_F5, nullptr},
-        {&Controls::DSSMMASSERASE1, {}, nullptr},
-        {&Controls::DSSMFactoryReset1, {}, nullptr, true},
-        {&Controls::DoFirmwareUpgrade1, {}, nullptr}}},
+        {&Controls::ReadChipmemory1, Qt::Key_F12, ReadChipmemory1Click},
+        {&Controls::ReadBSLMemory1, {}, ReadBSLMemory1Click, true},
+        {&Controls::AutoProg1, Qt::Key_F5, AutoProg1Click},
+        {&Controls::DSSMMASSERASE1, {}, DSSMMASSERASE1Click},
+        {&Controls::DSSMFactoryReset1, {}, DSSMFactoryReset1Click, true},
+        {&Controls::DoFirmwareUpgrade1, {}, DoFirmwareUpgrade1Click}}},
       {"其他命令",
        {{&Controls::ResetProgX, {}, ResetProgXClick},
-        {&Controls::ReadAdresData, {}, nullptr},
+        {&Controls::ReadAdresData, {}, ReadAdresDataClick},
         {&Controls::OpenComX, {}, OpenComXClick, true},
         {&Controls::EnglishMessages1, {}, EnglishMessages1Click}}},
       {"&Help", {{&Controls::About1, Qt::Key_F1, nullptr}}},
@@ -172,6 +180,11 @@ void MainWindow::BuildMenus() {
       }
       // Space and Enter start what the "Auto Program" item starts.
       if (line.Item == &Controls::AutoProg1) autoProgram_ = line.Command;
+      if (line.Item == &Controls::ConfigLogFile1)
+        connect(action, &QAction::triggered, this, [this] {
+          ShowLogConfigDialog(ctx_, this);
+          Render();
+        });
       if (line.Item == &Controls::About1) connect(action, &QAction::triggered, this, [this] { ShowAbout(); });
       if (line.Item == &Controls::EnglishMessages1) {
         action->setCheckable(true);
@@ -190,17 +203,17 @@ void MainWindow::BuildToolbar() {
   const ToolLine tools[] = {
       {&Controls::SpdBtnExit, Picture::Exit, SpdBtnExitClick},
       {&Controls::SpdBtnOpen, Picture::Open, FileOpenBtnClick},
-      {&Controls::SpdBtnSave, Picture::Save, nullptr},
-      {&Controls::SpdBtnDownLoad, Picture::Download, nullptr},
-      {&Controls::SpBtnFsctRst, Picture::Reset, nullptr},  // shares its place with CheckFuseBtn
-      {&Controls::CheckFuseBtn, Picture::CheckFuse, nullptr},
-      {&Controls::AutoSpdBtn, Picture::Auto, nullptr},
-      {&Controls::SpdBtnBlankChk, Picture::Blank, nullptr},
-      {&Controls::SpdBtnErase, Picture::Erase, nullptr},
-      {&Controls::SpdBtnProg, Picture::Program, nullptr},
-      {&Controls::SpdBtnVerify, Picture::Verify, nullptr},
-      {&Controls::SpdBtnFuse, Picture::Fuse, nullptr},  // shares its place with SpdBtnWtNoMA
-      {&Controls::SpdBtnWtNoMA, Picture::Nonmain, nullptr},
+      {&Controls::SpdBtnSave, Picture::Save, SpdBtnSaveClick},
+      {&Controls::SpdBtnDownLoad, Picture::Download, SpdBtnDownLoadClick},
+      {&Controls::SpBtnFsctRst, Picture::Reset, ButtonDSSMClick},  // shares its place with CheckFuseBtn
+      {&Controls::CheckFuseBtn, Picture::CheckFuse, CheckFuseBtnClick},
+      {&Controls::AutoSpdBtn, Picture::Auto, AutoProg1Click},
+      {&Controls::SpdBtnBlankChk, Picture::Blank, SpdBtnBlankChkClick},
+      {&Controls::SpdBtnErase, Picture::Erase, SpdBtnEraseClick},
+      {&Controls::SpdBtnProg, Picture::Program, SpdBtnProgClick},
+      {&Controls::SpdBtnVerify, Picture::Verify, SpdBtnVerifyClick},
+      {&Controls::SpdBtnFuse, Picture::Fuse, SpdBtnFuseClick},  // shares its place with SpdBtnWtNoMA
+      {&Controls::SpdBtnWtNoMA, Picture::Nonmain, SpdBtnWtNoMAClick},
   };
   for (const ToolLine& tool : tools) {
     auto* button = new QToolButton;
@@ -362,15 +375,15 @@ QWidget* MainWindow::BuildOptionPages() {
   auto* serial = new QWidget;
   auto* serialForm = new QFormLayout(serial);
   serialForm->addRow(checkBox(c.CheckBoxCtrl, CheckBoxCtrlClick), spin(c.SpinEditNum));
-  serialForm->addRow(checkBox(c.CheckBoxSN));
+  serialForm->addRow(checkBox(c.CheckBoxSN, CheckBoxSNClick));
   serialForm->addRow("序列号低位：", edit(c.SNEdit));
   serialForm->addRow("序列号高位：", edit(c.SNEditH));
-  serialForm->addRow(checkBox(c.CheckBox8B));
+  serialForm->addRow(checkBox(c.CheckBox8B, CheckBox8BClick));
   auto* order = checkBox(c.ChkBoxOrder);
   order->setToolTip(Q(c.ChkBoxOrderHint));
   serialForm->addRow(order);
   serialForm->addRow(checkBox(c.ChkBoxPCSN));
-  serialForm->addRow(checkBox(c.ChkBoxSNDP));
+  serialForm->addRow(checkBox(c.ChkBoxSNDP, ChkBoxSNDPClick));
   serialForm->addRow("序列号增量：", edit(c.GainEdit));
   serialForm->addRow("序列号地址：", edit(c.AddrEdit));
   serialForm->addRow(new QLabel("地址为十六进制数据格式"));
@@ -422,9 +435,12 @@ QWidget* MainWindow::BuildViewPage(HexView& view, QTableView*& grid, HexViewMode
 void MainWindow::BuildPopupMenus() {
   Controls& c = ctx_.controls;
   popupMenu3_ = new QMenu(this);
-  const std::pair<MenuItem*, Handler> items3[] = {
-      {&c.PopEditOB, PopEditOBClick}, {&c.PopEditFS, PopEditFSClick}, {&c.FillIn0x001, FillIn0x001Click},
-      {&c.PopF0xFF, PopF0xFFClick},   {&c.LoadNONMAINData1, nullptr}, {&c.SaveNONMAINData1, nullptr}};
+  const std::pair<MenuItem*, Handler> items3[] = {{&c.PopEditOB, PopEditOBClick},
+                                                  {&c.PopEditFS, PopEditFSClick},
+                                                  {&c.FillIn0x001, FillIn0x001Click},
+                                                  {&c.PopF0xFF, PopF0xFFClick},
+                                                  {&c.LoadNONMAINData1, LoadNONMAINData1Click},
+                                                  {&c.SaveNONMAINData1, SaveNONMAINData1Click}};
   for (const auto& [item, click] : items3) {
     QAction* action = popupMenu3_->addAction(QString());
     binder_.Bind(action, *item);
@@ -434,8 +450,14 @@ void MainWindow::BuildPopupMenus() {
     }
   }
   popupMenuBsl_ = new QMenu(this);
-  for (MenuItem* item : {&c.SaveBSLData1, &c.LoadBSLData1})
-    binder_.Bind(popupMenuBsl_->addAction(QString()), *item);
+  const std::pair<MenuItem*, Handler> itemsBsl[] = {{&c.SaveBSLData1, MenuItmSavBSLClick},
+                                                    {&c.LoadBSLData1, LoadBSLDatafromFile1Click}};
+  for (const auto& [item, click] : itemsBsl) {
+    QAction* action = popupMenuBsl_->addAction(QString());
+    binder_.Bind(action, *item);
+    const Handler command = click;
+    connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+  }
 }
 
 void MainWindow::BuildStatusBar() {

@@ -4,50 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
-#include <filesystem>
 
-#include "chips/chip_tables.h"
-#include "main_window.h"
-#include "seams/clock.h"
-#include "seams/scripted_prompter.h"
+#include "sim_window.h"
 
 namespace quorlin::ui {
 namespace {
 
-struct ShotWindow {
+// The demo's four simulated programmers, titled as simulated.
+struct ShotWindow : SimWindow {
   QString out = qEnvironmentVariable("QUORLIN_SCREENSHOT_DIR");
-  QTemporaryDir dir;
-  ScriptedPrompter prompter;
-  SystemClock clock;
-  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
-  std::unique_ptr<MainWindow> window;
 
-  ShotWindow() {
-    window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::vector<std::string>{},
-                                          WindowOptions{false, true});
-    window->show();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !ctx->state.ProgramDir.empty() && !ctx->state.StartupPending; }));
-  }
-  void Choose(const std::string& name) {
-    const auto position = FindChip(name);
-    ASSERT_TRUE(position);
-    prompter.QueueChipAnswer({true, position->Series, position->Chip, name});
-    window->findChild<QPushButton*>("DevButton")->click();
-  }
-  void Load(const std::string& path) {
-    prompter.QueueFileAnswer({true, path, 1});
-    for (QAction* menu : window->menuBar()->actions())
-      for (QAction* item : menu->menu()->actions())
-        if (item->text() == "Load File-加载数据") item->trigger();
-  }
+  ShotWindow() : SimWindow(WindowOptions{false, true}) { EXPECT_TRUE(WaitForProgrammers()); }
   void Shot(int page, const char* name) {
     window->Pages()->setCurrentIndex(page);
     QTest::qWait(150);
@@ -61,6 +30,7 @@ TEST(Screenshots, Pages) {
   ShotWindow w;
   w.Choose("MSP430F5529");
   w.Load(samples + "/demo_msp430f5529.hex");
+  EXPECT_TRUE(w.AutoProgram());
   w.Shot(0, "main-page.png");
   w.Shot(1, "main-flash-view.png");
   w.Shot(2, "info-flash-msp430.png");

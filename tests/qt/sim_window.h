@@ -1,0 +1,84 @@
+#pragma once
+// The real window on four quorlin-sim programmers over pseudo-terminals:
+// start-up finds them from the simulator's connection file, and commands go
+// out through Qt's serial ports as on a production station.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chips/chip_tables.h"
+#include "e2e/e2e_support.h"
+#include "main_window.h"
+#include "qt_serial_port.h"
+#include "seams/clock.h"
+#include "seams/scripted_prompter.h"
+
+namespace quorlin::ui {
+
+struct SimWindow {
+  static constexpr int kProgrammers = 4;
+
+  e2e::SimProcess sim{kProgrammers};
+  ScriptedPrompter prompter;
+  SystemClock clock;
+  std::unique_ptr<Context> ctx;
+  std::unique_ptr<MainWindow> window;
+
+  explicit SimWindow(WindowOptions options = {})
+      : ctx(std::make_unique<Context>(prompter, clock, platform::MakeQtSerialPorts())) {
+    platform::BindQtSerialPorts(*ctx);
+    window = std::make_unique<MainWindow>(*ctx, sim.Dir().toStdString(), std::vector<std::string>{}, options);
+    window->show();
+  }
+  int Connected() const {
+    int connected = 0;
+    for (const Channel& ch : ctx->channels) connected += ch.Connected;
+    return connected;
+  }
+  bool WaitForProgrammers() {
+    return QTest::qWaitFor([&] { return ctx->state.StartupPending == 0 && Connected() == kProgrammers; },
+                           15000);
+  }
+  QAction* MenuAction(const std::string& caption) {
+    for (QAction* menu : window->menuBar()->actions())
+      for (QAction* item : menu->menu()->actions())
+        if (item->text() == QString::fromStdString(caption)) return item;
+    return nullptr;
+  }
+  void Choose(const std::string& name) {
+    const auto position = FindChip(name);
+    ASSERT_TRUE(position) << name;
+    prompter.QueueChipAnswer({true, position->Series, position->Chip, name});
+    window->findChild<QPushButton*>("DevButton")->click();
+  }
+  void Load(const std::string& path) {
+    prompter.QueueFileAnswer({true, path, 1});
+    MenuAction(ctx->controls.LoadFiles.Caption)->trigger();
+  }
+  // Automatic programming from its menu item, until every channel is idle again.
+  bool AutoProgram() {
+    MenuAction(ctx->controls.AutoProg1.Caption)->trigger();
+    return QTest::qWaitFor(
+        [&] {
+          for (const Channel& ch : ctx->channels)
+            if (ch.Busy != 0) return false;
+          return true;
+        },
+        20000);
+  }
+  std::vector<QProgressBar*> ShownGauges() const {
+    std::vector<QProgressBar*> shown;
+    for (QProgressBar* gauge : window->findChildren<QProgressBar*>())
+      if (gauge->isVisible()) shown.push_back(gauge);
+    return shown;
+  }
+};
+
+}  // namespace quorlin::ui
