@@ -253,7 +253,7 @@ void Programmer::ChipVerify(std::span<const uint8_t> packet, const ParamFields& 
   if (!p.IsMspm0()) {
     put(verify_reply::kSum16, sum);
     put(verify_reply::kCheck16, crc);
-  } else if ((p.IfaceFlags & kIfaceInterfaceBits) == kIfaceJtag) {
+  } else if ((p.IfaceFlags & kIfaceMask) == kIfaceJtag) {
     put(verify_reply::kSum16, sum);
     put(verify_reply::kMspm0Check16, crc);
   } else {

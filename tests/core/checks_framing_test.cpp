@@ -45,6 +45,12 @@ TEST(AccSum, ValuesAndBadRanges) {
   EXPECT_EQ(Crc16(abc, 2, 1), 0u);
   EXPECT_EQ(AccSum(abc, 0, 3), 0u);  // past the end of the buffer
   EXPECT_EQ(Crc16(abc, 0, 0x1000000), 0u);
+  // The checked forms tell an invalid range from a sum of 0.
+  EXPECT_EQ(AccSumOf(abc, 0, 2), 0x126u);
+  EXPECT_EQ(Crc16Of(std::vector<uint8_t>{0}, 0, 0), 0u);
+  EXPECT_EQ(Crc16Of(abc, 2, 1), std::nullopt);
+  EXPECT_EQ(AccSumOf(abc, 0, 3), std::nullopt);
+  EXPECT_EQ(Crc16Of(abc, 0x1000000, 0x1000000), std::nullopt);
 }
 
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& packet) {

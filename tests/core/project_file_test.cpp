@@ -126,12 +126,11 @@ TEST_F(ProjectFileTest, Msp430WithInformationAndBslDataRoundTrips) {
   Pattern(std::span(s.images.MainImage).subspan(0xE000, 0x2000), 1);
   Pattern(std::span(s.images.MainImage).subspan(0x1800, 0x200), 2);
   Pattern(std::span(s.images.MainImage).subspan(0x1000, 0x800), 3);
-  s.state.BslHasData = 1;
+  ShowImageViews(s);  // as after a file load: the views set the information and BSL checks
   s.controls.RadioBtnJTAG.Checked = false;
   s.controls.RadioButtonSBW.Checked = true;
   SetOptions(s);
   UpdateMainChecksums(s);
-  ShowImageViews(s);  // as after a load: the views hold the information and BSL checksums
   Save(dir / "f5131.POV");
   EXPECT_EQ(s.panel.Lines().back(), "> 14:03:22 Created Project File : " + (dir / "f5131.POV").string());
 

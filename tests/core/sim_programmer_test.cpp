@@ -154,7 +154,7 @@ TEST(SimProgrammerFaultTest, AChosenStepAnswersTheChosenStatus) {
   Bytes frame(kFrameBufSize);
   Bytes packet(kPacketBufSize);
   int replies = 0;
-  std::ignore = DrainStream(sent, sent.size(), frame, [&](std::span<const uint8_t> raw) {
+  (void)DrainStream(sent, sent.size(), frame, [&](std::span<const uint8_t> raw) {
     const DecodeResult decoded = DecodeFrame(raw, packet);
     EXPECT_EQ(CheckPacket(std::span<const uint8_t>(packet.data(), decoded.Length)), 0x34);
     ++replies;

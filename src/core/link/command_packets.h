@@ -53,22 +53,22 @@ bool DownloadDriver(Context& ctx, int channel);
 
 // ParamBlock, the vectors and, when the chip uses the flash driver, the
 // driver section of the channel's StepState.
-bool ChipCommand(Context& ctx, int channel, ChipOperation operation);
-bool ReadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
-bool ReadBslBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool ChipCommand(Context& ctx, int channel, ChipOperation operation);
+[[nodiscard]] bool ReadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool ReadBslBlock(Context& ctx, int channel, uint16_t blockIndex);
 
 // ParamBlock and the image block from MainFlashStart; with the flash driver
 // also 32 zero bytes and the driver section of the channel's StepState.
-bool ProgramMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool ProgramMainBlock(Context& ctx, int channel, uint16_t blockIndex);
 // The image block from address 0x1000.
-bool ProgramBslBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool ProgramBslBlock(Context& ctx, int channel, uint16_t blockIndex);
 // Selector 0x35, Info form: the 4096 image bytes of the information memory,
 // from InfoFlashStart (rounded down to 16).
-bool ProgramInfoBlock(Context& ctx, int channel);
+[[nodiscard]] bool ProgramInfoBlock(Context& ctx, int channel);
 // Selector 0x35, NONMAIN form: ParamBlock, the first 1024 NonmainImage bytes,
 // 32 zero bytes and the driver's NONMAIN section.
-bool WriteNonmain(Context& ctx, int channel);
+[[nodiscard]] bool WriteNonmain(Context& ctx, int channel);
 // Selector 0x79: ParamBlock with the address in bytes 48-51 and the length in 52-53.
-bool ReadAtAddress(Context& ctx, int channel, uint32_t address, uint16_t length);
+[[nodiscard]] bool ReadAtAddress(Context& ctx, int channel, uint32_t address, uint16_t length);
 
 }  // namespace quorlin

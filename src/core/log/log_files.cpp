@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/file_bytes.h"
 #include "state/context.h"
 #include "state/text_format.h"
 #include "image/file_bytes.h"

@@ -74,7 +74,7 @@ void OnProgramMain(Context& ctx, int channel, const Reply& reply) {
   ch.BlockIndex = static_cast<uint16_t>(ch.BlockIndex + kBlockKB);
   SetGaugePosition(ctx, channel, ch.BlockIndex + 1);
   if (ch.BlockIndex < ch.BlockTotal) {
-    ProgramMainBlock(ctx, channel, ch.BlockIndex);
+    AwaitAnswer(ProgramMainBlock(ctx, channel, ch.BlockIndex));
     return;
   }
   PostChannelMessage(ctx, channel, "Main Flash Programming Success!");
@@ -109,7 +109,7 @@ bool VerifyMatches(const Context& ctx, std::span<const uint8_t> packet) {
   if (!s.IsMSPM0)
     return GetLe16(packet, verify_reply::kSum16) == s.MainAcc16 &&
            GetLe16(packet, verify_reply::kCheck16) == s.MainCrc16;
-  if ((s.IfaceFlags & kIfaceInterfaceBits) == 0)
+  if ((s.IfaceFlags & kIfaceMask) == 0)
     return GetLe16(packet, verify_reply::kSum16) == s.MainAcc16 &&
            GetLe16(packet, verify_reply::kMspm0Check16) == s.MainCrc16;
   const uint32_t crc =

@@ -17,7 +17,7 @@ namespace {
 constexpr int kFirstGaugePosition = 2;
 
 void SendBlock(Context& ctx, int channel, uint16_t blockNumber) {
-  FirmwareBlock(ctx, channel, blockNumber, ctx.images.FirmwareImage);
+  AwaitAnswer(FirmwareBlock(ctx, channel, blockNumber, ctx.images.FirmwareImage));
 }
 
 // Every reply moves the upgrade on, whatever its result; a failure is
@@ -31,7 +31,7 @@ void OnFirmwareBlock(Context& ctx, int channel, const Reply& reply) {
   SetGaugePosition(ctx, channel, ctx.controls.Gauges[channel].Position + 1);
   ++ch.BlockIndex;
   if (ch.BlockIndex < ch.BlockTotal) return SendBlock(ctx, channel, ch.BlockIndex);
-  FirmwareFinish(ctx, channel);
+  AwaitAnswer(FirmwareFinish(ctx, channel));
   const int number = channel + 1;
   if (ch.FirmwareFailedResult != 0) {
     FinishChannel(ctx, channel, true);

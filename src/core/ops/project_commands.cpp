@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "state/context.h"
-#include "state/text_format.h"
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
 #include "image/file_bytes.h"
 #include "image/object_file_load.h"
 #include "image/project_file.h"
-#include "wire/byte_order.h"
 #include "link/collect_settings.h"
 #include "link/download_block.h"
+#include "state/context.h"
+#include "state/text_format.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {

@@ -90,7 +90,7 @@ void StartReadMain(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepReadMain;
   ArmChannel(ctx, channel, 0, ctx.state.FlashSizeKB);
   PostChannelMessage(ctx, channel, "读取芯片Main Flash Data......");
-  ReadMainBlock(ctx, channel, 0);
+  AwaitAnswer(ReadMainBlock(ctx, channel, 0));
 }
 
 void StartReadInfo(Context& ctx, int channel) {
@@ -100,7 +100,7 @@ void StartReadInfo(Context& ctx, int channel) {
   ch.StepState = nonmain ? StepReadNonmain : StepReadInfo;
   PostChannelMessage(ctx, channel, nonmain ? "Read Chip NONMAIN Data......" : "Read Chip Info Data......");
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
-  ChipCommand(ctx, channel, ChipOperation::ReadConfig);
+  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::ReadConfig));
 }
 
 void StartReadBsl(Context& ctx, int channel) {
@@ -109,14 +109,14 @@ void StartReadBsl(Context& ctx, int channel) {
   const int span = std::max(0, s.BslFlashEnd - s.BslFlashStart);
   ArmChannel(ctx, channel, kStepBudget, static_cast<uint16_t>(span / kBlockIndexBytes));
   PostChannelMessage(ctx, channel, "读取芯片BSL数据......");
-  ReadBslBlock(ctx, channel, 0);
+  AwaitAnswer(ReadBslBlock(ctx, channel, 0));
 }
 
 void StartReadAddress(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepReadAddress;
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
   SetGaugePosition(ctx, channel, kReadAddressGaugePosition);
-  ReadAtAddress(ctx, channel, ctx.state.ReadAddress, ctx.state.ReadLength);
+  AwaitAnswer(ReadAtAddress(ctx, channel, ctx.state.ReadAddress, ctx.state.ReadLength));
 }
 
 }  // namespace quorlin

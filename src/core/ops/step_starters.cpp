@@ -29,12 +29,12 @@ void SetGaugePosition(Context& ctx, int channel, int position) {
 
 void StartBlankCheck(Context& ctx, int channel) {
   Begin(ctx, channel, StepBlankCheck, "开始芯片查空......", kBlankCheckBudget, OpKB(ctx));
-  ChipCommand(ctx, channel, ChipOperation::BlankCheck);
+  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::BlankCheck));
 }
 
 void StartErase(Context& ctx, int channel) {
   Begin(ctx, channel, StepErase, "执行芯片擦除......", kEraseBudget, OpKB(ctx));
-  ChipCommand(ctx, channel, ChipOperation::Erase);
+  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::Erase));
 }
 
 void StartAutoErase(Context& ctx, int channel) {
@@ -44,45 +44,45 @@ void StartAutoErase(Context& ctx, int channel) {
 
 void StartProgramMain(Context& ctx, int channel) {
   Begin(ctx, channel, StepProgramMain, "开始Main Flash编程......", 0, OpKB(ctx));
-  ProgramMainBlock(ctx, channel, 0);
+  AwaitAnswer(ProgramMainBlock(ctx, channel, 0));
 }
 
 void StartVerify(Context& ctx, int channel) {
   Begin(ctx, channel, StepVerify, "开始Main Flash数据校验......", kStepBudget, OpKB(ctx));
-  ChipCommand(ctx, channel, ChipOperation::Verify);
+  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
 void StartVerifyAfterBsl(Context& ctx, int channel) {
   Begin(ctx, channel, StepVerify, "Do Main Flash Verification......", kStepBudget,
         ctx.state.FlashSizeSnapshot);
-  ChipCommand(ctx, channel, ChipOperation::Verify);
+  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
 void StartWriteNonmain(Context& ctx, int channel) {
   Begin(ctx, channel, StepWriteConfig, "写芯片NONMAIN数据......", kStepBudget, OpKB(ctx));
-  WriteNonmain(ctx, channel);
+  AwaitAnswer(WriteNonmain(ctx, channel));
 }
 
 void StartWriteLockBits(Context& ctx, int channel) {
   Begin(ctx, channel, StepWriteConfig, "写芯片Lock Bits数据......", kStepBudget, OpKB(ctx));
-  ChipCommand(ctx, channel, ChipOperation::WriteLockBits);
+  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::WriteLockBits));
 }
 
 void StartProgramInfo(Context& ctx, int channel) {
   Begin(ctx, channel, StepProgramInfo, "Programming Info Data......", kStepBudget, OpKB(ctx));
-  ProgramInfoBlock(ctx, channel);
+  AwaitAnswer(ProgramInfoBlock(ctx, channel));
 }
 
 void StartProgramBsl(Context& ctx, int channel) {
   Begin(ctx, channel, StepProgramBsl, "Programming BSL Memory......", kStepBudget, OpKB(ctx));
-  ProgramBslBlock(ctx, channel, 0);
+  AwaitAnswer(ProgramBslBlock(ctx, channel, 0));
 }
 
 void StartDssm(Context& ctx, int channel, DssmOperation operation) {
   const char* message = operation == DssmOperation::MassErase ? "Handle Chip RSSD Mass Erasing......"
                                                               : "Handle Chip RSSD-Factory Reset......";
   Begin(ctx, channel, StepDssm, message, kEraseBudget, OpKB(ctx));
-  DssmCommand(ctx, channel, operation);
+  AwaitAnswer(DssmCommand(ctx, channel, operation));
 }
 
 void StartDssmMassErase(Context& ctx, int channel) {

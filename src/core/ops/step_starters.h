@@ -35,6 +35,11 @@ void StartDssm(Context& ctx, int channel, DssmOperation operation);
 void StartDssmMassErase(Context& ctx, int channel);
 void StartDssmFactoryReset(Context& ctx, int channel);
 
+// A step's command has gone to the port, or the port refused it (closed, or
+// the packet could not be built whole): either way the step now waits, and a
+// refused command ends through the step's time-out.
+inline void AwaitAnswer(bool /*queued*/) {}
+
 // Sets the channel's gauge position, kept within its maximum.
 void SetGaugePosition(Context& ctx, int channel, int position);
 

@@ -42,8 +42,8 @@ bool ValidRange(std::span<const uint8_t> data, uint32_t first, uint32_t last) {
 
 }  // namespace
 
-uint16_t Crc16(std::span<const uint8_t> data, uint32_t first, uint32_t last) {
-  if (!ValidRange(data, first, last)) return 0;
+std::optional<uint16_t> Crc16Of(std::span<const uint8_t> data, uint32_t first, uint32_t last) {
+  if (!ValidRange(data, first, last)) return std::nullopt;
   const uint8_t* p = data.data() + first;
   size_t n = static_cast<size_t>(last - first) + 1;
   uint16_t c = 0;
@@ -57,8 +57,8 @@ uint16_t Crc16(std::span<const uint8_t> data, uint32_t first, uint32_t last) {
   return c;
 }
 
-uint32_t AccSum(std::span<const uint8_t> data, uint32_t first, uint32_t last) {
-  if (!ValidRange(data, first, last)) return 0;
+std::optional<uint32_t> AccSumOf(std::span<const uint8_t> data, uint32_t first, uint32_t last) {
+  if (!ValidRange(data, first, last)) return std::nullopt;
   uint32_t sum = 0;
   for (uint32_t i = first; i <= last; ++i) sum += data[i];
   return sum;

@@ -252,7 +252,7 @@ inline constexpr uint8_t kPackageMaskTopBit = 0x80;  // set in both masks
 
 // Flag bits and values of the settings the ParamBlock carries.
 // IfaceFlags: the interface in the low bits, then options.
-inline constexpr uint8_t kIfaceInterfaceBits = 0x07;  // which interface button
+inline constexpr uint8_t kIfaceMask = 0x07;  // the interface bits
 inline constexpr uint8_t kIfaceJtag = 0x00;
 inline constexpr uint8_t kIfaceSbw = 0x03;
 inline constexpr uint8_t kIfaceBsl = 0x05;

@@ -1,0 +1,138 @@
+// quorlin-cli run against quorlin-sim over pseudo-terminals: automatic
+// programming on several programmers at once, one of them failing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "e2e_support.h"
+
+namespace quorlin::e2e {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Result {
+  int exitCode = -1;
+  QJsonObject json;
+  QString err;
+};
+
+Result RunCli(const QStringList& arguments, int timeoutMs = 20000) {
+  QProcess cli;
+  cli.start(QUORLIN_CLI_PATH, arguments);
+  Result result;
+  if (!cli.waitForFinished(timeoutMs)) return result;
+  result.exitCode = cli.exitCode();
+  result.json = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+  result.err = QString::fromUtf8(cli.readAllStandardError());
+  return result;
+}
+
+TEST(QuorlinCliRun, AutomaticProgrammingOnThreeProgrammersOneFailingAtVerify) {
+  struct Case {
+    const char* chip;
+    const char* file;
+    QStringList settings;
+    uint32_t mainFirst;
+    uint32_t mainLast;
+    uint32_t infoFirst;  // 0: no information memory compared
+    uint32_t infoLast;
+  };
+  const QString data = QString(QUORLIN_TEST_DATA_DIR) + "/objfiles/";
+  const std::vector<Case> cases = {
+      {"MSP430F149x", "msp430_f1.hex", {"--set", "ChkBoxEnPrtInfoEP=1"}, 0x1100, 0xFFFF, 0x1000, 0x10FF},
+      {"MSPM0G3507xx",
+       "mspm0.txt",
+       {"--set", "CheckBoxFuse=0", "--set", "ChkBoxEnInfoEP=1"},
+       0,
+       0x1FFFF,
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    QTemporaryDir dumps;
+    SimProcess sim(3, {"--chip", c.chip, "--dump-dir", dumps.path(), "--fail", "C2=verify:0x34"});
+    ASSERT_EQ(sim.Paths().size(), 3u);
+    QDir(sim.Dir()).mkpath("OrvaneDRVs");
+    ASSERT_EQ(RunCli({"make-driver", "--out", sim.Dir() + "/OrvaneDRVs/MSPM0LXFDRV.QDR"}).exitCode, 0);
+    const QString image = sim.Dir() + "/image.bin";
+    ASSERT_EQ(RunCli({"load", "--chip", c.chip, "--image-out", image, data + c.file}).exitCode, 0);
+
+    QStringList arguments = {"run",  "--program-dir", sim.Dir(),     "--chip",
+                             c.chip, "--file",        data + c.file, "--json"};
+    arguments << c.settings << "auto";
+    const Result run = RunCli(arguments);
+    ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.json["ExitCode"].toInt(), 1);
+    const QJsonArray channels = run.json["Channels"].toArray();
+    ASSERT_EQ(channels.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+      const QJsonObject channel = channels[k].toObject();
+      EXPECT_EQ(channel["Channel"].toInt(), k + 1);
+      EXPECT_EQ(channel["Port"].toString().toStdString(), sim.Paths()[k]);
+      EXPECT_TRUE(channel["Connected"].toBool());
+      const QJsonArray lines = channel["Lines"].toArray();
+      ASSERT_FALSE(lines.isEmpty());
+      if (k == 1) {
+        EXPECT_EQ(channel["Outcome"].toString(), "failed");
+        EXPECT_EQ(channel["LastResultCode"].toInt(), 0x34);
+        EXPECT_EQ(lines.last().toString(), "芯片校验和不正确！");
+      } else {
+        EXPECT_EQ(channel["Outcome"].toString(), "good");
+        EXPECT_EQ(lines.last().toString(), c.infoFirst ? "Programming Success!" : "Auto-Program Success!");
+      }
+    }
+
+    ASSERT_EQ(sim.Stop(), 0);
+    const QByteArray expected = ReadAll(image);
+    ASSERT_GT(expected.size(), static_cast<int>(c.mainLast));
+    for (int k = 1; k <= 3; ++k) {
+      SCOPED_TRACE(k);
+      const QByteArray main = ReadAll(dumps.path() + QString("/C%1-main.bin").arg(k));
+      EXPECT_TRUE(main == expected.mid(c.mainFirst, c.mainLast - c.mainFirst + 1));
+      if (c.infoFirst) {
+        const QByteArray info = ReadAll(dumps.path() + QString("/C%1-info.bin").arg(k));
+        EXPECT_TRUE(info == expected.mid(c.infoFirst, c.infoLast - c.infoFirst + 1));
+      }
+    }
+  }
+}
+
+TEST(QuorlinCliRun, BadInputExitsTwo) {
+  SimProcess sim(1);
+  ASSERT_EQ(sim.Paths().size(), 1u);
+  const QString file = QString(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex";
+  const QStringList base = {"run", "--program-dir", sim.Dir(), "--chip", "MSP430F149x", "--file", file};
+  struct Case {
+    QStringList extra;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"dance"}, "unknown operation"},
+      {{"--set", "NoSuchControl=1", "erase"}, "NoSuchControl"},
+      {{"--set", "SpinEditPowOn=5", "erase"}, "SpinEditPowOn"},
+      {{"--set", "SNEdit=0x100", "erase"}, "SNEdit"},  // disabled until CheckBoxSN is ticked
+  };
+  for (const Case& c : cases) {
+    const Result run = RunCli(base + c.extra);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+  }
+  const Result ok =
+      RunCli(base + QStringList{"--set", "CheckBoxSN=1", "--set", "SNEdit=0x100", "--json", "erase"});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+}
+
+}  // namespace
+}  // namespace quorlin::e2e
