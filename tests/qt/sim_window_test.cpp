@@ -35,7 +35,9 @@ TEST(SimWindow, AutomaticProgrammingOnFourProgrammersEndsWithFourBlueGauges) {
   const std::vector<QProgressBar*> gauges = w.ShownGauges();
   ASSERT_EQ(gauges.size(), static_cast<size_t>(SimWindow::kProgrammers));
   for (QProgressBar* gauge : gauges) {
-    EXPECT_EQ(gauge->value(), gauge->maximum());
+    // The window shows the record on its next timer tick.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gauge->value() == gauge->maximum(); }, 2000))
+        << gauge->value() << " of " << gauge->maximum();
     EXPECT_TRUE(gauge->styleSheet().contains("#2050d0")) << gauge->styleSheet().toStdString();
   }
   for (int k = 0; k < SimWindow::kProgrammers; ++k) {
@@ -50,7 +52,9 @@ TEST(SimWindow, AutomaticProgrammingOnFourProgrammersEndsWithFourBlueGauges) {
     EXPECT_EQ(lines.back(), "Programming Success!");
   }
   // The panel the operator sees holds the same lines.
-  EXPECT_TRUE(w.window->MessagePanelWidget()->toPlainText().contains("C4: Programming Success!"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return w.window->MessagePanelWidget()->toPlainText().contains("C4: Programming Success!"); },
+      2000));
 }
 
 }  // namespace
