@@ -544,7 +544,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return HandleKey(static_cast<QKeyEvent*>(event)->key());
   if (infoGrid_ == nullptr || bslGrid_ == nullptr) return QMainWindow::eventFilter(watched, event);
   const bool infoOrBsl = watched == infoGrid_->viewport() || watched == bslGrid_->viewport();
-  if (!infoOrBsl) return QMainWindow::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                          type == QEvent::MouseButtonDblClick;
+  if (!infoOrBsl || !mouseEvent) return QMainWindow::eventFilter(watched, event);
   auto* mouse = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
     case QEvent::MouseButtonPress:
