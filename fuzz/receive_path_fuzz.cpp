@@ -1,13 +1,12 @@
 // The receive path on an arbitrary byte stream cut into arbitrary chunks: frame
 // cutting, identity handling while a channel is not connected, and decoding and
-// checking as response handling does once it is.
+// the reply dispatch once it is.
 #include <algorithm>
 #include <span>
 
 #include "app/port_events.h"
 #include "fuzz_support.h"
 #include "link/receive_path.h"
-#include "wire/framing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorlin;
@@ -21,12 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> stream(data + 2, size - 2);
 
   ctx.panel.Clear();
-  ctx.later.DispatchResponse = [](Context& c, int k, std::span<const uint8_t> raw) {
-    Channel& ch = c.channels[k];
-    const DecodeResult decoded = DecodeFrame(raw, ch.PacketBuf);
-    if (decoded.Result == kResultOk)
-      static_cast<void>(CheckPacket(std::span<const uint8_t>(ch.PacketBuf.data(), decoded.Length)));
-  };
   for (Channel& ch : ctx.channels) {
     ResetRx(ch);
     ch.Pending.clear();
