@@ -250,12 +250,18 @@ QWidget* MainWindow::BuildChipPage() {
   mapFrame->setFrameShape(QFrame::StyledPanel);
   auto* mapLayout = new QGridLayout(mapFrame);
   mapLayout->setContentsMargins(4, 2, 4, 2);
-  const std::array<std::pair<Label*, std::pair<int, int>>, 4> mapLabels{
-      {{&c.LabelFlash, {0, 0}}, {&c.FlashLabel, {0, 1}}, {&c.LabelMF, {1, 0}}, {&c.LabelIF, {1, 1}}}};
-  for (const auto& [label, cell] : mapLabels) {
+  // The address ranges get a row each: an MSPM0's NONMAIN range is too long
+  // to share a row with the main-flash range in the fixed-width option column.
+  struct MapCell {
+    Label* label;
+    int row, column, columnSpan;
+  };
+  const std::array<MapCell, 4> mapLabels{
+      {{&c.LabelFlash, 0, 0, 1}, {&c.FlashLabel, 0, 1, 1}, {&c.LabelMF, 1, 0, 2}, {&c.LabelIF, 2, 0, 2}}};
+  for (const MapCell& cell : mapLabels) {
     auto* widget = new QLabel;
-    binder_.Bind(widget, *label);
-    mapLayout->addWidget(widget, cell.first, cell.second);
+    binder_.Bind(widget, *cell.label);
+    mapLayout->addWidget(widget, cell.row, cell.column, 1, cell.columnSpan);
   }
   chipLayout->addWidget(mapFrame);
 
