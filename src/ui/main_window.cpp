@@ -467,14 +467,19 @@ void MainWindow::BuildPopupMenus() {
 }
 
 void MainWindow::BuildStatusBar() {
-  static constexpr int kWidths[] = {180, 180, 300};
+  // The last panel holds the file path: it takes the rest of the bar, and
+  // its hint shows a path too long for it.
+  static constexpr int kWidths[] = {180, 180};
   for (size_t i = 0; i < statusPanels_.size(); ++i) {
     statusPanels_[i] = new QLabel;
-    statusPanels_[i]->setFixedWidth(kWidths[i]);
-    statusBar()->addWidget(statusPanels_[i]);
-    binder_.Watch<std::string>(
-        ctx_.controls.StatusPanels[i],
-        [label = statusPanels_[i]](const std::string& text) { label->setText(Q(text)); });
+    const bool last = i + 1 == statusPanels_.size();
+    if (!last) statusPanels_[i]->setFixedWidth(kWidths[i]);
+    statusBar()->addWidget(statusPanels_[i], last ? 1 : 0);
+    binder_.Watch<std::string>(ctx_.controls.StatusPanels[i],
+                               [label = statusPanels_[i]](const std::string& text) {
+                                 label->setText(Q(text));
+                                 label->setToolTip(Q(text));
+                               });
   }
 }
 
