@@ -33,6 +33,7 @@
 #include "image/object_file_load.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "lock_policy_dialog.h"
 #include "log_config_dialog.h"
 #include "ops/engine_commands.h"
 #include "ops/firmware_upgrade.h"
@@ -86,6 +87,9 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
       arguments_(std::move(arguments)),
       options_(options),
       timers_(ctx) {
+  // The windows come up in the program's start-up order: this one, the
+  // lock-policy dialog, then the caption.
+  new LockPolicyDialog(binder_, ctx_.controls.RadioGrpLOCK, this);
   QString title = "Quorlin Programmer Wizard";
   if (options_.Simulated) title += " — simulated programmers (demo, no hardware)";
   setWindowTitle(title);
@@ -214,6 +218,8 @@ void MainWindow::BuildToolbar() {
       {&Controls::SpdBtnVerify, Picture::Verify, SpdBtnVerifyClick},
       {&Controls::SpdBtnFuse, Picture::Fuse, SpdBtnFuseClick},  // shares its place with SpdBtnWtNoMA
       {&Controls::SpdBtnWtNoMA, Picture::Nonmain, SpdBtnWtNoMAClick},
+      // Would open the lock-policy dialog; it stays hidden and starts nothing.
+      {&Controls::SpdBtnCfgSET, Picture::Nonmain, nullptr},
   };
   for (const ToolLine& tool : tools) {
     auto* button = new QToolButton;

@@ -107,11 +107,14 @@ ReadAddressAnswer QtPrompter::AskReadAddress(const ReadAddressRequest& request) 
   dialog.setWindowTitle("Specify Read Address");
   auto* layout = new QFormLayout(&dialog);
   auto* address = new QLineEdit(QString::fromStdString(request.AddressText), &dialog);
+  address->setObjectName("EditAddr");
   auto* length = new QSpinBox(&dialog);
+  length->setObjectName("SpinEditRD");
   length->setRange(16, request.MaxLength);
   length->setSingleStep(16);
   length->setValue(request.Length);
   auto* ok = new QPushButton("OK", &dialog);
+  ok->setObjectName("BitBtnOK");
   layout->addRow("设置需要读取的首地址：  ", address);
   layout->addRow("设置需要读取的数据长度：  ", length);
   layout->addRow(ok);

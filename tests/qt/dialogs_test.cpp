@@ -1,0 +1,269 @@
+// The window's own dialogs, driven as the operator drives them: the real Qt
+// dialogs open, a timer fills them in and closes them with OK or Cancel.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "chips/chip_tables.h"
+#include "main_window.h"
+#include "qt_prompter.h"
+#include "seams/clock.h"
+#include "seams/memory_serial_port.h"
+#include "seams/scripted_prompter.h"
+
+namespace quorlin::ui {
+namespace {
+
+// The window's real text and read-address dialogs; boxes, file and chip
+// dialogs answered from a script so that nothing else waits for a click.
+class DialogPrompter : public QtPrompter {
+ public:
+  ScriptedPrompter script;
+  BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) override {
+    return script.ShowBox(kind, text, buttons);
+  }
+  FileDialogAnswer OpenFile(const FileDialogRequest& request) override { return script.OpenFile(request); }
+  FileDialogAnswer SaveFile(const FileDialogRequest& request) override { return script.SaveFile(request); }
+  ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override {
+    return script.ChooseChip(request);
+  }
+};
+
+struct DialogWindow {
+  QTemporaryDir dir;
+  DialogPrompter prompter;
+  FixedClock clock;
+  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
+  std::unique_ptr<MainWindow> window;
+
+  DialogWindow() {
+    window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::vector<std::string>{});
+    prompter.SetParent(window.get());
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !ctx->state.ProgramDir.empty() && !ctx->state.StartupPending; }));
+  }
+  QAction* MenuAction(const QString& caption) {
+    for (QAction* menu : window->menuBar()->actions())
+      for (QAction* item : menu->menu()->actions())
+        if (item->text() == caption) return item;
+    return nullptr;
+  }
+  QAction* PopupAction(const QString& caption) {
+    for (QMenu* menu : window->findChildren<QMenu*>())
+      for (QAction* action : menu->actions())
+        if (action->text() == caption) return action;
+    return nullptr;
+  }
+  void ChooseChip(const std::string& name) {
+    const auto position = FindChip(name);
+    ASSERT_TRUE(position) << name;
+    prompter.script.QueueChipAnswer({true, position->Series, position->Chip, name});
+    window->findChild<QPushButton*>("DevButton")->click();
+  }
+  void LoadFile(const std::string& text) {
+    const QString path = dir.filePath("app.txt");
+    std::ofstream(path.toStdString(), std::ios::binary) << text;
+    prompter.script.QueueFileAnswer({true, path.toStdString(), 1});
+    MenuAction("Load File-加载数据")->trigger();
+  }
+  // Selects a byte cell of the information view as a click does.
+  void SelectInfoCell(int row, int column) {
+    window->Pages()->setCurrentIndex(2);
+    QTableView* info = window->Grid(ChipPage::InfoFlash);
+    const QRect cell = info->visualRect(info->model()->index(row, column));
+    QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+};
+
+// Runs fill on the modal dialog that the next command opens, then closes it.
+// Whatever happens, the dialog is closed, so a failing check never hangs the run.
+void OnNextDialog(std::function<void(QDialog&)> fill, bool* opened = nullptr) {
+  QTimer::singleShot(0, [fill = std::move(fill), opened] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (opened != nullptr) *opened = dialog != nullptr;
+    if (dialog == nullptr) return;
+    fill(*dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+}
+
+QPushButton* ButtonOf(QDialog& dialog, const QString& text) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    if (button->text().remove('&') == text) return button;
+  return nullptr;
+}
+
+void ClickOk(QDialog& dialog) {
+  QPushButton* ok = ButtonOf(dialog, "OK");
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+}
+
+TEST(Dialogs, LockPolicyDialogExistsHiddenWithItsPolicyWords) {
+  DialogWindow w;
+  auto* dialog = w.window->findChild<QDialog*>("TConfgiForm");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Configuration Set");
+  EXPECT_FALSE(dialog->isVisible());
+  auto* group = dialog->findChild<QGroupBox*>("RadioGrpLOCK");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->title(), "SWD Lock Polic");
+  QStringList items;
+  for (QRadioButton* radio : group->findChildren<QRadioButton*>()) items << radio->text();
+  EXPECT_EQ(items,
+            QStringList({"AABB : Access Enabled", "5566 : Access Disabled", "CCDD : Password Access"}));
+  EXPECT_TRUE(group->findChildren<QRadioButton*>().front()->isChecked());
+  // Its button on the main window stays hidden.
+  for (QAbstractButton* button : w.window->findChildren<QAbstractButton*>()) {
+    if (button->text() == "Configuration SET") {
+      EXPECT_FALSE(button->isVisible());
+    }
+  }
+}
+
+TEST(Dialogs, ReadAddressOkSendsTheRangeAndCancelSendsNothing) {
+  DialogWindow w;
+  w.ChooseChip("MSP430F149x");
+  std::string error;
+  auto& port = static_cast<MemorySerialPort&>(*w.ctx->ports[0]);
+  ASSERT_TRUE(port.Open(error)) << error;
+  w.ctx->channels[0].Connected = 1;
+  QAction* read = w.MenuAction("读指定地址数据");
+  ASSERT_NE(read, nullptr);
+
+  bool opened = false;
+  OnNextDialog(
+      [](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Specify Read Address");
+        auto* address = dialog.findChild<QLineEdit*>("EditAddr");
+        auto* length = dialog.findChild<QSpinBox*>("SpinEditRD");
+        ASSERT_TRUE(address != nullptr && length != nullptr);
+        EXPECT_EQ(address->text(), "0x00000000");
+        EXPECT_EQ(length->maximum(), 1024);
+        EXPECT_EQ(length->value(), 16);  // the first use shows the lowest length
+        address->setText("0x1234");
+        length->setValue(64);
+        ClickOk(dialog);
+      },
+      &opened);
+  read->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(w.ctx->state.ReadAddress, 0x1230u);
+  EXPECT_EQ(w.ctx->state.ReadLength, 64);
+  EXPECT_EQ(w.ctx->channels[0].StepState, StepReadAddress);
+  EXPECT_FALSE(port.TakeSent().empty());
+
+  // The next time the dialog opens on the range read last; Escape closes it
+  // and nothing goes out.
+  w.ctx->channels[0].StepState = kStepIdle;
+  w.ctx->channels[0].Busy = 0;
+  OnNextDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("EditAddr")->text(), "0x00001230");
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("SpinEditRD")->value(), 64);
+    dialog.findChild<QLineEdit*>("EditAddr")->setText("0x8000");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  read->trigger();
+  EXPECT_EQ(w.ctx->state.ReadAddress, 0x1230u);
+  EXPECT_EQ(w.ctx->channels[0].StepState, kStepIdle);
+  EXPECT_TRUE(port.TakeSent().empty());
+}
+
+TEST(Dialogs, HexAndTextEntryChangeTheSelectedBytesOnOkOnly) {
+  DialogWindow w;
+  w.ChooseChip("MSP430F149x");  // information flash 0x1000 to 0x10FF
+  w.LoadFile("@1000\r\n11 22 33\r\nq\r\n");
+  ASSERT_EQ(w.ctx->state.ImageLoaded, 1);
+  w.SelectInfoCell(0, 2);  // byte 0x1001
+  QTableView* info = w.window->Grid(ChipPage::InfoFlash);
+  const auto cell = [&](int column) { return info->model()->index(0, column).data().toString(); };
+
+  struct Case {
+    const char* item;
+    const char* typed;  // nullptr: Cancel
+    std::array<uint8_t, 3> bytes;
+  };
+  const Case cases[] = {
+      {"&Edit One Byte", "$1A5", {0x11, 0xA5, 0x33}},
+      {"&Edit One Byte", nullptr, {0x11, 0xA5, 0x33}},
+      {"&Fill with string", "AB", {0x11, 'A', 'B'}},
+      {"&Fill with string", nullptr, {0x11, 'A', 'B'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + (c.typed ? std::string(" ") + c.typed : " cancelled"));
+    QAction* item = w.PopupAction(c.item);
+    ASSERT_NE(item, nullptr);
+    bool opened = false;
+    OnNextDialog(
+        [&](QDialog& dialog) {
+          EXPECT_EQ(dialog.windowTitle(), "数据编辑");
+          auto* edit = dialog.findChild<QLineEdit*>("TextEntryEdit");
+          ASSERT_NE(edit, nullptr);
+          if (c.typed == nullptr) {
+            QTest::keyClicks(edit, "7");
+            ASSERT_NE(ButtonOf(dialog, "Cancel"), nullptr);
+            ButtonOf(dialog, "Cancel")->click();
+            return;
+          }
+          edit->clear();
+          QTest::keyClicks(edit, c.typed);
+          ClickOk(dialog);
+        },
+        &opened);
+    item->trigger();
+    EXPECT_TRUE(opened);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(w.ctx->images.MainImage[0x1000 + k], c.bytes[k]) << k;
+    EXPECT_EQ(cell(2), QString::asprintf("%02X", c.bytes[1]));
+  }
+  // The hex dialog opens on the selected byte and takes at most four characters.
+  OnNextDialog([](QDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("TextEntryEdit");
+    EXPECT_EQ(edit->text(), "0x41");
+    EXPECT_EQ(edit->maxLength(), 4);
+  });
+  w.PopupAction("&Edit One Byte")->trigger();
+}
+
+TEST(Dialogs, AboutBoxOpensWithItsTitleAndClosesOnOk) {
+  DialogWindow w;
+  QString title;
+  QString label;
+  bool opened = false;
+  OnNextDialog(
+      [&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        if (auto* atl = dialog.findChild<QLabel*>("LabelATL")) label = atl->text();
+        QDialogButtonBox* box = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        box->button(QDialogButtonBox::Ok)->click();
+        EXPECT_FALSE(dialog.isVisible());
+      },
+      &opened);
+  QTest::keyClick(w.window.get(), Qt::Key_F1);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(title, "About");
+  EXPECT_TRUE(label.contains("Quorlin Flash MCU Programmer"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorlin::ui
