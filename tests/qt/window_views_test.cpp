@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -114,6 +115,34 @@ TEST(WindowViews, LoadedFileShowsInTheGridsAndAnEditChangesTheChecksum) {
   EXPECT_EQ(w.ctx->state.InfoAcc16, before - 0x22);
   EXPECT_GT(w.ctx->panel.Lines().size(), lines);
   EXPECT_EQ(w.window->Pages()->currentIndex(), 2);
+}
+
+// The demo's sample files load without a complaint: the MSPM0 sample carries
+// its NONMAIN configuration with CRC fields that match their blocks.
+TEST(WindowViews, DemoSamplesLoadWithoutNonmainCrcCorrections) {
+  ViewWindow w;
+  ASSERT_EQ(QProcess::execute(QUORLIN_PYTHON, {QUORLIN_DEMO_FILES, w.dir.path()}), 0);
+  const size_t boxesBefore = w.prompter.Boxes().size();
+  struct Sample {
+    const char* chip;
+    const char* file;
+  };
+  for (const Sample& sample :
+       {Sample{"MSP430F5529", "demo_msp430f5529.hex"}, Sample{"MSPM0G3507xx", "demo_mspm0g3507.hex"}}) {
+    SCOPED_TRACE(sample.file);
+    w.ChooseChip(sample.chip);
+    w.prompter.QueueFileAnswer({true, w.dir.filePath(sample.file).toStdString(), 1});
+    w.MenuAction("Load File-加载数据")->trigger();
+    EXPECT_EQ(w.ctx->state.ImageLoaded, 1);
+  }
+  EXPECT_EQ(w.ctx->state.NonmainInFile, 1);
+  // (The demo folder's flash driver file is not made here: its box may show.)
+  for (size_t i = boxesBefore; i < w.prompter.Boxes().size(); ++i)
+    EXPECT_EQ(w.prompter.Boxes()[i].Text.find("CRC Data Error"), std::string::npos)
+        << w.prompter.Boxes()[i].Text;
+  const auto& lines = w.ctx->panel.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "> NONMAIN BSL Configuration CRC32 = 0x89FB23E4"),
+            lines.end());
 }
 
 }  // namespace
