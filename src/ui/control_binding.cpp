@@ -13,7 +13,12 @@ QString Q(const std::string& text) {
 
 void ControlBinder::Bind(QAction* toolBarSlot, QAbstractButton* widget, Button& control) {
   Bind(widget, control);
-  Watch<bool>(control.Visible, [toolBarSlot](bool visible) { toolBarSlot->setVisible(visible); });
+  // A change of the slot sets its widget's enabled state to the slot's, so
+  // the slot carries both.
+  Watch<Button>(control, [toolBarSlot](const Button& c) {
+    toolBarSlot->setEnabled(c.Enabled);
+    toolBarSlot->setVisible(c.Visible);
+  });
 }
 
 void ControlBinder::Bind(QAbstractButton* widget, Button& control) {

@@ -23,7 +23,8 @@ namespace quorlin::ui {
 class ControlBinder {
  public:
   void Bind(QAbstractButton* widget, Button& control);
-  // A button on a tool bar is shown and hidden through its slot's action.
+  // A button on a tool bar is shown, hidden, enabled and disabled through its
+  // slot's action.
   void Bind(QAction* toolBarSlot, QAbstractButton* widget, Button& control);
   void Bind(QAbstractButton* widget, CheckBox& control);
   void Bind(QAbstractButton* widget, RadioButton& control);
