@@ -57,6 +57,22 @@ void BM_RebuildMainView512K(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildMainView512K)->Unit(benchmark::kMicrosecond);
 
+// From the first row straight to the last, as a drag of the scroll bar does.
+void BM_JumpMainView512KToEnd(benchmark::State& state) {
+  Fixture f;
+  ShowMainView(*f.ctx, kFirst, kLast);
+  f.model.Rebuilt();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    f.grid->scrollToTop();
+    benchmark::DoNotOptimize(f.grid->grab());
+    f.grid->scrollToBottom();
+    benchmark::DoNotOptimize(f.grid->grab());
+  }
+}
+BENCHMARK(BM_JumpMainView512KToEnd)->Unit(benchmark::kMillisecond);
+
+// Every page from the first row to the last, each one painted.
 void BM_ScrollMainView512KEndToEnd(benchmark::State& state) {
   Fixture f;
   ShowMainView(*f.ctx, kFirst, kLast);

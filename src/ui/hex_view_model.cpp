@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QPainter>
 
 namespace quorlin::ui {
 
@@ -48,9 +49,43 @@ void HexViewModel::Rebuilt() {
   endResetModel();
 }
 
+void HexByteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+  const QString cell = index.data().toString();
+  bool isByte = index.column() >= 1 && index.column() <= 16 && cell.size() == 2;
+  const unsigned value = isByte ? cell.toUInt(&isByte, 16) : 0;
+  if (!isByte || (option.state & QStyle::State_HasFocus)) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  if (option.font != font_) {
+    font_ = option.font;
+    texts_.fill(QStaticText());
+  }
+  QStaticText& text = texts_[value];
+  if (text.text().isEmpty()) {
+    text.setText(cell);
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform(), font_);
+  }
+  const QPalette::ColorGroup group =
+      (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+  const bool selected = option.state & QStyle::State_Selected;
+  painter->save();
+  if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+  painter->setFont(font_);
+  painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  const QSizeF size = text.size();
+  painter->drawStaticText(QPointF(option.rect.x() + (option.rect.width() - size.width()) / 2,
+                                  option.rect.y() + (option.rect.height() - size.height()) / 2),
+                          text);
+  painter->restore();
+}
+
 QTableView* MakeHexGrid(HexViewModel* model) {
   auto* grid = new QTableView;
   grid->setModel(model);
+  grid->setItemDelegate(new HexByteDelegate(grid));
   grid->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -3,10 +3,13 @@
 // when the grid asks for them, so a 32,768-row view appears at once.
 
 #include <QAbstractTableModel>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <array>
 
-#include "state/context.h"
 #include "image/memory_views.h"
+#include "state/context.h"
 
 namespace quorlin::ui {
 
@@ -33,6 +36,20 @@ class HexViewModel final : public QAbstractTableModel {
   // The grid asks for one row's cells one after another: format the row once.
   mutable int cachedRow_ = -1;
   mutable HexViewRow cached_;
+};
+
+// Paints the byte cells from 256 texts laid out once: a page of a view holds
+// hundreds of them, and laying each one out again is what showing and
+// scrolling a view cost. Other cells, and the cell with the focus, are
+// painted as usual.
+class HexByteDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  mutable QFont font_;
+  mutable std::array<QStaticText, 256> texts_;
 };
 
 // A read-only grid with the layout of the hex views: address 70 pixels, bytes
