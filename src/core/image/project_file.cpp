@@ -21,6 +21,33 @@ constexpr size_t kChipNameOffset = 24, kChipNameSize = 20;
 constexpr size_t kObjNameOffset = 44, kObjNameSize = 48;
 constexpr uint32_t kMainDataWindow = 0x100000;  // main data positions wrap at 1 MiB
 
+// The header fields by their offsets.
+namespace field {
+constexpr size_t kImageAcc32 = 124;
+constexpr size_t kFileAcc32 = 128;
+constexpr size_t kFileCrc32 = 132;
+constexpr size_t kBlankCrc32 = 136;
+constexpr size_t kImageCrc32 = 140;
+constexpr size_t kCountLimit = 156;
+constexpr size_t kFileRangeStart = 160;
+constexpr size_t kFileRangeEnd = 164;
+constexpr size_t kFlagByte1 = 256;
+constexpr size_t kMainSize = 258;
+constexpr size_t kInfoFlashSize = 262;
+constexpr size_t kMainFlashStart = 280;
+constexpr size_t kInfoFlashStart = 284;
+constexpr size_t kBslFlashStart = 288;
+constexpr size_t kSnStep = 292;
+constexpr size_t kSnLow = 294;
+constexpr size_t kFlagByte2 = 305;
+constexpr size_t kChecksums = 306;
+}  // namespace field
+
+// The eight 16-bit checksums, each stored as a 32-bit word from field::kChecksums.
+constexpr uint16_t ProjectFile::*kStoredChecksums[] = {
+    &ProjectFile::MainAcc16,    &ProjectFile::MainCrc16,    &ProjectFile::InfoAcc16, &ProjectFile::InfoCrc16,
+    &ProjectFile::NonmainAcc16, &ProjectFile::NonmainCrc16, &ProjectFile::BslAcc16,  &ProjectFile::BslCrc16};
+
 using Pad = std::span<const uint8_t, kPadSize>;
 
 // Cut to at most size bytes without splitting a UTF-8 character.
@@ -116,30 +143,25 @@ void DecodeHeader(std::span<const uint8_t> h, ProjectFile& p) {
   p.ModelCode = h[7];
   p.ChipName = GetMaskedText(h, kChipNameOffset, kChipNameSize);
   p.ObjFileName = GetMaskedText(h, kObjNameOffset, kObjNameSize);
-  p.ImageAcc32 = GetLe32(h, 124);
-  p.FileAcc32 = GetLe32(h, 128);
-  p.FileCrc32 = GetLe32(h, 132);
-  p.BlankCrc32 = GetLe32(h, 136);
-  p.ImageCrc32 = GetLe32(h, 140);
-  p.CountLimit = static_cast<int32_t>(GetLe32(h, 156));
-  p.FileRangeStart = GetLe32(h, 160);
-  p.FileRangeEnd = GetLe32(h, 164);
-  p.FlagByte1 = h[256];
-  p.InfoFlashSize = GetLe16(h, 262);
-  p.MainFlashStart = GetLe32(h, 280);
-  p.InfoFlashStart = GetLe32(h, 284);
-  p.BslFlashStart = GetLe16(h, 288);
-  p.SnStep = GetLe16(h, 292);
-  p.SnLow = GetLe32(h, 294);
-  p.FlagByte2 = h[305];
-  p.MainAcc16 = GetLe16(h, 306);
-  p.MainCrc16 = GetLe16(h, 310);
-  p.InfoAcc16 = GetLe16(h, 314);
-  p.InfoCrc16 = GetLe16(h, 318);
-  p.NonmainAcc16 = GetLe16(h, 322);
-  p.NonmainCrc16 = GetLe16(h, 326);
-  p.BslAcc16 = GetLe16(h, 330);
-  p.BslCrc16 = GetLe16(h, 334);
+  p.ImageAcc32 = GetLe32(h, field::kImageAcc32);
+  p.FileAcc32 = GetLe32(h, field::kFileAcc32);
+  p.FileCrc32 = GetLe32(h, field::kFileCrc32);
+  p.BlankCrc32 = GetLe32(h, field::kBlankCrc32);
+  p.ImageCrc32 = GetLe32(h, field::kImageCrc32);
+  p.CountLimit = static_cast<int32_t>(GetLe32(h, field::kCountLimit));
+  p.FileRangeStart = GetLe32(h, field::kFileRangeStart);
+  p.FileRangeEnd = GetLe32(h, field::kFileRangeEnd);
+  p.FlagByte1 = h[field::kFlagByte1];
+  p.InfoFlashSize = GetLe16(h, field::kInfoFlashSize);
+  p.MainFlashStart = GetLe32(h, field::kMainFlashStart);
+  p.InfoFlashStart = GetLe32(h, field::kInfoFlashStart);
+  p.BslFlashStart = GetLe16(h, field::kBslFlashStart);
+  p.SnStep = GetLe16(h, field::kSnStep);
+  p.SnLow = GetLe32(h, field::kSnLow);
+  p.FlagByte2 = h[field::kFlagByte2];
+  for (size_t i = 0; i < std::size(kStoredChecksums); ++i) {
+    p.*kStoredChecksums[i] = GetLe16(h, field::kChecksums + 4 * i);
+  }
 }
 
 // The EEP and BSL sections: the tag, a length word and, when the length is not
@@ -183,26 +205,26 @@ std::vector<uint8_t> EncodeProjectFile(const ProjectFile& p, RandomSource& rando
   PutMaskedText(header, kModelNameOffset, kModelNameSize, ProgrammerModelName(p.ModelCode));
   PutMaskedText(header, kChipNameOffset, kChipNameSize, p.ChipName);
   PutMaskedText(header, kObjNameOffset, kObjNameSize, p.ObjFileName);
-  PutLe32(header, 124, p.ImageAcc32);
-  PutLe32(header, 128, p.FileAcc32);
-  PutLe32(header, 132, p.FileCrc32);
-  PutLe32(header, 136, p.BlankCrc32);
-  PutLe32(header, 140, p.ImageCrc32);
-  PutLe32(header, 156, static_cast<uint32_t>(p.CountLimit));
-  PutLe32(header, 160, p.FileRangeStart);
-  PutLe32(header, 164, p.FileRangeEnd);
-  header[256] = p.FlagByte1;
-  PutLe32(header, 258, static_cast<uint32_t>(p.Main.size()));
-  PutLe16(header, 262, p.InfoFlashSize);
-  PutLe32(header, 280, p.MainFlashStart);
-  PutLe32(header, 284, p.InfoFlashStart);
-  PutLe32(header, 288, p.BslFlashStart);
-  PutLe16(header, 292, p.SnStep);
-  PutLe32(header, 294, p.SnLow);
-  header[305] = p.FlagByte2;
-  const uint16_t checksums[] = {p.MainAcc16,    p.MainCrc16,    p.InfoAcc16, p.InfoCrc16,
-                                p.NonmainAcc16, p.NonmainCrc16, p.BslAcc16,  p.BslCrc16};
-  for (size_t i = 0; i < std::size(checksums); ++i) PutLe32(header, 306 + 4 * i, checksums[i]);
+  PutLe32(header, field::kImageAcc32, p.ImageAcc32);
+  PutLe32(header, field::kFileAcc32, p.FileAcc32);
+  PutLe32(header, field::kFileCrc32, p.FileCrc32);
+  PutLe32(header, field::kBlankCrc32, p.BlankCrc32);
+  PutLe32(header, field::kImageCrc32, p.ImageCrc32);
+  PutLe32(header, field::kCountLimit, static_cast<uint32_t>(p.CountLimit));
+  PutLe32(header, field::kFileRangeStart, p.FileRangeStart);
+  PutLe32(header, field::kFileRangeEnd, p.FileRangeEnd);
+  header[field::kFlagByte1] = p.FlagByte1;
+  PutLe32(header, field::kMainSize, static_cast<uint32_t>(p.Main.size()));
+  PutLe16(header, field::kInfoFlashSize, p.InfoFlashSize);
+  PutLe32(header, field::kMainFlashStart, p.MainFlashStart);
+  PutLe32(header, field::kInfoFlashStart, p.InfoFlashStart);
+  PutLe32(header, field::kBslFlashStart, p.BslFlashStart);
+  PutLe16(header, field::kSnStep, p.SnStep);
+  PutLe32(header, field::kSnLow, p.SnLow);
+  header[field::kFlagByte2] = p.FlagByte2;
+  for (size_t i = 0; i < std::size(kStoredChecksums); ++i) {
+    PutLe32(header, field::kChecksums + 4 * i, p.*kStoredChecksums[i]);
+  }
   for (size_t i = 0; i < kPadSize; ++i) header[kHeaderSize + i] = random.Byte();
   const Pad pad = std::span(header).subspan<kHeaderSize, kPadSize>();
 
@@ -234,7 +256,7 @@ int DecodeProjectFile(std::span<const uint8_t> bytes, ProjectFile& project) {
   const Pad pad = header.subspan<kHeaderSize, kPadSize>();
   ProjectFile p;
   DecodeHeader(header, p);
-  const uint32_t mainLength = GetLe32(header, 258);
+  const uint32_t mainLength = GetLe32(header, field::kMainSize);
 
   // A file that ends early is corrupted at once, unless a tag already failed.
   int result = kProjectOk;

@@ -27,6 +27,15 @@ void Notice(Context& ctx, const std::string& text) {
   if (!ctx.state.CmdLineMode) ctx.prompter.ShowBox(BoxKind::Information, text, BoxButtons::Ok);
 }
 
+namespace pb = param_block;
+namespace db = download_block;
+
+// The stored configuration section is a download block: its settings sit at
+// the parameter block's offsets moved by the block's signature.
+constexpr size_t Cfg(size_t paramOffset) {
+  return db::kParamBlock + paramOffset;
+}
+
 void Failure(Context& ctx, const std::string& text) {
   AddInfoLine(ctx, text);
   ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
@@ -94,47 +103,47 @@ int LoadProjectBytes(Context& ctx, std::span<const uint8_t> bytes) {
 void ApplyProjectCfg(Context& ctx) {
   AppState& s = ctx.state;
   const std::span<const uint8_t> b = ctx.images.ProjectCfgBlock;
-  s.ParamByte0 = b[4];
-  s.ChipFlags = b[5];
-  s.InfoSegCount = b[6];
-  s.FamilyCode = b[8];
-  s.ChipVariant = b[9];
-  s.AutoDetect = b[11];
-  s.ChipInDelay = b[16];
-  s.ChipOutDelay = b[17];
-  s.OptFlags = b[18];
-  s.M0SubFamily = b[19];
-  s.FlashSizeKB = GetLe16(b, 20);
-  s.InfoFlashSize = GetLe16(b, 22);
-  s.ParamWord20 = GetLe16(b, 24);
-  s.ParamWord22 = GetLe16(b, 26);
-  s.IfaceFlags = b[36];
-  s.FuseMode = b[37];
-  s.EraseAreas = b[38];
-  s.FamilyFlags = b[39];
-  s.EraseCtlWord = GetLe16(b, 40);
-  s.MainFlashEnd = GetLe32(b, 46);
-  s.PowerOnDelay = b[50];
-  s.PowerOffDelay = b[51];
-  s.MainCrc16 = GetLe16(b, 52);
-  s.MainAcc16 = GetLe16(b, 54);
-  s.InfoCrc16 = GetLe16(b, 56);
-  s.InfoAcc16 = GetLe16(b, 58);
-  s.BslCrc16 = GetLe16(b, 60);
-  s.BslAcc16 = GetLe16(b, 62);
-  s.TckSpeed = GetLe16(b, 64);
-  s.SbwDelay = GetLe16(b, 66);
-  s.ImageCrc32 = GetLe32(b, 68);
-  s.BlankCrc32 = GetLe32(b, 72);
-  s.NonmainCrc16 = GetLe16(b, 76);
-  s.NonmainAcc16 = GetLe16(b, 78);
-  s.SnMode = b[100];
-  s.SnLength = b[101];
-  s.SnAddress = GetLe32(b, 104);
-  s.SnHigh = GetLe32(b, 112);
-  s.CountLimitOn = b[116];
-  s.CountLimit = static_cast<int32_t>(GetLe32(b, 118));
-  std::copy_n(b.begin() + 1024, 1024, ctx.images.NonmainImage.begin());
+  s.ParamByte0 = b[Cfg(pb::kParamByte0)];
+  s.ChipFlags = b[Cfg(pb::kChipFlags)];
+  s.InfoSegCount = b[Cfg(pb::kInfoSegCount)];
+  s.FamilyCode = b[Cfg(pb::kFamilyCode)];
+  s.ChipVariant = b[Cfg(pb::kChipVariant)];
+  s.AutoDetect = b[Cfg(pb::kAutoDetect)];
+  s.ChipInDelay = b[Cfg(pb::kChipInDelay)];
+  s.ChipOutDelay = b[Cfg(pb::kChipOutDelay)];
+  s.OptFlags = b[Cfg(pb::kOptFlags)];
+  s.M0SubFamily = b[Cfg(pb::kM0SubFamily)];
+  s.FlashSizeKB = GetLe16(b, Cfg(pb::kFlashSizeKB));
+  s.InfoFlashSize = GetLe16(b, Cfg(pb::kInfoFlashSize));
+  s.ParamWord20 = GetLe16(b, Cfg(pb::kParamWord20));
+  s.ParamWord22 = GetLe16(b, Cfg(pb::kParamWord22));
+  s.IfaceFlags = b[Cfg(pb::kIfaceFlags)];
+  s.FuseMode = b[Cfg(pb::kFuseMode)];
+  s.EraseAreas = b[Cfg(pb::kEraseAreas)];
+  s.FamilyFlags = b[Cfg(pb::kFamilyFlags)];
+  s.EraseCtlWord = GetLe16(b, Cfg(pb::kEraseCtlWord));
+  s.MainFlashEnd = GetLe32(b, Cfg(pb::kMainFlashEnd));
+  s.PowerOnDelay = b[Cfg(pb::kPowerOnDelay)];
+  s.PowerOffDelay = b[Cfg(pb::kPowerOffDelay)];
+  s.MainCrc16 = GetLe16(b, Cfg(pb::kMainCrc16));
+  s.MainAcc16 = GetLe16(b, Cfg(pb::kMainAcc16));
+  s.InfoCrc16 = GetLe16(b, Cfg(pb::kInfoCrc16));
+  s.InfoAcc16 = GetLe16(b, Cfg(pb::kInfoAcc16));
+  s.BslCrc16 = GetLe16(b, Cfg(pb::kBslCrc16));
+  s.BslAcc16 = GetLe16(b, Cfg(pb::kBslAcc16));
+  s.TckSpeed = GetLe16(b, Cfg(pb::kTckSpeed));
+  s.SbwDelay = GetLe16(b, Cfg(pb::kSbwDelay));
+  s.ImageCrc32 = GetLe32(b, Cfg(pb::kImageCrc32));
+  s.BlankCrc32 = GetLe32(b, Cfg(pb::kBlankCrc32));
+  s.NonmainCrc16 = GetLe16(b, Cfg(pb::kNonmainCrc16));
+  s.NonmainAcc16 = GetLe16(b, Cfg(pb::kNonmainAcc16));
+  s.SnMode = b[db::kSnMode];
+  s.SnLength = b[db::kSnLength];
+  s.SnAddress = GetLe32(b, db::kSnAddress);
+  s.SnHigh = GetLe32(b, db::kSnHigh);
+  s.CountLimitOn = b[db::kCountLimitOn];
+  s.CountLimit = static_cast<int32_t>(GetLe32(b, db::kCountLimit));
+  std::copy_n(b.begin() + db::kNonmain, db::kNonmainSize, ctx.images.NonmainImage.begin());
   s.BslFlashEnd =
       static_cast<uint16_t>(s.BslSizeAdjust != 0 ? s.BslFlashStart + s.BslSizeAdjust - 1 : s.BslFlashStart);
   s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * 128u - 1;

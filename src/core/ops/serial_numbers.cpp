@@ -51,14 +51,11 @@ void PutSerialByte(Context& ctx, uint32_t address, uint8_t value) {
 }
 
 void RefreshMainChecks(Context& ctx) {
-  AppState& s = ctx.state;
-  const std::span<const uint8_t> main(ctx.images.MainImage);
-  s.MainCrc16 = Crc16(main, s.MainFlashStart, s.MainFlashEnd);
-  s.ImageAcc32 = AccSum(main, s.MainFlashStart, s.MainFlashEnd);
-  s.MainAcc16 = static_cast<uint16_t>(s.ImageAcc32);
-  // The 32-bit check travels in every ParamBlock and is what an MSPM0 verify
-  // compares over SWD, so it must describe the image with the number too.
-  s.ImageCrc32 = Crc32Ti(main, s.MainFlashStart, s.MainFlashEnd);
+  // The 32-bit check is refreshed too: it travels in every ParamBlock and is
+  // what an MSPM0 verify compares over SWD, so it must describe the image with
+  // the number in it.
+  RecomputeMainChecksums(ctx);
+  const AppState& s = ctx.state;
   AddInfoText(ctx, "");
   AddInfoText(ctx, s.LangEnglish ? Format("> Main Flash AccChkSum  = 0x%08X", s.MainAcc16)
                                  : Format("> 主 Flash AccChkSum  = 0x%08X", s.MainAcc16));
