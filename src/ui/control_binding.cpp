@@ -11,6 +11,10 @@ QString Q(const std::string& text) {
 }
 }  // namespace
 
+QColor GaugeBarColour(GaugeColour colour) {
+  return colour == GaugeColour::Red ? QColor(0xD0, 0x30, 0x30) : QColor(0x20, 0x50, 0xD0);
+}
+
 void ControlBinder::Bind(QAction* toolBarSlot, QAbstractButton* widget, Button& control) {
   Bind(widget, control);
   // A change of the slot sets its widget's enabled state to the slot's, so
@@ -130,10 +134,13 @@ void ControlBinder::Bind(QProgressBar* widget, Gauge& control) {
     widget->setVisible(c.Visible);
     widget->setEnabled(c.Enabled);
   });
-  // The style sheet is the costly part: set only when the colour changes.
+  // The bar is the palette's highlight; the percentage over it is drawn in
+  // the highlighted-text colour, so it stays readable on the filled part.
   Watch<GaugeColour>(control.Colour, [widget](GaugeColour colour) {
-    widget->setStyleSheet(colour == GaugeColour::Red ? "QProgressBar::chunk { background: #d03030; }"
-                                                     : "QProgressBar::chunk { background: #2050d0; }");
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Highlight, GaugeBarColour(colour));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    widget->setPalette(palette);
   });
 }
 

@@ -20,6 +20,9 @@
 
 namespace quorlin::ui {
 
+// The colour of a progress gauge's bar.
+QColor GaugeBarColour(GaugeColour colour);
+
 class ControlBinder {
  public:
   void Bind(QAbstractButton* widget, Button& control);

@@ -38,7 +38,7 @@ TEST(SimWindow, AutomaticProgrammingOnFourProgrammersEndsWithFourBlueGauges) {
     // The window shows the record on its next timer tick.
     EXPECT_TRUE(QTest::qWaitFor([&] { return gauge->value() == gauge->maximum(); }, 2000))
         << gauge->value() << " of " << gauge->maximum();
-    EXPECT_TRUE(gauge->styleSheet().contains("#2050d0")) << gauge->styleSheet().toStdString();
+    EXPECT_EQ(gauge->palette().color(QPalette::Highlight), GaugeBarColour(GaugeColour::Blue));
   }
   for (int k = 0; k < SimWindow::kProgrammers; ++k) {
     SCOPED_TRACE(k);
