@@ -8,6 +8,8 @@ build="$root/build-release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
 "$build/bench/quorlin_bench" "$@"
+# The window's views, when Qt is built in: offscreen, no display needed.
+[ -x "$build/bench/quorlin_ui_bench" ] && QT_QPA_PLATFORM=offscreen "$build/bench/quorlin_ui_bench" "$@"
 for script in "$root"/bench/*.sh; do
   [ -x "$script" ] && "$script" "$build"
 done

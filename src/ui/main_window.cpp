@@ -359,6 +359,15 @@ QWidget* MainWindow::BuildChipPage() {
   left->setFrameShape(QFrame::NoFrame);
   left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   left->setFixedWidth(360);
+  // A wheel turned to scroll the option column must not change the list or
+  // number it passes over: those take the wheel only once clicked.
+  for (QWidget* field : left->widget()->findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(field) == nullptr && qobject_cast<QAbstractSpinBox*>(field) == nullptr)
+      continue;
+    field->setFocusPolicy(Qt::StrongFocus);
+    field->installEventFilter(this);
+  }
+  optionColumn_ = left;
   layout->addWidget(left, 0);
   layout->addWidget(right, 1);
   return page;
@@ -407,7 +416,9 @@ QWidget* MainWindow::BuildOptionPages() {
   signalForm->addRow("掉电稳定时间(ms)：", spin(c.SpinEditPowDw));
   auto* speed = new QComboBox;
   binder_.Bind(speed, c.ComBoxSpdCLK);
-  signalForm->addRow("SWB TCK输出速度选择 :", speed);
+  // The speed items are too wide to share a row with their label.
+  signalForm->addRow(new QLabel("SWB TCK输出速度选择 :"));
+  signalForm->addRow(speed);
   signalForm->addRow("SWB TDIO输入输出延时（nS) :", spin(c.SpinEditSDIO));
 
   auto* detect = new QWidget;
@@ -556,6 +567,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && optionColumn_ != nullptr) {
+    auto* field = qobject_cast<QWidget*>(watched);
+    if (field != nullptr && !field->hasFocus() && optionColumn_->isAncestorOf(field)) {
+      QCoreApplication::sendEvent(optionColumn_->verticalScrollBar(), event);
+      return true;
+    }
+  }
   const bool keyWatched = watched == infoMemo_ || watched == mainGrid_;
   if (keyWatched && event->type() == QEvent::KeyPress)
     return HandleKey(static_cast<QKeyEvent*>(event)->key());

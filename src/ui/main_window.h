@@ -14,6 +14,7 @@
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QScrollArea;
 class QTabWidget;
 class QTableView;
 
@@ -69,6 +70,7 @@ class MainWindow : public QMainWindow {
   ControlBinder binder_;
   QTabWidget* infoMemory_ = nullptr;
   QTabWidget* optionPages_ = nullptr;
+  QScrollArea* optionColumn_ = nullptr;
   QPlainTextEdit* infoMemo_ = nullptr;
   QTableView* mainGrid_ = nullptr;
   QTableView* infoGrid_ = nullptr;

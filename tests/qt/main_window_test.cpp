@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <fstream>
 
@@ -178,6 +180,38 @@ TEST(MainWindow, LogConfigurationDialogKeepsCustomerModeWithoutAFileOpenAndWrite
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Customer\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("SpcFile=line.log\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace quorlin::ui
+
+namespace quorlin::ui {
+namespace {
+
+// Scrolling the option column with the wheel passes over lists and numbers
+// without changing them; a clicked field takes the wheel as usual.
+TEST(MainWindow, WheelOverAnUnfocusedOptionFieldScrollsInsteadOfChangingIt) {
+  WindowFixture f;
+  ASSERT_TRUE(f.WaitForStartup());
+  QComboBox* speed = nullptr;
+  for (QComboBox* combo : f.window->findChildren<QComboBox*>())
+    if (combo->count() == 9) speed = combo;
+  ASSERT_NE(speed, nullptr);
+  const auto wheelDown = [](QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+  };
+  f.window->Pages()->setCurrentIndex(0);
+  wheelDown(speed);
+  EXPECT_EQ(speed->currentIndex(), 0);
+  EXPECT_EQ(f.ctx->controls.ComBoxSpdCLK.ItemIndex, 0);
+
+  speed->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return speed->hasFocus(); }));
+  wheelDown(speed);
+  EXPECT_EQ(f.ctx->controls.ComBoxSpdCLK.ItemIndex, 1);
 }
 
 }  // namespace
