@@ -1,5 +1,7 @@
 #include "control_binding.h"
 
+#include <QBoxLayout>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -154,6 +156,22 @@ void ControlBinder::Bind(QAction* action, MenuItem& control) {
 
 void ControlBinder::Render() {
   for (const auto& render : renderers_) render();
+}
+
+QGroupBox* MakeRadioGroupBox(ControlBinder& binder, RadioGroup& control, Qt::Orientation orientation,
+                             QButtonGroup** buttons) {
+  auto* box = new QGroupBox;
+  auto* group = new QButtonGroup(box);
+  auto* layout =
+      new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, box);
+  for (int i = 0; i < static_cast<int>(control.Items.size()); ++i) {
+    auto* radio = new QRadioButton;
+    group->addButton(radio, i);
+    layout->addWidget(radio);
+  }
+  binder.Bind(box, group, control);
+  if (buttons != nullptr) *buttons = group;
+  return box;
 }
 
 }  // namespace quorlin::ui

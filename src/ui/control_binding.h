@@ -56,4 +56,9 @@ class ControlBinder {
   std::vector<std::function<void()>> renderers_;
 };
 
+// A group box of radio buttons, one per item of the record, bound to it; its
+// button group in buttons when asked for.
+QGroupBox* MakeRadioGroupBox(ControlBinder& binder, RadioGroup& control, Qt::Orientation orientation,
+                             QButtonGroup** buttons = nullptr);
+
 }  // namespace quorlin::ui

@@ -17,22 +17,6 @@
 #include "state/context.h"
 
 namespace quorlin::ui {
-namespace {
-
-QGroupBox* RadioGroupBox(ControlBinder& binder, RadioGroup& control, QButtonGroup*& buttons) {
-  auto* box = new QGroupBox;
-  buttons = new QButtonGroup(box);
-  auto* layout = new QVBoxLayout(box);
-  for (int i = 0; i < static_cast<int>(control.Items.size()); ++i) {
-    auto* radio = new QRadioButton;
-    buttons->addButton(radio, i);
-    layout->addWidget(radio);
-  }
-  binder.Bind(box, buttons, control);
-  return box;
-}
-
-}  // namespace
 
 void ShowLogConfigDialog(Context& ctx, QWidget* parent) {
   LogCfgForm& form = ctx.controls.LogCfg;
@@ -46,9 +30,9 @@ void ShowLogConfigDialog(Context& ctx, QWidget* parent) {
   binder.Bind(logBox, form.CheckBoxLog);
   layout->addWidget(logBox);
   QButtonGroup* createButtons = nullptr;
-  layout->addWidget(RadioGroupBox(binder, form.RadioGrpCreat, createButtons));
+  layout->addWidget(MakeRadioGroupBox(binder, form.RadioGrpCreat, Qt::Vertical, &createButtons));
   QButtonGroup* modeButtons = nullptr;
-  layout->addWidget(RadioGroupBox(binder, form.RadioGrpMod, modeButtons));
+  layout->addWidget(MakeRadioGroupBox(binder, form.RadioGrpMod, Qt::Vertical, &modeButtons));
   auto* nameRow = new QHBoxLayout;
   auto* nameLabel = new QLabel;
   auto* nameEdit = new QLineEdit;

@@ -298,16 +298,7 @@ QWidget* MainWindow::BuildChipPage() {
     }
     chipLayout->addWidget(widget);
   }
-  auto* voltGroup = new QGroupBox;
-  auto* voltButtons = new QButtonGroup(voltGroup);
-  auto* voltLayout = new QHBoxLayout(voltGroup);
-  for (int i = 0; i < static_cast<int>(c.RadioGrpVolt.Items.size()); ++i) {
-    auto* radio = new QRadioButton;
-    voltButtons->addButton(radio, i);
-    voltLayout->addWidget(radio);
-  }
-  binder_.Bind(voltGroup, voltButtons, c.RadioGrpVolt);
-  chipLayout->addWidget(voltGroup);
+  chipLayout->addWidget(MakeRadioGroupBox(binder_, c.RadioGrpVolt, Qt::Horizontal));
 
   auto* functionGroup = new QGroupBox("烧写功能配置");
   auto* functionLayout = new QVBoxLayout(functionGroup);
@@ -428,16 +419,7 @@ QWidget* MainWindow::BuildOptionPages() {
   detectForm->addRow(checkBox(c.CheckBoxAut, CheckBoxAutClick));
   detectForm->addRow("芯片放入稳定时间(ms)：", spin(c.SpinEditIn));
   detectForm->addRow("芯片拿开稳定时间(ms)：", spin(c.SpinEditOut));
-  auto* display = new QGroupBox;
-  auto* displayButtons = new QButtonGroup(display);
-  auto* displayLayout = new QVBoxLayout(display);
-  for (int i = 0; i < static_cast<int>(c.RadioGrpDSP.Items.size()); ++i) {
-    auto* radio = new QRadioButton;
-    displayButtons->addButton(radio, i);
-    displayLayout->addWidget(radio);
-  }
-  binder_.Bind(display, displayButtons, c.RadioGrpDSP);
-  detectForm->addRow(display);
+  detectForm->addRow(MakeRadioGroupBox(binder_, c.RadioGrpDSP, Qt::Vertical));
 
   optionPages_->addTab(serial, Q(c.TabShtSnNum.Caption));
   optionPages_->addTab(signal, Q(c.TabSheetSig.Caption));

@@ -8,42 +8,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
-#include "chips/chip_tables.h"
-#include "main_window.h"
-#include "seams/clock.h"
 #include "seams/memory_serial_port.h"
-#include "seams/scripted_prompter.h"
+#include "window_fixture.h"
 
 namespace quorlin::ui {
 namespace {
 
-struct SurfaceWindow {
-  QTemporaryDir dir;
-  ScriptedPrompter prompter;
-  FixedClock clock;
-  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
-  std::unique_ptr<MainWindow> window;
-  MemorySerialPort* port = nullptr;
+struct SurfaceWindow : TestWindow<> {
+  MemorySerialPort* port = static_cast<MemorySerialPort*>(ctx->ports[0].get());
   bool dialogOpened = false;
 
   SurfaceWindow() {
-    window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::vector<std::string>{});
-    window->show();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !ctx->state.ProgramDir.empty() && !ctx->state.StartupPending; }));
+    EXPECT_TRUE(Activate());
+    EXPECT_TRUE(WaitForStartup());
     // One programmer on channel 1, so that the link commands have a port to act on.
-    port = static_cast<MemorySerialPort*>(ctx->ports[0].get());
     std::string error;
     EXPECT_TRUE(port->Open(error)) << error;
     ctx->channels[0].Connected = 1;
@@ -103,8 +86,7 @@ TEST(CommandSurface, EveryMenuItemShortcutAndToolbarButtonReachesItsCommand) {
           return;
         }
         // A dialog closed before leaves the window to be activated again.
-        w.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+        ASSERT_TRUE(w.Activate());
         QTest::keySequence(w.window.get(), key);
       });
       EXPECT_EQ(trace, !inert.contains(item->text())) << (key.isEmpty() ? "trigger" : "key");
@@ -114,10 +96,7 @@ TEST(CommandSurface, EveryMenuItemShortcutAndToolbarButtonReachesItsCommand) {
   EXPECT_EQ(walked, 23);
 
   // An MSPM0 shows the reset and NONMAIN buttons in the places of the fuse pair.
-  const auto position = FindChip("MSPM0G3507xx");
-  ASSERT_TRUE(position);
-  w.prompter.QueueChipAnswer({true, position->Series, position->Chip, "MSPM0G3507xx"});
-  w.window->findChild<QPushButton*>("DevButton")->click();
+  w.ChooseChip("MSPM0G3507xx");
   ASSERT_EQ(w.ctx->state.IsMSPM0, 1);
   QToolBar* bar = w.window->findChild<QToolBar*>();
   ASSERT_NE(bar, nullptr);
@@ -133,10 +112,7 @@ TEST(CommandSurface, EveryMenuItemShortcutAndToolbarButtonReachesItsCommand) {
   EXPECT_EQ(clicked.size(), 10);
 
   // An MSP430 shows the fuse button, still disabled.
-  const auto msp430 = FindChip("MSP430F5529");
-  ASSERT_TRUE(msp430);
-  w.prompter.QueueChipAnswer({true, msp430->Series, msp430->Chip, "MSP430F5529"});
-  w.window->findChild<QPushButton*>("DevButton")->click();
+  w.ChooseChip("MSP430F5529");
   for (QToolButton* button : bar->findChildren<QToolButton*>()) {
     if (button->text() != QString::fromStdString(c.SpdBtnFuse.Text)) continue;
     EXPECT_TRUE(button->isVisible());
@@ -144,9 +120,7 @@ TEST(CommandSurface, EveryMenuItemShortcutAndToolbarButtonReachesItsCommand) {
   }
 
   // Exit, last: it closes the window.
-  for (QAction* menu : w.window->menuBar()->actions())
-    for (QAction* item : menu->menu()->actions())
-      if (item->text() == exit) item->trigger();
+  w.MenuAction(exit)->trigger();
   EXPECT_TRUE(w.ctx->mainWindowClosed);
 }
 

@@ -9,88 +9,38 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <fstream>
 
-#include "chips/chip_tables.h"
-#include "main_window.h"
 #include "qt_prompter.h"
-#include "seams/clock.h"
 #include "seams/memory_serial_port.h"
-#include "seams/scripted_prompter.h"
+#include "window_fixture.h"
 
 namespace quorlin::ui {
 namespace {
 
 // The window's real text and read-address dialogs; boxes, file and chip
-// dialogs answered from a script so that nothing else waits for a click.
-class DialogPrompter : public QtPrompter {
+// dialogs answered from the script so that nothing else waits for a click.
+class DialogPrompter : public ScriptedPrompter {
  public:
-  ScriptedPrompter script;
-  BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) override {
-    return script.ShowBox(kind, text, buttons);
+  QtPrompter real;
+  std::optional<std::string> EnterText(const TextEntryRequest& request) override {
+    return real.EnterText(request);
   }
-  FileDialogAnswer OpenFile(const FileDialogRequest& request) override { return script.OpenFile(request); }
-  FileDialogAnswer SaveFile(const FileDialogRequest& request) override { return script.SaveFile(request); }
-  ChipDialogAnswer ChooseChip(const ChipDialogRequest& request) override {
-    return script.ChooseChip(request);
+  ReadAddressAnswer AskReadAddress(const ReadAddressRequest& request) override {
+    return real.AskReadAddress(request);
   }
 };
 
-struct DialogWindow {
-  QTemporaryDir dir;
-  DialogPrompter prompter;
-  FixedClock clock;
-  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
-  std::unique_ptr<MainWindow> window;
-
+struct DialogWindow : TestWindow<DialogPrompter> {
   DialogWindow() {
-    window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::vector<std::string>{});
-    prompter.SetParent(window.get());
-    window->show();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !ctx->state.ProgramDir.empty() && !ctx->state.StartupPending; }));
-  }
-  QAction* MenuAction(const QString& caption) {
-    for (QAction* menu : window->menuBar()->actions())
-      for (QAction* item : menu->menu()->actions())
-        if (item->text() == caption) return item;
-    return nullptr;
-  }
-  QAction* PopupAction(const QString& caption) {
-    for (QMenu* menu : window->findChildren<QMenu*>())
-      for (QAction* action : menu->actions())
-        if (action->text() == caption) return action;
-    return nullptr;
-  }
-  void ChooseChip(const std::string& name) {
-    const auto position = FindChip(name);
-    ASSERT_TRUE(position) << name;
-    prompter.script.QueueChipAnswer({true, position->Series, position->Chip, name});
-    window->findChild<QPushButton*>("DevButton")->click();
-  }
-  void LoadFile(const std::string& text) {
-    const QString path = dir.filePath("app.txt");
-    std::ofstream(path.toStdString(), std::ios::binary) << text;
-    prompter.script.QueueFileAnswer({true, path.toStdString(), 1});
-    MenuAction("Load File-加载数据")->trigger();
-  }
-  // Selects a byte cell of the information view as a click does.
-  void SelectInfoCell(int row, int column) {
-    window->Pages()->setCurrentIndex(2);
-    QTableView* info = window->Grid(ChipPage::InfoFlash);
-    const QRect cell = info->visualRect(info->model()->index(row, column));
-    QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, cell.center());
+    prompter.real.SetParent(window.get());
+    EXPECT_TRUE(Activate());
+    EXPECT_TRUE(WaitForStartup());
   }
 };
 
@@ -191,7 +141,7 @@ TEST(Dialogs, ReadAddressOkSendsTheRangeAndCancelSendsNothing) {
 TEST(Dialogs, HexAndTextEntryChangeTheSelectedBytesOnOkOnly) {
   DialogWindow w;
   w.ChooseChip("MSP430F149x");  // information flash 0x1000 to 0x10FF
-  w.LoadFile("@1000\r\n11 22 33\r\nq\r\n");
+  w.LoadFile("app.txt", "@1000\r\n11 22 33\r\nq\r\n");
   ASSERT_EQ(w.ctx->state.ImageLoaded, 1);
   w.SelectInfoCell(0, 2);  // byte 0x1001
   QTableView* info = w.window->Grid(ChipPage::InfoFlash);

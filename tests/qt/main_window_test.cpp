@@ -18,38 +18,16 @@
 #include <algorithm>
 #include <fstream>
 
-#include "chips/chip_tables.h"
-#include "main_window.h"
-#include "seams/clock.h"
-#include "seams/scripted_prompter.h"
+#include "window_fixture.h"
 
 namespace quorlin::ui {
 namespace {
 
-struct WindowFixture {
-  QTemporaryDir dir;
-  ScriptedPrompter prompter;
-  FixedClock clock;
-  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
-  std::unique_ptr<MainWindow> window;
+using WindowFixture = TestWindow<>;
 
-  explicit WindowFixture(std::vector<std::string> arguments = {}) {
-    window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::move(arguments));
-    window->show();
-  }
-  bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
-  // Start-up has run and its deferred step has had its tick.
-  bool WaitForStartup() {
-    return WaitFor([&] { return !ctx->state.ProgramDir.empty() && ctx->state.StartupPending == 0; });
-  }
-  QAction* MenuAction(const QString& caption) {
-    for (QAction* menu : window->menuBar()->actions())
-      for (QAction* item : menu->menu()->actions())
-        if (item->text() == caption) return item;
-    return nullptr;
-  }
-  std::string ResultFile() const { return dir.filePath("ResDW.Txt").toStdString(); }
-};
+std::string ResultFile(const WindowFixture& f) {
+  return f.dir.filePath("ResDW.Txt").toStdString();
+}
 
 TEST(MainWindow, ShellShowsStartupLinesAndMissingFirmwareBox) {
   WindowFixture f;
@@ -74,7 +52,7 @@ TEST(MainWindow, ExitWritesResultAndClosesButCloseBoxDoesNot) {
     exit->trigger();
     EXPECT_FALSE(f.window->isVisible());
     EXPECT_TRUE(f.ctx->mainWindowClosed);
-    std::ifstream result(f.ResultFile(), std::ios::binary);
+    std::ifstream result(ResultFile(f), std::ios::binary);
     std::string line((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
     EXPECT_EQ(line, "Download Failed!\r\n");
   }
@@ -83,7 +61,7 @@ TEST(MainWindow, ExitWritesResultAndClosesButCloseBoxDoesNot) {
     ASSERT_TRUE(f.WaitForStartup());
     f.window->close();
     EXPECT_TRUE(f.ctx->mainWindowClosed);
-    EXPECT_FALSE(std::ifstream(f.ResultFile()).good());
+    EXPECT_FALSE(std::ifstream(ResultFile(f)).good());
   }
 }
 
@@ -93,7 +71,7 @@ TEST(MainWindow, AutoExitClosesTheWindowFromTheTimer) {
   f.ctx->state.DevicesFound = 1;
   f.ctx->state.DownloadsDone = 1;
   ASSERT_TRUE(f.WaitFor([&] { return !f.window->isVisible(); }));
-  std::ifstream result(f.ResultFile(), std::ios::binary);
+  std::ifstream result(ResultFile(f), std::ios::binary);
   std::string line((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
   EXPECT_EQ(line, "Download Success\r\n");
 }

@@ -4,21 +4,15 @@
 // out through Qt's serial ports as on a production station.
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "chips/chip_tables.h"
 #include "e2e/e2e_support.h"
-#include "main_window.h"
 #include "qt_serial_port.h"
-#include "seams/clock.h"
-#include "seams/scripted_prompter.h"
+#include "window_fixture.h"
 
 namespace quorlin::ui {
 
@@ -47,21 +41,10 @@ struct SimWindow {
                            15000);
   }
   QAction* MenuAction(const std::string& caption) {
-    for (QAction* menu : window->menuBar()->actions())
-      for (QAction* item : menu->menu()->actions())
-        if (item->text() == QString::fromStdString(caption)) return item;
-    return nullptr;
+    return FindMenuAction(*window, QString::fromStdString(caption));
   }
-  void Choose(const std::string& name) {
-    const auto position = FindChip(name);
-    ASSERT_TRUE(position) << name;
-    prompter.QueueChipAnswer({true, position->Series, position->Chip, name});
-    window->findChild<QPushButton*>("DevButton")->click();
-  }
-  void Load(const std::string& path) {
-    prompter.QueueFileAnswer({true, path, 1});
-    MenuAction(ctx->controls.LoadFiles.Caption)->trigger();
-  }
+  void Choose(const std::string& name) { ChooseChipThroughDialog(*window, prompter, name); }
+  void Load(const std::string& path) { LoadThroughDialog(*window, prompter, path); }
   // Automatic programming from its menu item, until every channel is idle again.
   bool AutoProgram() {
     MenuAction(ctx->controls.AutoProg1.Caption)->trigger();

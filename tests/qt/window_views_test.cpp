@@ -1,58 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProcess>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
 
-#include "chips/chip_tables.h"
-#include "main_window.h"
-#include "seams/clock.h"
-#include "seams/scripted_prompter.h"
+#include "window_fixture.h"
 
 namespace quorlin::ui {
 namespace {
 
-struct ViewWindow {
-  QTemporaryDir dir;
-  ScriptedPrompter prompter;
-  FixedClock clock;
-  std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
-  std::unique_ptr<MainWindow> window;
-
-  ViewWindow() {
-    window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::vector<std::string>{});
-    window->show();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !ctx->state.ProgramDir.empty() && !ctx->state.StartupPending; }));
-  }
-  QAction* MenuAction(const QString& caption) {
-    for (QAction* menu : window->menuBar()->actions())
-      for (QAction* item : menu->menu()->actions())
-        if (item->text() == caption) return item;
-    return nullptr;
-  }
-  void ChooseChip(const std::string& name) {
-    const auto position = FindChip(name);
-    ASSERT_TRUE(position) << name;
-    prompter.QueueChipAnswer({true, position->Series, position->Chip, name});
-    window->findChild<QPushButton*>("DevButton")->click();
-  }
-  void LoadFile(const std::string& name, const std::string& text) {
-    const QString path = dir.filePath(QString::fromStdString(name));
-    std::ofstream(path.toStdString(), std::ios::binary) << text;
-    prompter.QueueFileAnswer({true, path.toStdString(), 1});
-    MenuAction("Load File-加载数据")->trigger();
-  }
-  QString Cell(ChipPage page, int row, int column) {
-    QTableView* grid = window->Grid(page);
-    return grid->model()->index(row, column).data().toString();
+// The window after its start-up.
+struct ViewWindow : TestWindow<> {
+  ViewWindow() { EXPECT_TRUE(WaitForStartup()); }
+  QString Cell(ChipPage page, int row, int column) const {
+    return window->Grid(page)->model()->index(row, column).data().toString();
   }
 };
 
@@ -97,19 +60,12 @@ TEST(WindowViews, LoadedFileShowsInTheGridsAndAnEditChangesTheChecksum) {
   EXPECT_EQ(w.Cell(ChipPage::InfoFlash, 0, 2), "22");
 
   // The operator selects byte 0x1001 in the information view and fills it with 0x00.
-  w.window->Pages()->setCurrentIndex(2);
-  QTableView* info = w.window->Grid(ChipPage::InfoFlash);
-  const QRect cell = info->visualRect(info->model()->index(0, 2));
-  QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, cell.center());
+  w.SelectInfoCell(0, 2);
   const uint16_t before = w.ctx->state.InfoAcc16;
   const size_t lines = w.ctx->panel.Lines().size();
-  QMenu* popup = nullptr;
-  for (QMenu* menu : w.window->findChildren<QMenu*>())
-    for (QAction* action : menu->actions())
-      if (action->text() == "Fill In 0x00") popup = menu;
-  ASSERT_NE(popup, nullptr);
-  for (QAction* action : popup->actions())
-    if (action->text() == "Fill In 0x00") action->trigger();
+  QAction* fill = w.PopupAction("Fill In 0x00");
+  ASSERT_NE(fill, nullptr);
+  fill->trigger();
   EXPECT_EQ(w.ctx->images.MainImage[0x1001], 0x00);
   EXPECT_EQ(w.Cell(ChipPage::InfoFlash, 0, 2), "00");
   EXPECT_EQ(w.ctx->state.InfoAcc16, before - 0x22);
@@ -131,8 +87,7 @@ TEST(WindowViews, DemoSamplesLoadWithoutNonmainCrcCorrections) {
        {Sample{"MSP430F5529", "demo_msp430f5529.hex"}, Sample{"MSPM0G3507xx", "demo_mspm0g3507.hex"}}) {
     SCOPED_TRACE(sample.file);
     w.ChooseChip(sample.chip);
-    w.prompter.QueueFileAnswer({true, w.dir.filePath(sample.file).toStdString(), 1});
-    w.MenuAction("Load File-加载数据")->trigger();
+    LoadThroughDialog(*w.window, w.prompter, w.dir.filePath(sample.file).toStdString());
     EXPECT_EQ(w.ctx->state.ImageLoaded, 1);
   }
   EXPECT_EQ(w.ctx->state.NonmainInFile, 1);
