@@ -26,8 +26,8 @@ inline constexpr int kClientHeight = 591;
 using Handler = void (*)(Context&);
 
 struct WindowOptions {
-  bool English = false;    // start with the English messages
-  bool Simulated = false;  // the programmers are simulated: say so in the title
+  bool English = false;          // start with the English messages
+  bool Simulated = false;        // the programmers are simulated: say so in the title
   ProductionOptions Production;  // load a project and download it with no operator
 };
 

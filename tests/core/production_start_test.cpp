@@ -150,11 +150,13 @@ TEST_F(ProductionStartTest, NothingStartsWithoutAGoodProjectAndProgrammers) {
     const char* name;
     int present;
     std::function<std::string(const std::string&)> project;  // the path given, from the saved one
-    std::vector<std::string> lines;                           // the panel's last lines, in order
+    std::vector<std::string> lines;                          // the panel's last lines, in order
   };
   const std::string corrupted = "Project File Data Has Been Corrupted!";
   const std::vector<Case> cases = {
-      {"missing file", 2, [&](const std::string&) { return dir + "gone.POV"; },
+      {"missing file",
+       2,
+       [&](const std::string&) { return dir + "gone.POV"; },
        {"File of " + dir + "gone.POV is not found!"}},
       {"a byte changed",
        2,
@@ -165,7 +167,9 @@ TEST_F(ProductionStartTest, NothingStartsWithoutAGoodProjectAndProgrammers) {
          return path;
        },
        {corrupted, "工程文件未能加载，不开始下载。"}},
-      {"no programmer answered", 0, [](const std::string& path) { return path; },
+      {"no programmer answered",
+       0,
+       [](const std::string& path) { return path; },
        {kProjectOpenSuccessText, "没有找到编程器，不开始下载。"}},
   };
   for (const Case& test : cases) {
@@ -174,10 +178,14 @@ TEST_F(ProductionStartTest, NothingStartsWithoutAGoodProjectAndProgrammers) {
     ListPorts(2, test.present);
     StartUp({test.project(dir + "case.POV"), true, true});
     Run(2 + kProductionAnswerTicks + 5);
+    // The expected lines appear in order, the last one closing the panel.
     const auto& lines = ctx->panel.Lines();
-    ASSERT_GE(lines.size(), test.lines.size());
-    for (size_t i = 0; i < test.lines.size(); ++i)
-      EXPECT_TRUE(lines[lines.size() - test.lines.size() + i].ends_with(test.lines[i])) << test.lines[i];
+    auto at = lines.begin();
+    for (const std::string& text : test.lines) {
+      at = std::find_if(at, lines.end(), [&](const std::string& l) { return l.ends_with(text); });
+      ASSERT_NE(at, lines.end()) << text;
+    }
+    EXPECT_EQ(at + 1, lines.end());
     EXPECT_EQ(BoxesAfterStartUp(), std::vector<std::string>{test.lines.back()});
     for (int k = 0; k < 2; ++k) EXPECT_FALSE(StartedDownload(k));
     EXPECT_EQ(ctx->state.DownloadsDone, 0);

@@ -97,7 +97,8 @@ TEST(ProductionWindow, BadUseOfTheOptionsExitsWithTwo) {
   for (const QStringList& arguments : cases) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
     QProcess window;
-    StartWindow(window, QStringList{"--program-dir", dir.path()} + arguments, QProcess::ForwardedOutputChannel);
+    StartWindow(window, QStringList{"--program-dir", dir.path()} + arguments,
+                QProcess::ForwardedOutputChannel);
     ASSERT_TRUE(window.waitForFinished(kStartMs));
     EXPECT_EQ(window.exitCode(), 2);
     EXPECT_TRUE(window.readAllStandardError().startsWith("quorlin: --")) << "a message names the option";
@@ -135,9 +136,9 @@ TEST(ProductionWindow, AKilledRunLosesNoLogLineAndTheNextStartRecoversIt) {
   EXPECT_TRUE(after.startsWith(before));
   EXPECT_TRUE(after.endsWith("\r\n"));
   EXPECT_EQ(after.count("\n"), after.count("\r\n")) << "every line ends in CR LF";
-  for (const char* line : {"Hello Quorlin User!------", "查找设备10............", "C1: Found Device : Quorlin V1.0!",
-                           "Project File Open Success!", "C1: 开始下载芯片数据......",
-                           "C10: 开始下载芯片数据......"})
+  for (const char* line :
+       {"Hello Quorlin User!------", "查找设备10............", "C1: Found Device : Quorlin V1.0!",
+        "Project File Open Success!", "C1: 开始下载芯片数据......", "C10: 开始下载芯片数据......"})
     EXPECT_TRUE(after.contains(line)) << line;
 
   // The next start on the same folder gives the journal its final name and says so.

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "image/project_file.h"
 #include "link/channels.h"
 #include "ops/project_commands.h"
 #include "ops/standalone_download.h"
-#include "image/project_file.h"
 #include "state/context.h"
 #include "state/text_format.h"
 
@@ -29,12 +29,14 @@ void RunProductionStart(Context& ctx, int found) {
     return;
   }
   if (LoadProjectFromPath(ctx, s.ProductionProject).Result != kProjectOk) {
-    Refuse(ctx, PickText(ctx, "工程文件未能加载，不开始下载。", "The project file was not loaded: no download started."));
+    Refuse(ctx, PickText(ctx, "工程文件未能加载，不开始下载。",
+                         "The project file was not loaded: no download started."));
     return;
   }
   if (!s.ProductionDownload) return;
   if (found == 0) {
-    Refuse(ctx, PickText(ctx, "没有找到编程器，不开始下载。", "No programmer was found: no download started."));
+    Refuse(ctx,
+           PickText(ctx, "没有找到编程器，不开始下载。", "No programmer was found: no download started."));
     return;
   }
   SpdBtnDownLoadClick(ctx);
@@ -78,8 +80,8 @@ void ProductionStartTick(Context& ctx) {
   s.ProductionPending = 0;
   for (int k = 0; k < s.ChannelCount; ++k) {
     if (!ctx.channels[k].ProgrammerFound)
-      PostChannelMessage(ctx, k,
-                         PickText(ctx, "查找设备没有应答，不下载。", "No answer to the search: not downloaded."));
+      PostChannelMessage(
+          ctx, k, PickText(ctx, "查找设备没有应答，不下载。", "No answer to the search: not downloaded."));
   }
   RunProductionStart(ctx, found);
 }
