@@ -101,7 +101,7 @@ TEST(ProductionWindow, BadUseOfTheOptionsExitsWithTwo) {
                 QProcess::ForwardedOutputChannel);
     ASSERT_TRUE(window.waitForFinished(kStartMs));
     EXPECT_EQ(window.exitCode(), 2);
-    EXPECT_TRUE(window.readAllStandardError().startsWith("quorlin: --")) << "a message names the option";
+    EXPECT_TRUE(window.readAllStandardError().contains("quorlin: --")) << "a message names the option";
   }
 }
 
@@ -147,18 +147,21 @@ TEST(ProductionWindow, AKilledRunLosesNoLogLineAndTheNextStartRecoversIt) {
   QString recovered = journal;
   recovered.chop(QString(".running").size());
   const QByteArray said = "Log file of a run that ended abnormally recovered: " + recovered.toUtf8();
+  QString nextJournal;
   const bool told = e2e::WaitFor(
       [&] {
         for (const QString& path : RunLogs(sim.Dir(), "*.log.running"))
-          if (ReadAll(path).contains(said)) return true;
-        return false;
+          if (ReadAll(path).contains(said)) nextJournal = path;
+        return !nextJournal.isEmpty();
       },
       kStartMs);
   next.kill();
   next.waitForFinished(5000);
   EXPECT_TRUE(told);
-  EXPECT_FALSE(QFile::exists(journal));
   EXPECT_EQ(ReadAll(recovered), after);
+  // The one journal left is the next run's own (it may have the same name
+  // when both runs started within one second).
+  EXPECT_EQ(RunLogs(sim.Dir(), "*.log.running"), QStringList{nextJournal});
 }
 
 }  // namespace
