@@ -124,7 +124,7 @@ TEST_F(ProductionStartTest, AListedPortThatNeverAnswersIsLeftOutAfterTheAnswerTi
   EXPECT_EQ(ctx->state.ImageLoaded, 0);
   EXPECT_FALSE(StartedDownload(0));
   Run(1);
-  EXPECT_EQ(LastLine(2), "查找设备没有应答，不下载。");
+  EXPECT_EQ(LastLine(2), "此端口未找到编程器，不下载。");
   Run(3);
   EXPECT_TRUE(HoldsProject(0));
   EXPECT_TRUE(HoldsProject(1));

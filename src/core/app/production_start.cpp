@@ -81,7 +81,8 @@ void ProductionStartTick(Context& ctx) {
   for (int k = 0; k < s.ChannelCount; ++k) {
     if (!ctx.channels[k].ProgrammerFound)
       PostChannelMessage(
-          ctx, k, PickText(ctx, "查找设备没有应答，不下载。", "No answer to the search: not downloaded."));
+          ctx, k,
+          PickText(ctx, "此端口未找到编程器，不下载。", "No programmer found on this port: not downloaded."));
   }
   RunProductionStart(ctx, found);
 }
