@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "linux_port_lister.h"
@@ -16,8 +17,11 @@ int main(int argc, char** argv) {
 
   // --program-dir DIR points the program at another folder for its files,
   // --english starts with the English messages, --simulated says in the title
-  // that the programmers are simulated; every other argument is the system's
-  // own command line.
+  // that the programmers are simulated; --project P.POV loads that project once
+  // the start-up search has settled, --download then downloads it to every
+  // programmer found, and --exit-when-done writes the result file and closes
+  // once they all reported success. Every other argument is the system's own
+  // command line.
   std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   std::vector<std::string> arguments;
   quorlin::ui::WindowOptions options;
@@ -31,6 +35,22 @@ int main(int argc, char** argv) {
       programDir = QDir(args[++i]).absolutePath().toStdString();
       continue;
     }
+    if (args[i] == "--project") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "quorlin: --project needs a project file\n");
+        return 2;
+      }
+      options.Production.ProjectPath = QFileInfo(args[++i]).absoluteFilePath().toStdString();
+      continue;
+    }
+    if (args[i] == "--download") {
+      options.Production.Download = true;
+      continue;
+    }
+    if (args[i] == "--exit-when-done") {
+      options.Production.ExitWhenDone = true;
+      continue;
+    }
     if (args[i] == "--english") {
       options.English = true;
       continue;
@@ -40,6 +60,10 @@ int main(int argc, char** argv) {
       continue;
     }
     arguments.push_back(args[i].toStdString());
+  }
+  if (const std::string error = quorlin::CheckProductionOptions(options.Production); !error.empty()) {
+    std::fprintf(stderr, "quorlin: %s\n", error.c_str());
+    return 2;
   }
 
   quorlin::ui::QtPrompter prompter;

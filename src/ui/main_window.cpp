@@ -606,6 +606,7 @@ void MainWindow::showEvent(QShowEvent* event) {
       [this] {
         FormShow(ctx_, programDir_, arguments_);
         if (options_.English) ctx_.state.LangEnglish = 1;
+        ArmProductionStart(ctx_, options_.Production);
         Render();
         timers_.StartTimer2();
       },

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/production_start.h"
 #include "app_timers.h"
 #include "control_binding.h"
 #include "hex_view_model.h"
@@ -26,8 +27,9 @@ inline constexpr int kClientHeight = 591;
 using Handler = void (*)(Context&);
 
 struct WindowOptions {
-  bool English = false;    // start with the English messages
-  bool Simulated = false;  // the programmers are simulated: say so in the title
+  bool English = false;          // start with the English messages
+  bool Simulated = false;        // the programmers are simulated: say so in the title
+  ProductionOptions Production;  // load a project and download it with no operator
 };
 
 class MainWindow : public QMainWindow {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "app/production_start.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "log/run_log.h"
@@ -100,6 +101,7 @@ void Timer1Timer(Context& ctx) {
   WatchdogTick(ctx);
   SyncRunLogJournal(ctx);
   SearchTick(ctx);
+  ProductionStartTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;
   if (s.AutoExitAfterDownload && AllDownloadsDone(s)) {

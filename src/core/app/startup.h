@@ -22,7 +22,7 @@ void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments);
 // Timer2: the deferred start-up step on its first tick.
 void Timer2Timer(Context& ctx);
 // Timer1: the channel time-out tick, the search waiting for its ports to
-// settle, and the auto-exit check.
+// settle, the production start and the auto-exit check.
 void Timer1Timer(Context& ctx);
 
 // Rewrites ProgramDir + ResDW.Txt with one line. On failure the operator is

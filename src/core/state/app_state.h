@@ -146,6 +146,15 @@ struct AppState {
   // Timer ticks left before the running search sends its identity requests;
   // 0 when no search is waiting for its ports to settle.
   uint8_t SearchSettleTicks = 0;
+
+  // Production start (named options of the window's command line): the
+  // project to load once the start-up search has settled, and whether to
+  // download it to every programmer found.
+  std::string ProductionProject;
+  uint8_t ProductionDownload = 0;
+  uint8_t ProductionPending = 0;  // armed and not run yet
+  // Ticks left for listed programmers that have not answered the search.
+  uint16_t ProductionAnswerTicks = 0;
 };
 
 }  // namespace quorlin

@@ -1,0 +1,90 @@
+#include "app/production_start.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "image/project_file.h"
+#include "link/channels.h"
+#include "ops/project_commands.h"
+#include "ops/standalone_download.h"
+#include "state/context.h"
+#include "state/text_format.h"
+
+namespace quorlin {
+namespace {
+
+void Refuse(Context& ctx, const std::string& text) {
+  AddInfoLine(ctx, text);
+  // Nobody may be watching the panel: the box keeps the stop in sight.
+  ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+}
+
+// Loads the project and, when asked, starts the download as the operator's
+// download command does.
+void RunProductionStart(Context& ctx, int found) {
+  AppState& s = ctx.state;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(s.ProductionProject, error)) {
+    Refuse(ctx, Format("File of %s is not found!", s.ProductionProject.c_str()));
+    return;
+  }
+  if (LoadProjectFromPath(ctx, s.ProductionProject).Result != kProjectOk) {
+    Refuse(ctx, PickText(ctx, "工程文件未能加载，不开始下载。",
+                         "The project file was not loaded: no download started."));
+    return;
+  }
+  if (!s.ProductionDownload) return;
+  if (found == 0) {
+    Refuse(ctx,
+           PickText(ctx, "没有找到编程器，不开始下载。", "No programmer was found: no download started."));
+    return;
+  }
+  SpdBtnDownLoadClick(ctx);
+}
+
+}  // namespace
+
+std::string CheckProductionOptions(const ProductionOptions& options) {
+  if (options.Download && options.ProjectPath.empty()) return "--download needs --project P.POV";
+  if (options.ExitWhenDone && !options.Download) return "--exit-when-done needs --download";
+  return "";
+}
+
+void ArmProductionStart(Context& ctx, const ProductionOptions& options) {
+  if (options.ProjectPath.empty()) return;
+  AppState& s = ctx.state;
+  s.ProductionProject = options.ProjectPath;
+  s.ProductionDownload = options.Download ? 1 : 0;
+  s.ProductionPending = 1;
+  s.ProductionAnswerTicks = kProductionAnswerTicks;
+  // Unattended: the informational boxes would wait for a click nobody gives.
+  s.CmdLineMode = 1;
+  if (options.ExitWhenDone) s.AutoExitAfterDownload = 1;
+}
+
+void ProductionStartTick(Context& ctx) {
+  AppState& s = ctx.state;
+  if (!s.ProductionPending) return;
+  // Until the identity requests of a search are out, the programmers have
+  // not been asked yet; a search the operator starts again restarts the wait.
+  if (s.StartupPending || s.SearchSettleTicks != 0) {
+    s.ProductionAnswerTicks = kProductionAnswerTicks;
+    return;
+  }
+  int found = 0;
+  for (int k = 0; k < s.ChannelCount; ++k) found += ctx.channels[k].ProgrammerFound;
+  if (found < s.ChannelCount && s.ProductionAnswerTicks > 0) {
+    --s.ProductionAnswerTicks;
+    return;
+  }
+  s.ProductionPending = 0;
+  for (int k = 0; k < s.ChannelCount; ++k) {
+    if (!ctx.channels[k].ProgrammerFound)
+      PostChannelMessage(
+          ctx, k,
+          PickText(ctx, "此端口未找到编程器，不下载。", "No programmer found on this port: not downloaded."));
+  }
+  RunProductionStart(ctx, found);
+}
+
+}  // namespace quorlin

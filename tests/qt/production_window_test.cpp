@@ -1,0 +1,168 @@
+// The real quorlin program in production mode on quorlin-sim programmers over
+// pseudo-terminals: it downloads a project with no operator and closes by
+// itself; killed in the middle of a run it loses no line of its run log.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "e2e/e2e_support.h"
+
+namespace quorlin {
+namespace {
+
+constexpr int kStartMs = 15000;
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// quorlin-cli with arguments; true when it exited 0.
+bool Cli(const QStringList& arguments) {
+  QProcess cli;
+  cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  cli.setStandardOutputFile(QProcess::nullDevice());
+  cli.start(QUORLIN_CLI_PATH, arguments);
+  return cli.waitForFinished(10000) && cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0;
+}
+
+// A program folder beside the simulator's connection file: a firmware file
+// (its absence would stop start-up at a box) and a project of an MSP430F5529.
+QString PrepareStation(const QString& dir) {
+  const QString firmware = QDir(dir).filePath("fw.bin");
+  WriteFile(firmware, QByteArray(256, '\x3C'));
+  EXPECT_TRUE(Cli({"make-firmware", "--out", QDir(dir).filePath("QuorlinX.FWR"), "--image", firmware, "--end",
+                   "0x1FFF"}));
+  const QString object = QDir(dir).filePath("app.txt");
+  WriteFile(object, "@4400\r\n31 40 00 44 B2 40 80 5A 5C 01 FF 3F\r\n@FFFE\r\n00 44\r\nq\r\n");
+  const QString project = QDir(dir).filePath("line.POV");
+  EXPECT_TRUE(Cli({"save-project", "--chip", "MSP430F5529", "--file", object, "--out", project}));
+  return project;
+}
+
+void StartWindow(QProcess& window, const QStringList& arguments,
+                 QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  window.setProcessEnvironment(environment);
+  window.setProcessChannelMode(channels);
+  window.start(QUORLIN_WINDOW_PATH, arguments);
+  ASSERT_TRUE(window.waitForStarted(kStartMs));
+}
+
+QStringList RunLogs(const QString& dir, const QString& pattern) {
+  QStringList paths;
+  const QDir logs(QDir(dir).filePath("TIxLogS"));
+  for (const QString& name : logs.entryList({pattern}, QDir::Files)) paths << logs.filePath(name);
+  return paths;
+}
+
+TEST(ProductionWindow, DownloadsTheProjectToEveryProgrammerAndClosesByItself) {
+  e2e::SimProcess sim(3);
+  ASSERT_EQ(sim.Paths().size(), 3u);
+  const QString project = PrepareStation(sim.Dir());
+  QProcess window;
+  StartWindow(window, {"--program-dir", sim.Dir(), "--project", project, "--download", "--exit-when-done"});
+  ASSERT_TRUE(window.waitForFinished(20000)) << "the window did not close by itself";
+  EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(window.exitCode(), 0);
+  EXPECT_EQ(ReadAll(QDir(sim.Dir()).filePath("ResDW.Txt")), "Download Success\r\n");
+
+  // The run log of the closed window holds the whole run; no journal is left.
+  const QStringList logs = RunLogs(sim.Dir(), "*.log");
+  ASSERT_EQ(logs.size(), 1);
+  const QString log = QString::fromUtf8(ReadAll(logs[0]));
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(log.contains(QString("C%1: Download Success!").arg(k))) << k;
+  EXPECT_TRUE(RunLogs(sim.Dir(), "*.running").isEmpty());
+}
+
+TEST(ProductionWindow, BadUseOfTheOptionsExitsWithTwo) {
+  const std::vector<QStringList> cases = {
+      {"--download"},
+      {"--project"},
+      {"--project", "a.POV", "--exit-when-done"},
+  };
+  QTemporaryDir dir;
+  for (const QStringList& arguments : cases) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    QProcess window;
+    StartWindow(window, QStringList{"--program-dir", dir.path()} + arguments,
+                QProcess::ForwardedOutputChannel);
+    ASSERT_TRUE(window.waitForFinished(kStartMs));
+    EXPECT_EQ(window.exitCode(), 2);
+    EXPECT_TRUE(window.readAllStandardError().contains("quorlin: --")) << "a message names the option";
+  }
+}
+
+// kill -9 of the window while ten programmers download: every line written
+// so far is on disk in the journal, and the next start gives it its name.
+TEST(ProductionWindow, AKilledRunLosesNoLogLineAndTheNextStartRecoversIt) {
+  // Paced and slowed replies keep the 128 KB download going for a few seconds.
+  e2e::SimProcess sim(10, {"--wire-rate", "--slow", "all=100"});
+  ASSERT_EQ(sim.Paths().size(), 10u);
+  const QString project = PrepareStation(sim.Dir());
+  QProcess window;
+  StartWindow(window, {"--program-dir", sim.Dir(), "--project", project, "--download"});
+
+  QString journal;
+  QByteArray before;
+  const bool running = e2e::WaitFor(
+      [&] {
+        const QStringList journals = RunLogs(sim.Dir(), "*.log.running");
+        if (journals.size() != 1) return false;
+        journal = journals[0];
+        before = ReadAll(journal);
+        return before.contains("C10: 开始下载芯片数据......");
+      },
+      kStartMs);
+  ASSERT_TRUE(running) << before.toStdString();
+  ASSERT_FALSE(before.contains("Download Success!")) << "the run ended before the kill";
+  window.kill();
+  ASSERT_TRUE(window.waitForFinished(5000));
+  ASSERT_EQ(window.exitStatus(), QProcess::CrashExit);
+
+  const QByteArray after = ReadAll(journal);
+  EXPECT_TRUE(after.startsWith(before));
+  EXPECT_TRUE(after.endsWith("\r\n"));
+  EXPECT_EQ(after.count("\n"), after.count("\r\n")) << "every line ends in CR LF";
+  for (const char* line :
+       {"Hello Quorlin User!------", "查找设备10............", "C1: Found Device : Quorlin V1.0!",
+        "Project File Open Success!", "C1: 开始下载芯片数据......", "C10: 开始下载芯片数据......"})
+    EXPECT_TRUE(after.contains(line)) << line;
+
+  // The next start on the same folder gives the journal its final name and says so.
+  QProcess next;
+  StartWindow(next, {"--program-dir", sim.Dir(), "--english"});
+  QString recovered = journal;
+  recovered.chop(QString(".running").size());
+  const QByteArray said = "Log file of a run that ended abnormally recovered: " + recovered.toUtf8();
+  QString nextJournal;
+  const bool told = e2e::WaitFor(
+      [&] {
+        for (const QString& path : RunLogs(sim.Dir(), "*.log.running"))
+          if (ReadAll(path).contains(said)) nextJournal = path;
+        return !nextJournal.isEmpty();
+      },
+      kStartMs);
+  next.kill();
+  next.waitForFinished(5000);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(ReadAll(recovered), after);
+  // The one journal left is the next run's own (it may have the same name
+  // when both runs started within one second).
+  EXPECT_EQ(RunLogs(sim.Dir(), "*.log.running"), QStringList{nextJournal});
+}
+
+}  // namespace
+}  // namespace quorlin
