@@ -136,12 +136,14 @@ void ControlBinder::Bind(QProgressBar* widget, Gauge& control) {
     widget->setVisible(c.Visible);
     widget->setEnabled(c.Enabled);
   });
-  // The bar is the palette's highlight; the percentage over it is drawn in
-  // the highlighted-text colour, so it stays readable on the filled part.
+  // The bar is the palette's highlight; the percentage is drawn white over
+  // the filled part and black over the rest, readable on both.
   Watch<GaugeColour>(control.Colour, [widget](GaugeColour colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Highlight, GaugeBarColour(colour));
     palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::black);
     widget->setPalette(palette);
   });
 }
