@@ -1,13 +1,14 @@
-// Every menu item, shortcut and toolbar button of the window reaches a
-// command: each one, used as the operator uses it, leaves a trace (a box, a
+// Every menu item (main and pop-up), shortcut and toolbar button of the
+// window reaches a command: each one, used as the operator uses it, leaves a trace (a box, a
 // file dialog, a dialog, a panel line, a frame on the link, a closed port or
-// the language flag), except the two items that start nothing.
+// the language flag), except the items that start nothing.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -94,6 +95,19 @@ TEST(CommandSurface, EveryMenuItemShortcutAndToolbarButtonReachesItsCommand) {
     }
   }
   EXPECT_EQ(walked, 23);
+
+  // The pop-up menus of the views and the panel. With no file loaded the two
+  // editing items start nothing (the dialog tests edit a loaded image).
+  const QStringList editing = {QString::fromStdString(c.PopEditOB.Caption),
+                               QString::fromStdString(c.PopEditFS.Caption)};
+  QList<QAction*> popupItems = w.window->MessagePanelWidget()->actions();
+  for (QMenu* popup : w.window->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+    popupItems += popup->actions();
+  for (QAction* item : popupItems) {
+    SCOPED_TRACE(item->text().toStdString());
+    EXPECT_EQ(w.LeavesTrace([&] { item->trigger(); }), !editing.contains(item->text()));
+  }
+  EXPECT_EQ(popupItems.size(), 9);
 
   // An MSPM0 shows the reset and NONMAIN buttons in the places of the fuse pair.
   w.ChooseChip("MSPM0G3507xx");
