@@ -1,7 +1,7 @@
 // Every menu item (main and pop-up), shortcut and toolbar button of the
-// window reaches a command: each one, used as the operator uses it, leaves a trace (a box, a
-// file dialog, a dialog, a panel line, a frame on the link, a closed port or
-// the language flag), except the items that start nothing.
+// window reaches a command: each one, used as the operator uses it, leaves a
+// trace (a box, a file dialog, a dialog, a panel line, a frame on the link, a
+// closed port or the language flag), except the items that start nothing.
 
 #include <gtest/gtest.h>
 
