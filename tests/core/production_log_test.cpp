@@ -197,6 +197,19 @@ TEST_F(ProductionLogTest, JournalFollowsThePanelAndIsRenamedAtClose) {
   EXPECT_EQ(Slurp(dir / "TIxLogS" / "TIx_2026_01_02_18_00_00.log"), CrLf(t.ctx.panel.Lines()));
 }
 
+// A journal that recovery could not rename keeps its lines when a new run
+// starts in the same second: the new journal takes a free name.
+TEST_F(ProductionLogTest, NewJournalNeverOverwritesALeftOverOne) {
+  const fs::path leftOver = dir / "TIxLogS" / "TIx_2026_01_02_14_03_22.log.running";
+  fs::create_directories(leftOver.parent_path());
+  std::ofstream(leftOver, std::ios::binary) << "earlier run\r\n";
+  LoadLogConfig(t.ctx);
+  FollowLogConfig(t.ctx);
+  AddLines(t.ctx, 2);
+  EXPECT_EQ(Slurp(leftOver), "earlier run\r\n");
+  EXPECT_EQ(Slurp(dir / "TIxLogS" / "TIx_2026_01_02_14_03_22_1.log.running"), CrLf(t.ctx.panel.Lines()));
+}
+
 // A run killed in the middle leaves every panel line on disk; the next start
 // gives the journal its final name and says so.
 TEST_F(ProductionLogTest, RunLogSurvivesKillNine) {

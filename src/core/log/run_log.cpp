@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "state/context.h"
 #include "log/log_config.h"
 #include "log/log_files.h"
+#include "state/context.h"
 
 namespace quorlin {
 namespace {
@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kRunLogMinLines = 7;  // a panel of 6 lines or fewer is not saved
+constexpr int kJournalNameTries = 99;
 
 std::string RunLogFolder(const Context& ctx) {
   return ctx.state.ProgramDir + kRunLogFolder;
@@ -68,10 +69,17 @@ void StartJournal(Context& ctx) {
   RunLogJournal& j = ctx.runLogJournal;
   std::error_code error;
   fs::create_directories(RunLogFolder(ctx), error);
-  j.Path = RunLogPath(ctx) + kJournalSuffix;
   j.Broken = false;
-  errno = 0;
-  j.File.reset(std::fopen(j.Path.c_str(), "wb"));
+  // Opened exclusively: a journal left by an earlier run that could not be
+  // recovered may carry this very name, and must not be overwritten.
+  const std::string stem = RunLogPath(ctx);
+  for (int n = 0; n <= kJournalNameTries && !j.File; ++n) {
+    j.Path =
+        (n == 0 ? stem : stem.substr(0, stem.size() - 4) + "_" + std::to_string(n) + ".log") + kJournalSuffix;
+    errno = 0;
+    j.File.reset(std::fopen(j.Path.c_str(), "wbx"));
+    if (!j.File && errno != EEXIST) break;
+  }
   if (!j.File) {
     BreakJournal(ctx, errno);
     return;
