@@ -179,6 +179,7 @@ class Run {
     runs_.resize(std::min<size_t>(ctx_->state.ChannelCount, kChannelCount));
     for (size_t k = 0; k < runs_.size(); ++k)
       runs_[k].Port = k < ctx_->controls.ComboBoxCOM.Items.size() ? ctx_->controls.ComboBoxCOM.Items[k] : "";
+    RecordSearchUpgrades();
     std::optional<LiveDisplay> display;
     if (live_) display.emplace(PortsOf(runs_));
     for (const OpRequest& request : request_.Ops) {
@@ -235,22 +236,34 @@ class Run {
     } else {
       RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
     }
-    for (size_t k = 0; k < runs_.size(); ++k) {
-      if (!started[k]) continue;
-      ChannelRun& run = runs_[k];
-      const bool failed = EndedFailed(*ctx_, static_cast<int>(k));
-      run.Ran = true;
-      run.Failed = run.Failed || failed;
-      const int code = ctx_->channels[k].LastResultCode;
-      run.LastResultCode = code >= 0 ? std::optional<int>(code)
-                           : failed  ? std::nullopt
-                                     : std::optional<int>(0);
-    }
+    for (size_t k = 0; k < runs_.size(); ++k)
+      if (started[k]) Record(k);
     if (request.Op->Finish != nullptr && !request.Op->Finish(session_, error)) {
       std::fprintf(stderr, "quorlin-cli: %s: %s\n", request.Op->Name, error.c_str());
       outputFailed_ = true;
     }
     return kExitOk;
+  }
+
+  // A programmer that announced it awaits its firmware was upgraded by the
+  // search itself (it is connected without having been found): that chain
+  // belongs to this run's outcome, however fast it ended.
+  void RecordSearchUpgrades() {
+    std::vector<size_t> upgraded;
+    for (size_t k = 0; k < runs_.size(); ++k)
+      if (ctx_->channels[k].Connected && !ctx_->channels[k].ProgrammerFound) upgraded.push_back(k);
+    if (upgraded.empty()) return;
+    RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
+    for (size_t k : upgraded) Record(k);
+  }
+
+  void Record(size_t k) {
+    ChannelRun& run = runs_[k];
+    const bool failed = EndedFailed(*ctx_, static_cast<int>(k));
+    run.Ran = true;
+    run.Failed = run.Failed || failed;
+    const int code = ctx_->channels[k].LastResultCode;
+    run.LastResultCode = code >= 0 ? std::optional<int>(code) : failed ? std::nullopt : std::optional<int>(0);
   }
 
   int Verdict() const {
