@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
 #include <QTimer>
 
 #include "app/startup.h"
@@ -47,24 +46,6 @@ int SimProcess::Stop() {
   process_.terminate();
   if (!process_.waitForFinished(5000) || process_.exitStatus() != QProcess::NormalExit) return -1;
   return process_.exitCode();
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-CliResult RunCli(const QStringList& arguments, int timeoutMs) {
-  QProcess cli;
-  cli.start(QUORLIN_CLI_PATH, arguments);
-  CliResult result;
-  if (!cli.waitForFinished(timeoutMs)) return result;
-  result.exitCode = cli.exitCode();
-  const QByteArray out = cli.readAllStandardOutput();
-  result.json = QJsonDocument::fromJson(out).object();
-  result.out = QString::fromUtf8(out);
-  result.err = QString::fromUtf8(cli.readAllStandardError());
-  return result;
 }
 
 std::vector<std::string> ReadConnectionPorts(const QString& dir) {

@@ -2,9 +2,7 @@
 // Helpers for the end-to-end tests: running quorlin-sim, waiting for a
 // condition while the event loop runs, and a context on real serial ports.
 
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,19 +37,6 @@ class SimProcess {
   QProcess process_;
   std::vector<std::string> paths_;
 };
-
-// A file's bytes, empty when it cannot be read.
-QByteArray ReadAll(const QString& path);
-
-// quorlin-cli's exit code (-1: it did not end in time), its stdout read as a
-// JSON object, and its stderr.
-struct CliResult {
-  int exitCode = -1;
-  QJsonObject json;
-  QString out;
-  QString err;
-};
-CliResult RunCli(const QStringList& arguments, int timeoutMs = 20000);
 
 // The port names of a connection file's DEV lines.
 std::vector<std::string> ReadConnectionPorts(const QString& dir);

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "cli_run.h"
 #include "e2e_support.h"
 
 namespace quorlin::e2e {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "cli_run.h"
 #include "e2e_support.h"
 
 namespace quorlin::e2e {
