@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
@@ -172,9 +173,14 @@ class Run {
     FormShow(*ctx_, request_.ProgramDir, {});
     timers_.StartTimer1();
     timers_.StartTimer2();
-    RunEventLoopUntil([this] { return !ctx_->state.StartupPending && SearchSettled(*ctx_); },
-                      request_.WaitMs);
+    QElapsedTimer searching;
+    searching.start();
+    RunEventLoopUntil([this] { return !ctx_->state.StartupPending; }, request_.WaitMs);
+    // Chip, file and settings load while the search settles and the
+    // programmers answer.
     if (const int code = Prepare(); code != kExitOk) return code;
+    RunEventLoopUntil([this] { return SearchSettled(*ctx_); },
+                      std::max<int>(0, request_.WaitMs - static_cast<int>(searching.elapsed())));
 
     runs_.resize(std::min<size_t>(ctx_->state.ChannelCount, kChannelCount));
     for (size_t k = 0; k < runs_.size(); ++k)

@@ -52,15 +52,18 @@ class PtyServer {
     std::chrono::milliseconds replyDelay{0};
     std::deque<Timed> inbox;  // received, waiting for their wire time
     Clock::time_point inboxFree{};
-    std::deque<Timed> outbox;  // answered, waiting for their release time
-    size_t sent = 0;           // bytes of outbox.front() already written
-    Clock::time_point nextSend{};
+    std::deque<Timed> outbox;      // answered, waiting for their release time
+    size_t sent = 0;               // bytes of outbox.front() already written
+    Clock::time_point nextSend{};  // paced: when the wire to the PC is free again
     Clock::time_point nextStandalone{};
   };
 
   void ReadFrom(Line& line, Clock::time_point now);
   void Deliver(Line& line, Clock::time_point now);
   void WriteTo(Line& line, Clock::time_point now);
+  // The bytes of the next write of line's first reply, and when it is due.
+  size_t NextSlice(const Line& line) const;
+  Clock::time_point SliceDue(const Line& line) const;
   void RunStandalone(Line& line, Clock::time_point now);
   // The earliest time something of line is due, if any; write tells that
   // replies wait only for the line to take them.
