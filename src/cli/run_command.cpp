@@ -231,19 +231,27 @@ class Run {
     std::string error;
     if (!request.Op->Start(session_, request.Value, error))
       return Fail(std::string(request.Op->Name) + ": " + error);
-    std::vector<bool> started(runs_.size());
-    for (size_t k = 0; k < runs_.size(); ++k) started[k] = ctx_->channels[k].Busy != 0;
+    std::vector<bool> running(runs_.size());
+    for (size_t k = 0; k < runs_.size(); ++k) running[k] = ctx_->channels[k].Busy != 0;
+    // Each channel's outcome is taken the moment its chain ends: after a
+    // download, the programmer's own progress reports soon recolour its gauge.
+    const auto settled = [&] {
+      for (size_t k = 0; k < runs_.size(); ++k) {
+        if (!running[k] || ctx_->channels[k].Busy) continue;
+        Record(k);
+        running[k] = false;
+      }
+      return AllIdle(*ctx_);
+    };
     if (display) {
       QTimer redraw;
       QObject::connect(&redraw, &QTimer::timeout, [&] { display->Draw(*ctx_); });
       redraw.start(kDisplayPeriodMs);
-      RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
+      RunEventLoopUntil(settled, -1);
       display->Draw(*ctx_);
     } else {
-      RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
+      RunEventLoopUntil(settled, -1);
     }
-    for (size_t k = 0; k < runs_.size(); ++k)
-      if (started[k]) Record(k);
     if (request.Op->Finish != nullptr && !request.Op->Finish(session_, error)) {
       std::fprintf(stderr, "quorlin-cli: %s: %s\n", request.Op->Name, error.c_str());
       outputFailed_ = true;
