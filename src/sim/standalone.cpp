@@ -155,8 +155,10 @@ bool Standalone::RunNext(SimChip& chip, const Progress& report) {
 
   StandaloneRun run;
   run.Result = outcome.Result;
-  // This chip's image: the download with its serial number in place.
-  std::vector<uint8_t> image(stored_->MainImage.begin(), stored_->MainImage.end());
+  // This chip's image: the download with its serial number in place, in a
+  // buffer kept from chip to chip.
+  std::vector<uint8_t>& image = chipImage_;
+  image.assign(stored_->MainImage.begin(), stored_->MainImage.end());
   if (settings_.SnMode != 0 && outcome.Good() && InsertSerial(image)) {
     run.HasSerial = true;
     run.Serial = NextSerial();

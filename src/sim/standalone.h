@@ -92,6 +92,7 @@ class Standalone {
   std::vector<Outcome> outcomes_;
   size_t next_ = 0;
   std::vector<StandaloneRun> runs_;
+  std::vector<uint8_t> chipImage_;
   int good_ = 0;
 };
 
