@@ -55,12 +55,14 @@ stop_sims() {
 }
 
 # Runs quorlin-cli with ARGS, its JSON into DIR/out.json: timed_cli DIR ARGS...
-# Prints "wall user sys" in seconds.
+# Prints "wall user sys" in seconds, the wall time to the microsecond.
 timed_cli() {
-  local dir=$1
+  local dir=$1 start end
   shift
-  /usr/bin/time -f "%e %U %S" -o "$dir/time" "$cli" "$@" >"$dir/out.json" 2>"$dir/err" || true
-  cat "$dir/time"
+  start=$(date +%s%N)
+  /usr/bin/time -f "%U %S" -o "$dir/time" "$cli" "$@" >"$dir/out.json" 2>"$dir/err" || true
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000))e-6 $(cat "$dir/time")"
 }
 
 # Start-up and search alone: the best of three quorlin-cli find runs on ten
@@ -71,13 +73,14 @@ startup_seconds() {
   shift
   start_sims "$dir" "$@"
   for _ in 1 2 3; do
-    /usr/bin/time -f "%e" -o "$dir/find.time" "$cli" find --program-dir "$dir" >/dev/null 2>&1 || true
-    local t
-    t=$(cat "$dir/find.time")
-    if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if $t < $best else 1)"; then best=$t; fi
+    local start end
+    start=$(date +%s%N)
+    "$cli" find --program-dir "$dir" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
   done
   stop_sims
-  echo "$best"
+  echo "$((best / 1000))e-6"
 }
 
 # The most bytes any one line carried, both directions together, as the
