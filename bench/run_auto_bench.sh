@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # quorlin-cli run auto on 10 quorlin-sim programmers paced at the real wire
 # rate (1,000,000 baud, 11 bits a byte), for a full 128 KB MSPM0G3507xx image
-# and a full 256 KB MSP430F5438x image. Prints the wall time beside the wire
-# time bound of the bytes the busiest line carried, as the programmers
-# counted them, with and without the start-up and search that any run takes,
-# and the PC's CPU time; then the same unpaced, as PC CPU time per 4 KB block.
+# and a full 256 KB MSP430F5438x image. Prints the wire time bound of the
+# bytes the busiest line carried, as the simulator counted them, beside the
+# time that line was busy, the whole run's wall time and the PC's CPU time;
+# then the same unpaced, as PC CPU time per 4 KB block.
 # Usage: bench/run_auto_bench.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,10 +29,9 @@ report() {  # label chip file settings...
   local label=$1 chip=$2 file=$3
   shift 3
   read -r good wall user sys < <(run_case "$label" "$chip" "$file" --wire-rate "$@")
-  local startup
-  startup=$(startup_seconds "$work/$label-find" --wire-rate)
-  report_paced "$label" "$good" "$(wire_bytes "$work/$label")" "$wall" \
-    "$(python3 -c "print($user + $sys)")" "$startup"
+  local nbytes busy
+  read -r nbytes busy < <(wire_figures "$work/$label")
+  report_paced "$label" "$good" "$nbytes" "$busy" "$wall" "$(python3 -c "print($user + $sys)")"
   read -r good wall user sys < <(run_case "$label-unpaced" "$chip" "$file" "" "$@")
   python3 - "$label" "$good" "$wall" "$user" "$sys" "$(stat -c %s "$file.bin")" <<'PY'
 import sys

@@ -2,9 +2,9 @@
 # quorlin-cli run download of a full 128 KB MSPM0G3507xx image with its data
 # flash (a project file with the data-flash step) to 10 quorlin-sim
 # programmers paced at the real wire rate (1,000,000 baud, 11 bits a byte).
-# Prints the wall time beside the wire time bound of the bytes the busiest
-# line carried, as the programmers counted them, with and without the
-# start-up and search that any run takes.
+# Prints the wire time bound of the bytes the busiest line carried, as the
+# simulator counted them, beside the time that line was busy and the whole
+# run's wall time.
 # Usage: bench/run_download_bench.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +33,5 @@ stop_sims
 good=$(grep -c '"Download Success!"' "$dir/out.json" || true)
 data_flash=$(grep -c '"Download Data Flash......."' "$dir/out.json" || true)
 [ "$data_flash" -eq 10 ] || echo "warning: $data_flash of 10 channels downloaded the data flash" >&2
-startup=$(startup_seconds "$work/find" --wire-rate)
-report_paced MSPM0G3507xx-128K-download "$good" "$(wire_bytes "$dir")" "$wall" \
-  "$(python3 -c "print($user + $sys)")" "$startup"
+read -r nbytes busy < <(wire_figures "$dir")
+report_paced MSPM0G3507xx-128K-download "$good" "$nbytes" "$busy" "$wall" "$(python3 -c "print($user + $sys)")"

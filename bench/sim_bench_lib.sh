@@ -65,50 +65,32 @@ timed_cli() {
   echo "$(((end - start) / 1000))e-6 $(cat "$dir/time")"
 }
 
-# Start-up and search alone: the best of three quorlin-cli find runs on ten
-# fresh programmers started with SIM-OPTIONS, in seconds:
-# startup_seconds DIR SIM-OPTIONS...
-startup_seconds() {
-  local dir=$1 best=""
-  shift
-  start_sims "$dir" "$@"
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s%N)
-    "$cli" find --program-dir "$dir" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
-  done
-  stop_sims
-  echo "$((best / 1000))e-6"
-}
-
-# The most bytes any one line carried, both directions together, as the
-# stopped programmers counted them in DIR/dump: wire_bytes DIR
-wire_bytes() {
+# The lines as the stopped programmers counted them in DIR/dump: the most
+# bytes one line carried both ways together, and the longest time a line was
+# in use, from its first byte to its last, in seconds: wire_figures DIR
+wire_figures() {
   python3 - "$1/dump" <<'PY'
 import glob, re, sys
-most = 0
-for path in glob.glob(sys.argv[1] + "/C*-state.txt"):
-    m = re.search(r"wire received (\d+) sent (\d+)", open(path).read())
-    most = max(most, int(m.group(1)) + int(m.group(2)))
-print(most)
+lines = []
+for path in glob.glob(sys.argv[1] + "/C*-wire.txt"):
+    m = re.search(r"received (\d+) sent (\d+) busy-us (\d+)", open(path).read())
+    lines.append((int(m.group(1)) + int(m.group(2)), int(m.group(3))))
+print(max(n for n, _ in lines), max(b for _, b in lines) / 1e6)
 PY
 }
 
-# One line of figures: report_paced LABEL GOOD BYTES WALL CPU STARTUP
+# One line of figures: report_paced LABEL GOOD BYTES BUSY WALL CPU
 # The wire bound is BYTES at 11 bits a byte and 1,000,000 baud (each step
 # waits for its answer, so the directions do not overlap; the ten wires run
-# side by side). The run's own time is the wall time less the start-up and
-# search that any run on these programmers takes.
+# side by side). BUSY is the longest a line was in use, from its first byte
+# to its last; the wall time adds the program's start-up and device search.
 report_paced() {
   python3 - "$@" <<'PY'
 import sys
-label, good, nbytes, wall, cpu, startup = sys.argv[1], sys.argv[2], int(sys.argv[3]), *map(float, sys.argv[4:7])
+label, good, nbytes, busy, wall, cpu = sys.argv[1], sys.argv[2], int(sys.argv[3]), *map(float, sys.argv[4:7])
 bound = nbytes * 11e-6
 print(f"{label}: {good}/10 good; {nbytes} bytes on the busiest line, wire bound {bound:.3f} s; "
-      f"wall {wall:.3f} s = {wall / bound:.3f} x bound; start-up and search {startup:.3f} s, "
-      f"so the operation took {wall - startup:.3f} s = {(wall - startup) / bound:.3f} x bound; "
+      f"lines busy {busy:.3f} s = {busy / bound:.3f} x bound; whole run {wall:.3f} s = {wall / bound:.3f} x bound; "
       f"PC CPU {cpu:.2f} s = {100 * cpu / wall:.1f}% of one core")
 PY
 }

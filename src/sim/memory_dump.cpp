@@ -38,8 +38,6 @@ std::string StateText(const Programmer& programmer) {
   text += std::string("protection ") + ProtectionName(programmer.Chip().GetProtection()) + "\n";
   text += "heard " + std::to_string(programmer.Heard()) + "\n";
   text += "answered " + std::to_string(programmer.Answered()) + "\n";
-  text += "wire received " + std::to_string(programmer.BytesReceived()) + " sent " +
-          std::to_string(programmer.BytesSent()) + "\n";
   const auto& runs = programmer.StandaloneMode().Runs();
   for (size_t i = 0; i < runs.size(); ++i) {
     char line[96];

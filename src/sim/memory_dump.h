@@ -6,8 +6,7 @@
 //   Ck-bsl.bin        MSP430 BSL area, BslFlashStart to BslFlashEnd
 //   Ck-dataflash.bin  MSPM0 data flash in use
 //   Ck-firmware.bin   what a firmware upgrade delivered (64 KB), after one
-//   Ck-state.txt      model, protection, frames heard and answered, the bytes
-//                     received and sent ("wire received N sent M"), and one line
+//   Ck-state.txt      model, protection, frames heard and answered, and one line
 //                     per standalone run: "run N result 0xRR [serial S]"
 // The map is the programmer's (Programmer::Layout); without one only the state file is written.
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "memory_dump.h"
 
@@ -82,8 +83,22 @@ std::vector<std::string> PtyServer::Paths() const {
 }
 
 bool PtyServer::Dump(const std::filesystem::path& folder, std::string& error) const {
-  for (size_t i = 0; i < lines_.size(); ++i)
-    if (!DumpProgrammer(lines_[i]->programmer, static_cast<int>(i) + 1, folder, error)) return false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = *lines_[i];
+    if (!DumpProgrammer(line.programmer, static_cast<int>(i) + 1, folder, error)) return false;
+    const auto busy =
+        line.firstReceived && line.lastSent > *line.firstReceived
+            ? std::chrono::duration_cast<std::chrono::microseconds>(line.lastSent - *line.firstReceived)
+            : std::chrono::microseconds(0);
+    const auto path = folder / ("C" + std::to_string(i + 1) + "-wire.txt");
+    std::ofstream file(path, std::ios::trunc);
+    file << "received " << line.bytesReceived << " sent " << line.bytesSent << " busy-us " << busy.count()
+         << "\n";
+    if (!file) {
+      error = "cannot write " + path.string();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -102,6 +117,8 @@ void PtyServer::ReadFrom(Line& line, Clock::time_point now) {
       // Paced, the bytes reach the programmer when the wire would have carried them.
       const Clock::time_point at = options_.WireRate ? std::max(line.inboxFree, now) + WireTime(size) : now;
       line.inboxFree = at;
+      line.bytesReceived += size;
+      if (!line.firstReceived) line.firstReceived = now;
       line.inbox.push_back({at, std::vector<uint8_t>(buffer, buffer + size)});
       continue;
     }
@@ -144,6 +161,8 @@ void PtyServer::WriteTo(Line& line, Clock::time_point now) {
     // A short write leaves the wire busy only for the bytes that went.
     if (options_.WireRate) line.nextSend = due - WireTime(NextSlice(line) - static_cast<size_t>(n));
     line.sent += static_cast<size_t>(n);
+    line.bytesSent += static_cast<size_t>(n);
+    line.lastSent = now;
     if (line.sent == chunk.Bytes.size()) {
       line.outbox.pop_front();
       line.sent = 0;

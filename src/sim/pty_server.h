@@ -36,7 +36,9 @@ class PtyServer {
   std::vector<std::string> Paths() const;
   // Serves until control returns false.
   void Run(int controlFd, const Control& control);
-  // Writes every programmer's memories into folder (see memory_dump.h).
+  // Writes every programmer's memories into folder (see memory_dump.h), and
+  // per line Ck-wire.txt: "received N sent M busy-us U", U the microseconds
+  // from the first byte received to the last byte sent.
   bool Dump(const std::filesystem::path& folder, std::string& error) const;
 
  private:
@@ -56,6 +58,12 @@ class PtyServer {
     size_t sent = 0;               // bytes of outbox.front() already written
     Clock::time_point nextSend{};  // paced: when the wire to the PC is free again
     Clock::time_point nextStandalone{};
+    // What crossed the line, for a benchmark's wire-time bound: bytes each
+    // way, and from the first byte received to the last byte sent.
+    uint64_t bytesReceived = 0;
+    uint64_t bytesSent = 0;
+    std::optional<Clock::time_point> firstReceived;
+    Clock::time_point lastSent{};
   };
 
   void ReadFrom(Line& line, Clock::time_point now);

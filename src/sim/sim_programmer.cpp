@@ -92,7 +92,6 @@ bool Programmer::AwaitingFirmware() const {
 }
 
 void Programmer::Receive(std::span<const uint8_t> bytes) {
-  bytesReceived_ += bytes.size();
   while (!bytes.empty() && !vanished_) {
     // A stream that never closes a frame is noise: start again.
     if (rxCount_ == rx_.size()) rxCount_ = 0;
@@ -512,7 +511,6 @@ void Programmer::SendReply(size_t n) {
   n += 2;
   size_t length = EncodeFrame(std::span<const uint8_t>(reply_.data(), n), txFrame_);
   if (faulty && faults_.Kind == Fault::TornFrame) length /= 2;
-  bytesSent_ += length;
   if (transmit_ && length > 0) transmit_(std::span<const uint8_t>(txFrame_.data(), length));
 }
 

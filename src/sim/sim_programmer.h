@@ -86,9 +86,6 @@ class Programmer {
   // frames it has heard.
   int Answered() const { return answered_; }
   int Heard() const { return heard_; }
-  // Every byte that crossed its line in each direction, noise and padding included.
-  uint64_t BytesReceived() const { return bytesReceived_; }
-  uint64_t BytesSent() const { return bytesSent_; }
 
  private:
   struct CommandEntry {
@@ -157,8 +154,6 @@ class Programmer {
   std::array<uint8_t, kTxFrameBufSize> txFrame_{};
   int answered_ = 0;
   int heard_ = 0;
-  uint64_t bytesReceived_ = 0;
-  uint64_t bytesSent_ = 0;
 };
 
 }  // namespace quorlin::sim

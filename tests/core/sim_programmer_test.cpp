@@ -54,21 +54,14 @@ TEST_F(SimProgrammerTest, AnswersCommandsFromItsTable) {
       {"unknown command", Command(0x42), kStatusUnknownCommand},
       {"bad check", badCheck, kResultPacketCheckError},
   };
-  uint64_t received = 0;
-  uint64_t answered = 0;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     for (uint8_t b : test.request) programmer.Receive(std::span<const uint8_t>(&b, 1));  // any chunking
-    received += test.request.size();
-    answered += sent.size();
     const std::vector<Bytes> packets = Packets();
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0][0], test.request[1]);
     EXPECT_EQ(CheckPacket(packets[0]), test.status);
   }
-  // The byte counts that wire-time bounds are taken from.
-  EXPECT_EQ(programmer.BytesReceived(), received);
-  EXPECT_EQ(programmer.BytesSent(), answered);
 }
 
 TEST_F(SimProgrammerTest, ProgressReportsAddUpToZero) {
