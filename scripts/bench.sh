@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs them, then any benchmark scripts in bench/.
+# Builds the benchmarks in Release and runs them, then the benchmark scripts in
+# bench/ (the executable ones; the others are helpers they source).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"

@@ -1,6 +1,6 @@
 #include "cli_support.h"
 
-#include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QTimer>
@@ -99,16 +99,17 @@ bool SearchSettled(const Context& ctx) {
 }
 
 void RunEventLoopUntil(const std::function<bool()>& done, int waitMs) {
-  constexpr int kPollMs = 10;
   if (done()) return;
   QEventLoop loop;
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done() || (waitMs >= 0 && elapsed.elapsed() >= waitMs)) loop.quit();
+  // Checked whenever the loop has handled all that was pending, so a run
+  // moves on the moment a reply settles it rather than on a polling tick.
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+    if (done()) loop.quit();
   });
-  poll.start(kPollMs);
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  if (waitMs >= 0) limit.start(waitMs);
   loop.exec();
 }
 

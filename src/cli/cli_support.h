@@ -59,7 +59,7 @@ bool ParseWaitMs(const std::string& text, int& waitMs);
 bool SearchSettled(const Context& ctx);
 
 // Runs the event loop until done() holds or waitMs have passed (waitMs < 0:
-// no limit); done is polled every few milliseconds.
+// no limit); done is checked each time the loop has handled its pending events.
 void RunEventLoopUntil(const std::function<bool()>& done, int waitMs);
 
 }  // namespace quorlin::cli

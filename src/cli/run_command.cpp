@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
@@ -172,13 +173,19 @@ class Run {
     FormShow(*ctx_, request_.ProgramDir, {});
     timers_.StartTimer1();
     timers_.StartTimer2();
-    RunEventLoopUntil([this] { return !ctx_->state.StartupPending && SearchSettled(*ctx_); },
-                      request_.WaitMs);
+    QElapsedTimer searching;
+    searching.start();
+    RunEventLoopUntil([this] { return !ctx_->state.StartupPending; }, request_.WaitMs);
+    // Chip, file and settings load while the search settles and the
+    // programmers answer.
     if (const int code = Prepare(); code != kExitOk) return code;
+    RunEventLoopUntil([this] { return SearchSettled(*ctx_); },
+                      std::max<int>(0, request_.WaitMs - static_cast<int>(searching.elapsed())));
 
     runs_.resize(std::min<size_t>(ctx_->state.ChannelCount, kChannelCount));
     for (size_t k = 0; k < runs_.size(); ++k)
       runs_[k].Port = k < ctx_->controls.ComboBoxCOM.Items.size() ? ctx_->controls.ComboBoxCOM.Items[k] : "";
+    RecordSearchUpgrades();
     std::optional<LiveDisplay> display;
     if (live_) display.emplace(PortsOf(runs_));
     for (const OpRequest& request : request_.Ops) {
@@ -224,33 +231,53 @@ class Run {
     std::string error;
     if (!request.Op->Start(session_, request.Value, error))
       return Fail(std::string(request.Op->Name) + ": " + error);
-    std::vector<bool> started(runs_.size());
-    for (size_t k = 0; k < runs_.size(); ++k) started[k] = ctx_->channels[k].Busy != 0;
+    std::vector<bool> running(runs_.size());
+    for (size_t k = 0; k < runs_.size(); ++k) running[k] = ctx_->channels[k].Busy != 0;
+    // Each channel's outcome is taken the moment its chain ends: after a
+    // download, the programmer's own progress reports soon recolour its gauge.
+    const auto settled = [&] {
+      for (size_t k = 0; k < runs_.size(); ++k) {
+        if (!running[k] || ctx_->channels[k].Busy) continue;
+        Record(k);
+        running[k] = false;
+      }
+      return AllIdle(*ctx_);
+    };
     if (display) {
       QTimer redraw;
       QObject::connect(&redraw, &QTimer::timeout, [&] { display->Draw(*ctx_); });
       redraw.start(kDisplayPeriodMs);
-      RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
+      RunEventLoopUntil(settled, -1);
       display->Draw(*ctx_);
     } else {
-      RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
-    }
-    for (size_t k = 0; k < runs_.size(); ++k) {
-      if (!started[k]) continue;
-      ChannelRun& run = runs_[k];
-      const bool failed = EndedFailed(*ctx_, static_cast<int>(k));
-      run.Ran = true;
-      run.Failed = run.Failed || failed;
-      const int code = ctx_->channels[k].LastResultCode;
-      run.LastResultCode = code >= 0 ? std::optional<int>(code)
-                           : failed  ? std::nullopt
-                                     : std::optional<int>(0);
+      RunEventLoopUntil(settled, -1);
     }
     if (request.Op->Finish != nullptr && !request.Op->Finish(session_, error)) {
       std::fprintf(stderr, "quorlin-cli: %s: %s\n", request.Op->Name, error.c_str());
       outputFailed_ = true;
     }
     return kExitOk;
+  }
+
+  // A programmer that announced it awaits its firmware was upgraded by the
+  // search itself (it is connected without having been found): that chain
+  // belongs to this run's outcome, however fast it ended.
+  void RecordSearchUpgrades() {
+    std::vector<size_t> upgraded;
+    for (size_t k = 0; k < runs_.size(); ++k)
+      if (ctx_->channels[k].Connected && !ctx_->channels[k].ProgrammerFound) upgraded.push_back(k);
+    if (upgraded.empty()) return;
+    RunEventLoopUntil([this] { return AllIdle(*ctx_); }, -1);
+    for (size_t k : upgraded) Record(k);
+  }
+
+  void Record(size_t k) {
+    ChannelRun& run = runs_[k];
+    const bool failed = EndedFailed(*ctx_, static_cast<int>(k));
+    run.Ran = true;
+    run.Failed = run.Failed || failed;
+    const int code = ctx_->channels[k].LastResultCode;
+    run.LastResultCode = code >= 0 ? std::optional<int>(code) : failed ? std::nullopt : std::optional<int>(0);
   }
 
   int Verdict() const {

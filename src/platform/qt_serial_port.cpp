@@ -75,7 +75,13 @@ bool QtSerialPort::Open(std::string& error) {
 bool QtSerialPort::Queue(const uint8_t* data, size_t size) {
   if (!port_.isOpen() || size == 0) return false;
   const auto length = static_cast<qint64>(size);
-  return port_.write(reinterpret_cast<const char*>(data), length) == length;
+  if (port_.write(reinterpret_cast<const char*>(data), length) != length) return false;
+  // Out at once, not on the next pass of the event loop: with ten channels
+  // answered together, a frame would otherwise wait for every other
+  // channel's reply to be handled first. What the line cannot take now
+  // still goes as it drains.
+  port_.flush();
+  return true;
 }
 
 void QtSerialPort::DeliverReceived() {

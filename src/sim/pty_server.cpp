@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "memory_dump.h"
 
@@ -82,8 +83,22 @@ std::vector<std::string> PtyServer::Paths() const {
 }
 
 bool PtyServer::Dump(const std::filesystem::path& folder, std::string& error) const {
-  for (size_t i = 0; i < lines_.size(); ++i)
-    if (!DumpProgrammer(lines_[i]->programmer, static_cast<int>(i) + 1, folder, error)) return false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = *lines_[i];
+    if (!DumpProgrammer(line.programmer, static_cast<int>(i) + 1, folder, error)) return false;
+    const auto busy =
+        line.firstReceived && line.lastSent > *line.firstReceived
+            ? std::chrono::duration_cast<std::chrono::microseconds>(line.lastSent - *line.firstReceived)
+            : std::chrono::microseconds(0);
+    const auto path = folder / ("C" + std::to_string(i + 1) + "-wire.txt");
+    std::ofstream file(path, std::ios::trunc);
+    file << "received " << line.bytesReceived << " sent " << line.bytesSent << " busy-us " << busy.count()
+         << "\n";
+    if (!file) {
+      error = "cannot write " + path.string();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -102,6 +117,8 @@ void PtyServer::ReadFrom(Line& line, Clock::time_point now) {
       // Paced, the bytes reach the programmer when the wire would have carried them.
       const Clock::time_point at = options_.WireRate ? std::max(line.inboxFree, now) + WireTime(size) : now;
       line.inboxFree = at;
+      line.bytesReceived += size;
+      if (!line.firstReceived) line.firstReceived = now;
       line.inbox.push_back({at, std::vector<uint8_t>(buffer, buffer + size)});
       continue;
     }
@@ -120,21 +137,32 @@ void PtyServer::Deliver(Line& line, Clock::time_point now) {
   if (line.programmer.Vanished()) Drop(line);
 }
 
+size_t PtyServer::NextSlice(const Line& line) const {
+  const size_t left = line.outbox.front().Bytes.size() - line.sent;
+  return options_.WireRate ? std::min(left, kPacedSlice) : left;
+}
+
+Clock::time_point PtyServer::SliceDue(const Line& line) const {
+  const Clock::time_point at = line.outbox.front().At;
+  if (!options_.WireRate) return at;
+  // Paced, a slice reaches the PC once its last byte has crossed the wire.
+  return std::max(at, line.nextSend) + WireTime(NextSlice(line));
+}
+
 void PtyServer::WriteTo(Line& line, Clock::time_point now) {
-  while (!line.outbox.empty() && line.outbox.front().At <= now) {
+  while (!line.outbox.empty() && SliceDue(line) <= now) {
     Timed& chunk = line.outbox.front();
-    size_t size = chunk.Bytes.size() - line.sent;
-    if (options_.WireRate) {
-      if (now < line.nextSend) return;
-      size = std::min(size, kPacedSlice);
-    }
-    const ssize_t n = write(line.master, chunk.Bytes.data() + line.sent, size);
+    const Clock::time_point due = SliceDue(line);
+    const ssize_t n = write(line.master, chunk.Bytes.data() + line.sent, NextSlice(line));
     if (n < 0) {
       if (errno == EINTR) continue;
       return;  // EAGAIN: the line is full; poll says when it drains
     }
+    // A short write leaves the wire busy only for the bytes that went.
+    if (options_.WireRate) line.nextSend = due - WireTime(NextSlice(line) - static_cast<size_t>(n));
     line.sent += static_cast<size_t>(n);
-    if (options_.WireRate) line.nextSend = std::max(line.nextSend, now) + WireTime(static_cast<size_t>(n));
+    line.bytesSent += static_cast<size_t>(n);
+    line.lastSent = now;
     if (line.sent == chunk.Bytes.size()) {
       line.outbox.pop_front();
       line.sent = 0;
@@ -159,8 +187,7 @@ std::optional<Clock::time_point> PtyServer::NextDue(const Line& line, Clock::tim
   if (!line.inbox.empty()) consider(line.inbox.front().At);
   write = false;
   if (!line.outbox.empty()) {
-    const Clock::time_point release =
-        std::max(line.outbox.front().At, options_.WireRate ? line.nextSend : Clock::time_point{});
+    const Clock::time_point release = SliceDue(line);
     // Due now, the line's readiness to take bytes decides; a full line is waited for, not polled.
     if (release <= now)
       write = true;
@@ -185,11 +212,16 @@ void PtyServer::Run(int controlFd, const Control& control) {
       if (lineDue) due = due ? std::min(*due, *lineDue) : *lineDue;
       fds.push_back(pollfd{line->master, events, 0});
     }
-    int timeoutMs = -1;
-    if (due)
-      timeoutMs = static_cast<int>(
-          std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(*due - now).count()));
-    if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) return;
+    // Waits to the microsecond: a whole-millisecond poll would add up to a
+    // millisecond to every paced exchange.
+    timespec timeout{};
+    if (due) {
+      const auto wait = std::max(Clock::duration::zero(), *due - now);
+      const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
+      timeout.tv_sec = static_cast<time_t>(seconds.count());
+      timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(wait - seconds).count());
+    }
+    if (ppoll(fds.data(), fds.size(), due ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) return;
     if (fds[0].revents & POLLIN) {
       char request = 0;
       if (read(controlFd, &request, 1) == 1 && !control(request)) return;

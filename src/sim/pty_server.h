@@ -36,7 +36,9 @@ class PtyServer {
   std::vector<std::string> Paths() const;
   // Serves until control returns false.
   void Run(int controlFd, const Control& control);
-  // Writes every programmer's memories into folder (see memory_dump.h).
+  // Writes every programmer's memories into folder (see memory_dump.h), and
+  // per line Ck-wire.txt: "received N sent M busy-us U", U the microseconds
+  // from the first byte received to the last byte sent.
   bool Dump(const std::filesystem::path& folder, std::string& error) const;
 
  private:
@@ -52,15 +54,24 @@ class PtyServer {
     std::chrono::milliseconds replyDelay{0};
     std::deque<Timed> inbox;  // received, waiting for their wire time
     Clock::time_point inboxFree{};
-    std::deque<Timed> outbox;  // answered, waiting for their release time
-    size_t sent = 0;           // bytes of outbox.front() already written
-    Clock::time_point nextSend{};
+    std::deque<Timed> outbox;      // answered, waiting for their release time
+    size_t sent = 0;               // bytes of outbox.front() already written
+    Clock::time_point nextSend{};  // paced: when the wire to the PC is free again
     Clock::time_point nextStandalone{};
+    // What crossed the line, for a benchmark's wire-time bound: bytes each
+    // way, and from the first byte received to the last byte sent.
+    uint64_t bytesReceived = 0;
+    uint64_t bytesSent = 0;
+    std::optional<Clock::time_point> firstReceived;
+    Clock::time_point lastSent{};
   };
 
   void ReadFrom(Line& line, Clock::time_point now);
   void Deliver(Line& line, Clock::time_point now);
   void WriteTo(Line& line, Clock::time_point now);
+  // The bytes of the next write of line's first reply, and when it is due.
+  size_t NextSlice(const Line& line) const;
+  Clock::time_point SliceDue(const Line& line) const;
   void RunStandalone(Line& line, Clock::time_point now);
   // The earliest time something of line is due, if any; write tells that
   // replies wait only for the line to take them.

@@ -103,10 +103,11 @@ bool SimChip::ProgramMain(uint32_t at, std::span<const uint8_t> bytes, uint32_t 
   const auto range = ClipRange(lo, hi, memory_->MainImage.size());
   if (!range) return true;
   bool good = true;
+  const std::span<uint8_t> main = Main();
   for (uint32_t a = range->first; a <= range->second; ++a) {
     const uint8_t want = bytes[a - at];
-    memory_->MainImage[a] &= want;
-    good = good && memory_->MainImage[a] == want;
+    main[a] &= want;
+    good = good && main[a] == want;
   }
   return good;
 }

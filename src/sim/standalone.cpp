@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "link/download_package.h"
 #include "wire/byte_order.h"
@@ -50,8 +51,12 @@ uint8_t Standalone::TakePackage(std::span<const uint8_t> scrambled, uint16_t key
   std::copy_n(scrambled.begin(), db::kSize, block.begin());
   ScrambleDownloadPackage(block, key);
   if (!BlockChecksGood(block)) return kResultPacketCheckError;
-  // A new download replaces everything the previous one left.
-  stored_ = std::make_unique<Images>();
+  // A new download replaces everything the previous one left. The memory is
+  // erased where it lies: a fresh 2 MB image per package costs the serving
+  // loop milliseconds of page faults that hold back every other line.
+  std::destroy_at(stored_.get());
+  std::construct_at(stored_.get());
+  hasPackage_ = true;
   driver_.clear();
   driverSize_ = 0;
   hasDataFlash_ = false;
@@ -62,7 +67,7 @@ uint8_t Standalone::TakePackage(std::span<const uint8_t> scrambled, uint16_t key
 }
 
 uint8_t Standalone::TakeMainBlock(uint16_t blockIndex, std::span<const uint8_t> block) {
-  if (!stored_) return kStatusCommandFailed;
+  if (!hasPackage_) return kStatusCommandFailed;
   const uint32_t base = settings_.Params.MainFlashStart;
   Store(stored_->MainImage, uint64_t{base} - base % kImageRowSize + uint64_t{kBlockIndexBytes} * blockIndex,
         block);
@@ -70,7 +75,7 @@ uint8_t Standalone::TakeMainBlock(uint16_t blockIndex, std::span<const uint8_t> 
 }
 
 uint8_t Standalone::TakeDataBlock(bool mspm0, uint16_t blockIndex, std::span<const uint8_t> block) {
-  if (!stored_) return kStatusCommandFailed;
+  if (!hasPackage_) return kStatusCommandFailed;
   if (mspm0) {
     Store(stored_->DataFlashImage, uint64_t{kBlockIndexBytes} * blockIndex, block);
     hasDataFlash_ = true;
@@ -83,28 +88,28 @@ uint8_t Standalone::TakeDataBlock(bool mspm0, uint16_t blockIndex, std::span<con
 }
 
 uint8_t Standalone::TakeDriver(uint16_t fileSize, std::span<const uint8_t> driver) {
-  if (!stored_) return kStatusCommandFailed;
+  if (!hasPackage_) return kStatusCommandFailed;
   driver_.assign(driver.begin(), driver.end());
   driverSize_ = fileSize;
   return kResultAcknowledge;
 }
 
 void Standalone::Restart() {
-  active_ = stored_ != nullptr;
+  active_ = hasPackage_;
 }
 
 std::span<const uint8_t> Standalone::StoredMain() const {
-  return stored_ ? std::span<const uint8_t>(stored_->MainImage) : std::span<const uint8_t>{};
+  return hasPackage_ ? std::span<const uint8_t>(stored_->MainImage) : std::span<const uint8_t>{};
 }
 
 std::span<const uint8_t> Standalone::StoredNonmain() const {
-  return stored_ ? std::span<const uint8_t>(stored_->NonmainImage).first(db::kNonmainSize)
-                 : std::span<const uint8_t>{};
+  return hasPackage_ ? std::span<const uint8_t>(stored_->NonmainImage).first(db::kNonmainSize)
+                     : std::span<const uint8_t>{};
 }
 
 std::span<const uint8_t> Standalone::StoredDataFlash() const {
-  return stored_ && hasDataFlash_ ? std::span<const uint8_t>(stored_->DataFlashImage)
-                                  : std::span<const uint8_t>{};
+  return hasPackage_ && hasDataFlash_ ? std::span<const uint8_t>(stored_->DataFlashImage)
+                                      : std::span<const uint8_t>{};
 }
 
 std::span<const uint8_t> Standalone::StoredDriver() const {
@@ -150,8 +155,10 @@ bool Standalone::RunNext(SimChip& chip, const Progress& report) {
 
   StandaloneRun run;
   run.Result = outcome.Result;
-  // This chip's image: the download with its serial number in place.
-  std::vector<uint8_t> image(stored_->MainImage.begin(), stored_->MainImage.end());
+  // This chip's image: the download with its serial number in place, in a
+  // buffer kept from chip to chip.
+  std::vector<uint8_t>& image = chipImage_;
+  image.assign(stored_->MainImage.begin(), stored_->MainImage.end());
   if (settings_.SnMode != 0 && outcome.Good() && InsertSerial(image)) {
     run.HasSerial = true;
     run.Serial = NextSerial();

@@ -57,7 +57,7 @@ class Standalone {
   // working on its own.
   void Restart();
 
-  bool HasPackage() const { return stored_ != nullptr; }
+  bool HasPackage() const { return hasPackage_; }
   bool Active() const { return active_; }
   const DownloadSettings& Settings() const { return settings_; }
   std::span<const uint8_t> StoredMain() const;
@@ -81,7 +81,9 @@ class Standalone {
   // when it does not fit.
   bool InsertSerial(std::vector<uint8_t>& image) const;
 
-  std::unique_ptr<Images> stored_;
+  // Allocated with the programmer, as its flash would be.
+  std::unique_ptr<Images> stored_ = std::make_unique<Images>();
+  bool hasPackage_ = false;
   std::vector<uint8_t> driver_;
   uint16_t driverSize_ = 0;
   bool hasDataFlash_ = false;
@@ -90,6 +92,7 @@ class Standalone {
   std::vector<Outcome> outcomes_;
   size_t next_ = 0;
   std::vector<StandaloneRun> runs_;
+  std::vector<uint8_t> chipImage_;
   int good_ = 0;
 };
 

@@ -4,39 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "cli_run.h"
 #include "e2e_support.h"
 
 namespace quorlin::e2e {
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct Result {
-  int exitCode = -1;
-  QJsonObject json;
-  QString err;
-};
-
-Result RunCli(const QStringList& arguments, int timeoutMs = 20000) {
-  QProcess cli;
-  cli.start(QUORLIN_CLI_PATH, arguments);
-  Result result;
-  if (!cli.waitForFinished(timeoutMs)) return result;
-  result.exitCode = cli.exitCode();
-  result.json = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
-  result.err = QString::fromUtf8(cli.readAllStandardError());
-  return result;
-}
 
 TEST(QuorlinCliRun, AutomaticProgrammingOnThreeProgrammersOneFailingAtVerify) {
   struct Case {
@@ -72,7 +48,7 @@ TEST(QuorlinCliRun, AutomaticProgrammingOnThreeProgrammersOneFailingAtVerify) {
     QStringList arguments = {"run",  "--program-dir", sim.Dir(),     "--chip",
                              c.chip, "--file",        data + c.file, "--json"};
     arguments << c.settings << "auto";
-    const Result run = RunCli(arguments);
+    const CliResult run = RunCli(arguments);
     ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(run.json["ExitCode"].toInt(), 1);
     const QJsonArray channels = run.json["Channels"].toArray();
@@ -125,11 +101,11 @@ TEST(QuorlinCliRun, BadInputExitsTwo) {
       {{"--set", "SNEdit=0x100", "erase"}, "SNEdit"},  // disabled until CheckBoxSN is ticked
   };
   for (const Case& c : cases) {
-    const Result run = RunCli(base + c.extra);
+    const CliResult run = RunCli(base + c.extra);
     EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
   }
-  const Result ok =
+  const CliResult ok =
       RunCli(base + QStringList{"--set", "CheckBoxSN=1", "--set", "SNEdit=0x100", "--json", "erase"});
   EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
 }

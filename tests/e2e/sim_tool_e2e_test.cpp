@@ -47,6 +47,8 @@ class PtyLink {
     if (fd_ >= 0) close(fd_);
   }
   bool Ok() const { return fd_ >= 0; }
+  size_t bytesWritten = 0;  // to the programmer
+  size_t bytesRead = 0;     // from it
 
   // Writes bytes and returns the one reply packet, or nothing within 5 s.
   Bytes Exchange(const Bytes& bytes) {
@@ -54,6 +56,7 @@ class PtyLink {
       const ssize_t n = write(fd_, bytes.data() + at, bytes.size() - at);
       if (n <= 0) return {};
       at += static_cast<size_t>(n);
+      bytesWritten += static_cast<size_t>(n);
     }
     return Next();
   }
@@ -76,7 +79,10 @@ class PtyLink {
       if (poll(&p, 1, 100) > 0) {
         uint8_t buffer[4096];
         const ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n > 0) rx_.insert(rx_.end(), buffer, buffer + n);
+        if (n > 0) {
+          rx_.insert(rx_.end(), buffer, buffer + n);
+          bytesRead += static_cast<size_t>(n);
+        }
       }
     }
   }
@@ -142,6 +148,16 @@ TEST_F(SimToolE2e, ProgramsAndVerifiesOverAPseudoTerminal) {
   EXPECT_EQ(refused[8], 0x23);
 
   ASSERT_EQ(sim->Stop(), 0);
+  // The line's byte counts, which wire-time bounds are taken from.
+  QFile wire(QDir(dump.path()).filePath("C1-wire.txt"));
+  ASSERT_TRUE(wire.open(QIODevice::ReadOnly));
+  const QStringList counts = QString::fromUtf8(wire.readAll()).split(' ');
+  ASSERT_EQ(counts.size(), 6);
+  EXPECT_EQ(counts[1].toULongLong(), link->bytesWritten);
+  EXPECT_GE(counts[3].toULongLong(), link->bytesRead);  // a reply's trailing bytes may still be unread
+  EXPECT_GT(link->bytesRead, 0u);
+  EXPECT_GT(counts[5].toLongLong(), 0);
+
   QFile main(QDir(dump.path()).filePath("C1-main.bin"));
   ASSERT_TRUE(main.open(QIODevice::ReadOnly));
   const QByteArray bytes = main.readAll();
