@@ -40,6 +40,12 @@ struct SimWindow {
     return QTest::qWaitFor([&] { return ctx->state.StartupPending == 0 && Connected() == kProgrammers; },
                            15000);
   }
+  // The message panel, for a failure message that shows what the search said.
+  std::string PanelText() const {
+    std::string text;
+    for (const std::string& line : ctx->panel.Lines()) text += line + "\n";
+    return text;
+  }
   QAction* MenuAction(const std::string& caption) {
     return FindMenuAction(*window, QString::fromStdString(caption));
   }

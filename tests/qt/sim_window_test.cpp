@@ -23,7 +23,7 @@ std::vector<std::string> ChannelLines(const Context& ctx, int k) {
 
 TEST(SimWindow, AutomaticProgrammingOnFourProgrammersEndsWithFourBlueGauges) {
   SimWindow w;
-  ASSERT_TRUE(w.WaitForProgrammers()) << w.Connected() << " programmers found";
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.Connected() << " programmers found; the panel:\n" << w.PanelText();
   w.Choose("MSP430F5529");
   QTemporaryDir files;
   const std::string path = files.filePath("app.txt").toStdString();
