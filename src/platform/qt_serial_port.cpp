@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFileInfo>
 
 #include "app/port_events.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr qint32 kBaudRate = 1000000;
 constexpr const char* kAlreadyOpenText = "This serial port already opened";
 constexpr const char* kOpenErrorText = "Error opening serial port:";
+constexpr const char* kLockedText =
+    "the port is locked: another program holds it, or one that ended abnormally left its lock; "
+    "try again in a minute";
 
 // The group that owns the device, for the remedy of a refused open.
 std::string OwningGroup(const QString& path) {
@@ -19,6 +23,17 @@ std::string OwningGroup(const QString& path) {
   if (::stat(path.toLocal8Bit().constData(), &info) != 0) return "dialout";
   const struct group* owner = ::getgrgid(info.st_gid);
   return owner != nullptr ? owner->gr_name : std::to_string(info.st_gid);
+}
+
+// A refused open is either the device's permissions, with the group to join as
+// the remedy, or the port's lock file, held by another program or left by one
+// that ended abnormally while taking it.
+std::string PermissionCause(const std::string& name) {
+  const QString path = CanonicalPortPath(name);
+  if (!QFileInfo::exists(path)) return "";
+  if (::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0)
+    return PermissionRemedy(name, OwningGroup(path));
+  return std::string(" (") + kLockedText + ")";
 }
 
 }  // namespace
@@ -59,8 +74,7 @@ bool QtSerialPort::Open(std::string& error) {
   port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!port_.open(QIODevice::ReadWrite)) {
     error = kOpenErrorText + name_;
-    if (port_.error() == QSerialPort::PermissionError && QFileInfo::exists(CanonicalPortPath(name_)))
-      error += PermissionRemedy(name_, OwningGroup(CanonicalPortPath(name_)));
+    if (port_.error() == QSerialPort::PermissionError) error += PermissionCause(name_);
     port_.clearError();
     return false;
   }

@@ -136,6 +136,12 @@ TEST(SerialAdapter, OpenFailuresKeepTheSystemsWording) {
   ASSERT_TRUE(port.Open(error)) << error;
   EXPECT_FALSE(port.Open(error));
   EXPECT_EQ(error, "This serial port already opened");
+  // A second opener meets the first one's lock: a locked port, not a group to join.
+  platform::QtSerialPort second;
+  second.SetName(sim.Paths()[0]);
+  EXPECT_FALSE(second.Open(error));
+  EXPECT_TRUE(error.starts_with("Error opening serial port:" + sim.Paths()[0] + " (the port is locked"))
+      << error;
 }
 
 // A second program that holds a port open until its stdin closes.

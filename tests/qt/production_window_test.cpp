@@ -155,6 +155,10 @@ TEST(ProductionWindow, AKilledRunLosesNoLogLineAndTheNextStartRecoversIt) {
         return !nextJournal.isEmpty();
       },
       kStartMs);
+  // Killed only once its search holds every port: a kill while it takes a
+  // port's lock would leave a half-written lock file that refuses that port
+  // to the next program for a while.
+  EXPECT_TRUE(e2e::WaitFor([&] { return ReadAll(nextJournal).contains("C10: Found Device"); }, kStartMs));
   next.kill();
   next.waitForFinished(5000);
   EXPECT_TRUE(told);
