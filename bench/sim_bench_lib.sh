@@ -44,6 +44,11 @@ start_sims() {
   "$sim" --count 10 --program-dir "$dir" --dump-dir "$dir/dump" "$@" >"$dir/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do [ -s "$dir/ConfigFxz.ini" ] && break; sleep 0.1; done
+  if [ ! -s "$dir/ConfigFxz.ini" ]; then
+    echo "quorlin-sim did not start:" >&2
+    cat "$dir/sim.log" >&2
+    exit 1
+  fi
 }
 
 stop_sims() {

@@ -78,8 +78,14 @@ int RunSaveProject(const Arguments& arguments) {
     if (!reason.empty()) return Fail("--set " + setting + ": " + reason);
   }
   headless.prompter.QueueFileAnswer({true, *out, 1});
+  const size_t boxesBefore = headless.prompter.BoxesShown();
   if (!SavetoProjectFile1Click(ctx)) {
-    std::fprintf(stderr, "quorlin-cli: %s\n", ctx.panel.Lines().back().c_str());
+    // A refused setting is told only in its box; otherwise the panel's last line says why.
+    const std::vector<ShownBox>& boxes = headless.prompter.Boxes();
+    const size_t shown = headless.prompter.BoxesShown();
+    const bool boxTells = shown > boxesBefore && shown <= boxes.size();
+    std::fprintf(stderr, "quorlin-cli: %s\n",
+                 (boxTells ? boxes.back().Text : ctx.panel.Lines().back()).c_str());
     return kExitFailure;
   }
   QJsonObject report;

@@ -25,6 +25,13 @@ std::string OwningGroup(const QString& path) {
   return owner != nullptr ? owner->gr_name : std::to_string(info.st_gid);
 }
 
+// What the operator reads after "Error opening serial port:" when the device
+// exists but this user may not open it.
+std::string PermissionRemedy(const std::string& portName, const std::string& group) {
+  return " (permission denied: this user may not open " + portName + "; add the user to the group \"" +
+         group + "\" with 'sudo usermod -aG " + group + " $USER', then log in again)";
+}
+
 // A refused open is either the device's permissions, with the group to join as
 // the remedy, or the port's lock file, held by another program or left by one
 // that ended abnormally while taking it.
@@ -37,11 +44,6 @@ std::string PermissionCause(const std::string& name) {
 }
 
 }  // namespace
-
-std::string PermissionRemedy(const std::string& portName, const std::string& group) {
-  return " (permission denied: this user may not open " + portName + "; add the user to the group \"" +
-         group + "\" with 'sudo usermod -aG " + group + " $USER', then log in again)";
-}
 
 QString CanonicalPortPath(const std::string& name) {
   const QString given = QString::fromStdString(name);

@@ -44,10 +44,6 @@ void BindQtSerialPorts(Context& ctx);
 
 // The one path a port is opened by, so the exclusive-open lock (named after
 // the path) cannot be sidestepped through a second name of the same device.
-// What the operator reads after "Error opening serial port:" when the device
-// exists but this user may not open it.
-std::string PermissionRemedy(const std::string& portName, const std::string& group);
-
 QString CanonicalPortPath(const std::string& name);
 
 }  // namespace quorlin::platform

@@ -173,11 +173,11 @@ bool Standalone::RunNext(SimChip& chip, const Progress& report) {
                      range->first, range->second);
   }
   if (!p.IsMspm0() && (p.FamilyFlags & kFamilyProtectedInfo) != 0 && p.InfoBytes() != 0) {
-    const uint32_t last = p.InfoFlashStart + p.InfoBytes() - 1;
-    if (last < image.size())
+    // Computed wide: a start near the top of the address space must not wrap past the check.
+    if (uint64_t{p.InfoFlashStart} + p.InfoBytes() <= image.size())
       chip.ProgramMain(p.InfoFlashStart,
                        std::span<const uint8_t>(image).subspan(p.InfoFlashStart, p.InfoBytes()),
-                       p.InfoFlashStart, last);
+                       p.InfoFlashStart, p.InfoFlashStart + p.InfoBytes() - 1);
   }
   if (p.IsMspm0()) {
     const auto data = StoredDataFlash();

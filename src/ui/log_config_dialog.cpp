@@ -31,8 +31,7 @@ void ShowLogConfigDialog(Context& ctx, QWidget* parent) {
   layout->addWidget(logBox);
   QButtonGroup* createButtons = nullptr;
   layout->addWidget(MakeRadioGroupBox(binder, form.RadioGrpCreat, Qt::Vertical, &createButtons));
-  QButtonGroup* modeButtons = nullptr;
-  layout->addWidget(MakeRadioGroupBox(binder, form.RadioGrpMod, Qt::Vertical, &modeButtons));
+  layout->addWidget(MakeRadioGroupBox(binder, form.RadioGrpMod, Qt::Vertical));
   auto* nameRow = new QHBoxLayout;
   auto* nameLabel = new QLabel;
   auto* nameEdit = new QLineEdit;

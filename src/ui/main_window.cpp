@@ -182,8 +182,6 @@ void MainWindow::BuildMenus() {
         const Handler command = line.Command;
         connect(action, &QAction::triggered, this, [this, command] { Run(command); });
       }
-      // Space and Enter start what the "Auto Program" item starts.
-      if (line.Item == &Controls::AutoProg1) autoProgram_ = line.Command;
       if (line.Item == &Controls::ConfigLogFile1)
         connect(action, &QAction::triggered, this, [this] {
           ShowLogConfigDialog(ctx_, this);
@@ -539,8 +537,8 @@ void MainWindow::ShowAbout() {
 
 bool MainWindow::HandleKey(int key) {
   const int code = key == Qt::Key_Space ? ' ' : (key == Qt::Key_Return || key == Qt::Key_Enter) ? '\r' : 0;
-  if (code == 0 || !KeyStartsAutoProgramming(ctx_, code) || autoProgram_ == nullptr) return false;
-  Run(autoProgram_);
+  if (code == 0 || !KeyStartsAutoProgramming(ctx_, code)) return false;
+  Run(AutoProg1Click);
   return true;
 }
 

@@ -83,7 +83,6 @@ class MainWindow : public QMainWindow {
   QMenu* popupMenu3_ = nullptr;
   QMenu* popupMenuBsl_ = nullptr;
   QAction* englishAction_ = nullptr;
-  Handler autoProgram_ = nullptr;
   std::array<QLabel*, 3> statusPanels_{};
   size_t panelLinesShown_ = 0;
   bool shown_ = false;

@@ -7,7 +7,6 @@
 #include "state/context.h"
 
 namespace quorlin {
-namespace {}  // namespace
 
 void InitChannelTable(Context& ctx) {
   ctx.state.DevicesFound = 0;

@@ -3,10 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "state/context.h"
 #include "image/file_bytes.h"
 #include "log/log_files.h"
 #include "log/run_log.h"
+#include "state/context.h"
 
 namespace quorlin {
 namespace {

@@ -7,7 +7,6 @@
 #include "image/file_bytes.h"
 #include "state/context.h"
 #include "state/text_format.h"
-#include "image/file_bytes.h"
 
 namespace quorlin {
 

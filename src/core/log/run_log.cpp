@@ -65,6 +65,12 @@ void JournalWrite(Context& ctx, const std::string* line) {
   j.Unsynced = true;
 }
 
+// path itself for n = 0, else path with "_n" before its ".log".
+std::string NumberedLogName(const std::string& path, int n) {
+  if (n == 0) return path;
+  return path.substr(0, path.size() - 4) + "_" + std::to_string(n) + ".log";
+}
+
 void StartJournal(Context& ctx) {
   RunLogJournal& j = ctx.runLogJournal;
   std::error_code error;
@@ -74,8 +80,7 @@ void StartJournal(Context& ctx) {
   // recovered may carry this very name, and must not be overwritten.
   const std::string stem = RunLogPath(ctx);
   for (int n = 0; n <= kJournalNameTries && !j.File; ++n) {
-    j.Path =
-        (n == 0 ? stem : stem.substr(0, stem.size() - 4) + "_" + std::to_string(n) + ".log") + kJournalSuffix;
+    j.Path = NumberedLogName(stem, n) + kJournalSuffix;
     errno = 0;
     j.File.reset(std::fopen(j.Path.c_str(), "wbx"));
     if (!j.File && errno != EEXIST) break;
@@ -103,9 +108,8 @@ void EndJournal(Context& ctx, bool keep) {
 std::string FreeName(const std::string& path) {
   std::error_code error;
   if (!fs::exists(path, error)) return path;
-  const std::string stem = path.substr(0, path.size() - 4);  // without ".log"
   for (int n = 1;; ++n) {
-    const std::string candidate = stem + "_" + std::to_string(n) + ".log";
+    const std::string candidate = NumberedLogName(path, n);
     if (!fs::exists(candidate, error)) return candidate;
   }
 }

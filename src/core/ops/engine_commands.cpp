@@ -5,6 +5,7 @@
 
 #include "image/driver_file.h"
 #include "link/collect_settings.h"
+#include "link/receive_path.h"
 #include "ops/serial_numbers.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
@@ -42,7 +43,7 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
   const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
   for (int k = 0; k < count; ++k) {
     Channel& ch = ctx.channels[k];
-    ch.RxCount = 0;
+    ResetRx(ch);
     if (rule == AutoSequenceRule::Clear) ch.AutoSequence = 0;
     if (!ch.Busy && ch.Connected) first(ctx, k);
   }

@@ -4,6 +4,7 @@
 
 #include "link/channels.h"
 #include "link/command_packets.h"
+#include "link/receive_path.h"
 #include "ops/firmware_file.h"
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
@@ -13,8 +14,6 @@
 
 namespace quorlin {
 namespace {
-
-constexpr int kFirstGaugePosition = 2;
 
 void SendBlock(Context& ctx, int channel, uint16_t blockNumber) {
   AwaitAnswer(FirmwareBlock(ctx, channel, blockNumber, ctx.images.FirmwareImage));
@@ -54,21 +53,13 @@ std::span<const StepHandler> FirmwareStepHandlers() {
 
 void StartFirmwareUpgrade(Context& ctx, int channel) {
   const AppState& s = ctx.state;
-  if (!s.FirmwareFileOk || channel < 0 || channel >= kChannelCount) return;
+  if (!s.FirmwareFileOk || !ValidChannel(channel)) return;
   Channel& ch = ctx.channels[channel];
   ch.Connected = 1;
   ch.StepState = StepFirmwareUpgrade;
-  ch.TimedProgress = 0;
-  ch.Busy = 1;
-  ch.TimeoutTicks = kStepBudget;
-  ch.BlockIndex = 0;
-  ch.BlockTotal = FirmwareBlockCount(s.FwStart, s.FwEnd);
+  ArmChannel(ctx, channel, 0, FirmwareBlockCount(s.FwStart, s.FwEnd));
   ch.FirmwareFailedBlock = 0;
   ch.FirmwareFailedResult = 0;
-  Gauge& gauge = ctx.controls.Gauges[channel];
-  gauge.MaxValue = ch.BlockTotal;
-  gauge.Position = kFirstGaugePosition;
-  gauge.Colour = GaugeColour::Blue;
   const int number = channel + 1;
   PostChannelMessage(ctx, channel,
                      PickText(ctx, Format("开始升级编程器%d固件......", number),
@@ -92,7 +83,7 @@ void DoFirmwareUpgrade1Click(Context& ctx) {
   for (int k = 0; k < kChannelCount; ++k) {
     Channel& ch = ctx.channels[k];
     if (!ch.ProgrammerFound) continue;
-    ch.RxCount = 0;
+    ResetRx(ch);
     StartFirmwareUpgrade(ctx, k);
   }
 }

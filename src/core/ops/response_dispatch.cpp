@@ -10,7 +10,7 @@
 namespace quorlin {
 
 void DispatchResponse(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
-  if (channel < 0 || channel >= kChannelCount) return;
+  if (!ValidChannel(channel)) return;
   Channel& ch = ctx.channels[channel];
   const DecodeResult decoded = DecodeFrame(rawFrame, ch.PacketBuf);
   if (decoded.Result != kResultOk) return ReportResult(ctx, kResultFrameError, channel);

@@ -86,7 +86,7 @@ std::string ResultText(uint8_t code, bool isMspm0) {
 }
 
 void ReportResult(Context& ctx, uint8_t code, int channel) {
-  if (channel < 0 || channel >= kChannelCount) return;
+  if (!ValidChannel(channel)) return;
   FinishChannel(ctx, channel, code != kResultOk);
   ctx.channels[channel].LastResultCode = code;
   if (code == kResultOk || code == kResultAcknowledge) {
