@@ -147,9 +147,7 @@ bool CollectSettings(Context& ctx) {
 
   s.PowerOnDelay = static_cast<uint8_t>(SpinValue(c.SpinEditPowOn) / 10);
   s.PowerOffDelay = static_cast<uint8_t>(SpinValue(c.SpinEditPowDw) / 10);
-  const int speedItem = c.ComBoxSpdCLK.ItemIndex;
-  const bool speedKnown = speedItem >= 0 && speedItem < static_cast<int>(kTckSpeedCodes.size());
-  s.TckSpeed = static_cast<uint16_t>(speedKnown ? kTckSpeedCodes[speedItem] : 0);
+  s.TckSpeed = TckSpeedCode(c.ComBoxSpdCLK.ItemIndex);
   s.SbwDelay = static_cast<uint16_t>(SpinValue(c.SpinEditSDIO) / 50 - 1);
 
   s.CountLimitOn = c.CheckBoxCtrl.Checked ? kOptionOn : 0;

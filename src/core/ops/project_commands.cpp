@@ -14,6 +14,7 @@
 #include "state/context.h"
 #include "state/text_format.h"
 #include "wire/byte_order.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 namespace {
@@ -146,7 +147,7 @@ void ApplyProjectCfg(Context& ctx) {
   std::copy_n(b.begin() + db::kNonmain, db::kNonmainSize, ctx.images.NonmainImage.begin());
   s.BslFlashEnd =
       static_cast<uint16_t>(s.BslSizeAdjust != 0 ? s.BslFlashStart + s.BslSizeAdjust - 1 : s.BslFlashStart);
-  s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * 128u - 1;
+  s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * kInfoSegmentSize - 1;
 }
 
 std::vector<std::pair<std::string, int64_t>> ProjectCfgSettings(const Context& ctx) {
@@ -208,11 +209,9 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.CheckBoxAut.Checked = s.AutoDetect != 0;
   c.SpinEditPowOn.Value = s.PowerOnDelay * 10;
   c.SpinEditPowDw.Value = s.PowerOffDelay * 10;
-  c.RadioGrpVolt.ItemIndex = (s.IfaceFlags & 0x80) != 0 ? 1 : 0;
+  c.RadioGrpVolt.ItemIndex = (s.IfaceFlags & kIfaceLowVoltage) != 0 ? 1 : 0;
 
-  const int speed = c.ComBoxSpdCLK.ItemIndex;
-  s.TckSpeed = static_cast<uint16_t>(
-      speed >= 0 && speed < static_cast<int>(kTckSpeedCodes.size()) ? kTckSpeedCodes[speed] : 0);
+  s.TckSpeed = TckSpeedCode(c.ComBoxSpdCLK.ItemIndex);
   s.SbwDelay = static_cast<uint16_t>(c.SpinEditSDIO.Value / 50 - 1);
 
   c.CheckBoxCtrl.Checked = s.CountLimitOn != 0;
@@ -220,31 +219,31 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.CheckBoxSN.Checked = s.SnMode != 0;
   c.GainEdit.Text = Format("%d", s.SnStep);
   c.CheckBox8B.Checked = s.SnLength > 4;
-  c.ChkBoxOrder.Checked = (s.IfaceFlags & 0x10) != 0;
+  c.ChkBoxOrder.Checked = (s.IfaceFlags & kIfaceSnBigEndian) != 0;
   c.ChkBoxPCSN.Checked = (s.ProjectFlagByte1 & 0x01) != 0;
   c.SNEdit.Text = Format("0x%08X", s.SnLow);
   c.SNEditH.Text = Format("0x%08X", s.SnHigh);
   c.AddrEdit.Text = Format("0x%08X", s.SnAddress);
 
-  s.EraseCtlWord &= static_cast<uint16_t>(~0x0006u);
-  c.RadioGrpDSP.ItemIndex = (s.OptFlags & 0x20) != 0 ? (s.ProjectFlagByte2 & 0x03) + 1 : 0;
-  c.ChkBoxBlkEr.Checked = (s.OptFlags & 0x80) != 0;
+  s.EraseCtlWord &= static_cast<uint16_t>(~kEraseCtlMainAndInfo);
+  c.RadioGrpDSP.ItemIndex = (s.OptFlags & kOptShowChecksum32) != 0 ? (s.ProjectFlagByte2 & 0x03) + 1 : 0;
+  c.ChkBoxBlkEr.Checked = (s.OptFlags & kOptBlankIsError) != 0;
 
   if (s.IsMSPM0) {
     c.ChkBoxEnInfoEP.Checked = s.NonmainEnable != 0;
-    c.RadioBtnJTAG.Checked = (s.IfaceFlags & 0x20) != 0;
+    c.RadioBtnJTAG.Checked = (s.IfaceFlags & kIfaceMspm0Jtag) != 0;
     c.CheckBoxFuse.Checked = ctx.images.NonmainImage[4] != 0xBB && ctx.images.NonmainImage[5] != 0xAA;
     return;
   }
-  const int iface = s.IfaceFlags & 0x07;
-  c.RadioBtnJTAG.Checked = iface == 0;
-  c.RadioButtonSBW.Checked = iface == 3;
-  c.RadioBtnBSL.Checked = iface == 5;
-  c.ChkBoxBSLWO.Checked = (s.IfaceFlags & 0x08) != 0;
-  c.CheckBoxFuse.Checked = s.FamilyCode == 0xA0 ? s.FuseMode == 0 : s.FuseMode != 0;
-  c.ChkBoxEnPrtInfoEP.Checked = (s.FamilyFlags & 0x0C) != 0;
-  c.ChkBoxEnInfoEP.Checked = (s.EraseAreas & 0x0F) != 0;
-  c.CheckBoxBSL.Checked = (s.EraseAreas & 0x30) != 0;
+  const int iface = s.IfaceFlags & kIfaceMask;
+  c.RadioBtnJTAG.Checked = iface == kIfaceJtag;
+  c.RadioButtonSBW.Checked = iface == kIfaceSbw;
+  c.RadioBtnBSL.Checked = iface == kIfaceBsl;
+  c.ChkBoxBSLWO.Checked = (s.IfaceFlags & kIfaceBslOnly) != 0;
+  c.CheckBoxFuse.Checked = s.FamilyCode == kFamilyFr2 ? s.FuseMode == 0 : s.FuseMode != 0;
+  c.ChkBoxEnPrtInfoEP.Checked = (s.FamilyFlags & kFamilyProtectedInfo) != 0;
+  c.ChkBoxEnInfoEP.Checked = (s.EraseAreas & kEraseAreasAll) != 0;
+  c.CheckBoxBSL.Checked = (s.EraseAreas & kEraseAreasBsl) != 0;
 }
 
 bool SavetoProjectFile1Click(Context& ctx) {

@@ -308,5 +308,10 @@ struct Controls {
 
 // The speed code that each position of ComBoxSpdCLK stands for.
 inline constexpr std::array<int, 9> kTckSpeedCodes{0, 1, 2, 4, 8, 16, 32, 64, 128};
+// The code of a speed list item; 0 for no item or one past the list.
+constexpr uint16_t TckSpeedCode(int item) {
+  return static_cast<uint16_t>(
+      item >= 0 && item < static_cast<int>(kTckSpeedCodes.size()) ? kTckSpeedCodes[item] : 0);
+}
 
 }  // namespace quorlin
