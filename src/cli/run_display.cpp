@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "state/text_format.h"
 #include "wire/step_codes.h"
 
 namespace quorlin::cli {
@@ -74,7 +75,7 @@ void LiveDisplay::Draw(const Context& ctx) {
     const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
     const auto lines = ChannelLines(ctx, static_cast<int>(k));
     std::string last = lines.empty() ? (ch.Connected ? "" : "not connected") : lines.back();
-    if (last.size() > kMaxTextWidth) last.resize(kMaxTextWidth);
+    last.resize(Utf8CutLength(last, kMaxTextWidth));
     const char* colour = gauge.Colour == GaugeColour::Red ? "\033[31m" : "";
     std::printf("\033[2KC%-2zu %-14s %-8s %s[%s]\033[0m %3d%%  %s\n", k + 1, ports_[k].c_str(),
                 ch.Busy ? StepWord(ch.StepState) : "idle", colour, bar.c_str(), percent, last.c_str());

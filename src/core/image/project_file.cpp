@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "state/context.h"
+#include "state/text_format.h"
 #include "wire/byte_order.h"
 
 namespace quorlin {
@@ -49,14 +50,6 @@ constexpr uint16_t ProjectFile::*kStoredChecksums[] = {
     &ProjectFile::NonmainAcc16, &ProjectFile::NonmainCrc16, &ProjectFile::BslAcc16,  &ProjectFile::BslCrc16};
 
 using Pad = std::span<const uint8_t, kPadSize>;
-
-// Cut to at most size bytes without splitting a UTF-8 character.
-size_t Utf8CutLength(const std::string& text, size_t size) {
-  if (text.size() <= size) return text.size();
-  size_t cut = size;
-  while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
-  return cut;
-}
 
 void PutMaskedText(std::span<uint8_t> header, size_t offset, size_t size, const std::string& text) {
   const size_t length = Utf8CutLength(text, size);

@@ -25,6 +25,13 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+size_t Utf8CutLength(std::string_view text, size_t size) {
+  if (text.size() <= size) return text.size();
+  size_t cut = size;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
