@@ -102,20 +102,26 @@ bool ConfigGuard::Install(const std::vector<std::string>& ports, bool replaceFor
   installed_ = true;
   if (!WriteConnectionFile(path_, ports)) {
     error = "cannot write " + path_.string();
-    Restore();
+    if (const std::string problem = Restore(); !problem.empty()) error += "; " + problem;
     return false;
   }
   return true;
 }
 
-void ConfigGuard::Restore() {
-  if (!installed_) return;
+std::string ConfigGuard::Restore() {
+  if (!installed_) return "";
   installed_ = false;
   std::error_code ec;
   // Someone else's file written meanwhile stays; ours goes.
   if (fs::exists(path_, ec) && WriterPid(path_) == getpid()) fs::remove(path_, ec);
-  if (movedAside_ && !fs::exists(path_, ec)) fs::rename(saved_, path_, ec);
+  if (!movedAside_) return "";
   movedAside_ = false;
+  const std::string keptAt =
+      "the station's file stays at " + saved_.string() + ": rename it back to " + path_.string() + " by hand";
+  if (fs::exists(path_, ec)) return path_.string() + " was written by another program meanwhile; " + keptAt;
+  fs::rename(saved_, path_, ec);
+  if (ec) return "cannot put back " + path_.string() + " (" + ec.message() + "); " + keptAt;
+  return "";
 }
 
 }  // namespace quorlin::sim

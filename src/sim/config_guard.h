@@ -22,8 +22,9 @@ class ConfigGuard {
   // folder holds a file this run may not replace, or on a file error.
   bool Install(const std::vector<std::string>& ports, bool replaceForeign, std::string& error);
   // Removes our file and puts a replaced one back. Runs once; the destructor
-  // calls it too.
-  void Restore();
+  // calls it too. The reason when a replaced file could not be put back, so
+  // that a station is told where its own file is; empty otherwise.
+  std::string Restore();
 
   const std::filesystem::path& ConfigPath() const { return path_; }
   const std::filesystem::path& SavedPath() const { return saved_; }

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     return request != kStopRequest;
   });
   // The listed lines die with this process: take the file that names them along.
-  config.Restore();
+  const std::string restoreProblem = config.Restore();
   if (!options.DumpDir.empty() && !Dump(server, options.DumpDir)) return 1;
+  if (!restoreProblem.empty()) return Fail(restoreProblem, 1);
   return 0;
 }

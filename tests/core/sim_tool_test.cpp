@@ -111,6 +111,21 @@ TEST_F(ConfigGuardTest, AStationFileIsRefusedUnlessReplacedAndComesBack) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+// A station file that cannot go back, because another program wrote the
+// connection file meanwhile, is named with where it was kept.
+TEST_F(ConfigGuardTest, AStationFileThatCannotGoBackIsNamed) {
+  const std::string station = "Station\r\n[Connection]\r\nDEV1=COM5\r\n";
+  WriteIni(station);
+  std::string error;
+  sim::ConfigGuard guard(dir);
+  ASSERT_TRUE(guard.Install({"/dev/pts/9"}, true, error)) << error;
+  WriteIni("Another program\r\n");
+  const std::string problem = guard.Restore();
+  EXPECT_NE(problem.find(guard.SavedPath().string()), std::string::npos) << problem;
+  EXPECT_EQ(ReadText(guard.SavedPath()), station);
+  EXPECT_EQ(ReadText(Ini()), "Another program\r\n");
+}
+
 TEST_F(ConfigGuardTest, OwnFilesGoAndStaleOnesAreReplaced) {
   std::string error;
   {
