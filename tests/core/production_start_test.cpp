@@ -211,19 +211,23 @@ TEST(ProductionOptions, WithoutAProjectTheCommandLineKeepsItsMeaning) {
   EXPECT_EQ(t.ctx.state.CmdLineMode, 0);
   EXPECT_EQ(t.ctx.state.ProductionPending, 0);
 
+  // Plain fields: GCC 12 warns wrongly about nested aggregates of strings in a table.
   struct Case {
-    ProductionOptions options;
-    std::string error;
+    const char* project;
+    bool download;
+    bool exitWhenDone;
+    const char* error;
   };
-  const std::vector<Case> cases = {
-      {{}, ""},
-      {{"a.POV", false, false}, ""},
-      {{"a.POV", true, false}, ""},
-      {{"a.POV", true, true}, ""},
-      {{"", true, false}, "--download needs --project P.POV"},
-      {{"a.POV", false, true}, "--exit-when-done needs --download"},
+  const Case cases[] = {
+      {"", false, false, ""},
+      {"a.POV", false, false, ""},
+      {"a.POV", true, false, ""},
+      {"a.POV", true, true, ""},
+      {"", true, false, "--download needs --project P.POV"},
+      {"a.POV", false, true, "--exit-when-done needs --download"},
   };
-  for (const Case& test : cases) EXPECT_EQ(CheckProductionOptions(test.options), test.error);
+  for (const Case& test : cases)
+    EXPECT_EQ(CheckProductionOptions({test.project, test.download, test.exitWhenDone}), test.error);
 }
 
 }  // namespace
