@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "stop_signals.h"
+
 namespace quorlin::cli {
 
 namespace {
@@ -99,12 +101,12 @@ bool SearchSettled(const Context& ctx) {
 }
 
 void RunEventLoopUntil(const std::function<bool()>& done, int waitMs) {
-  if (done()) return;
+  if (done() || StopSignal() != 0) return;
   QEventLoop loop;
   // Checked whenever the loop has handled all that was pending, so a run
   // moves on the moment a reply settles it rather than on a polling tick.
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
-    if (done()) loop.quit();
+    if (done() || StopSignal() != 0) loop.quit();
   });
   QTimer limit;
   limit.setSingleShot(true);

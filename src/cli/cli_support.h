@@ -58,8 +58,9 @@ bool ParseWaitMs(const std::string& text, int& waitMs);
 // has answered.
 bool SearchSettled(const Context& ctx);
 
-// Runs the event loop until done() holds or waitMs have passed (waitMs < 0:
-// no limit); done is checked each time the loop has handled its pending events.
+// Runs the event loop until done() holds, waitMs have passed (waitMs < 0: no
+// limit) or a stop signal came; done is checked each time the loop has
+// handled its pending events.
 void RunEventLoopUntil(const std::function<bool()>& done, int waitMs);
 
 }  // namespace quorlin::cli

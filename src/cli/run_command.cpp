@@ -8,10 +8,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
 #include "app/control_registry.h"
+#include "app/program_folder_lock.h"
 #include "app/startup.h"
 #include "app_timers.h"
 #include "chips/chip_selection.h"
@@ -26,6 +29,7 @@
 #include "run_display.h"
 #include "run_ops.h"
 #include "state/context.h"
+#include "stop_signals.h"
 
 namespace quorlin::cli {
 namespace {
@@ -36,16 +40,23 @@ constexpr int kDisplayPeriodMs = 100;
 constexpr const char* kRunUsage =
     "usage: quorlin-cli run --program-dir DIR (--chip NAME --file F | --project P.POV) [--set "
     "CONTROL=VALUE]... "
-    "[--json] [--wait-ms N] OP...";
+    "[--json] [--wait-ms N] [--expect N] OP...";
 
-// Boxes go to stderr and take the scripted default answer.
+// Boxes go to stderr and take the scripted default answer. The last one's
+// text is kept: it says why an operation did not start.
 class RunPrompter : public ScriptedPrompter {
  public:
   BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) override {
     std::fprintf(stderr, "quorlin-cli: box: %s\n", text.c_str());
+    lastBox = text;
     return ScriptedPrompter::ShowBox(kind, text, buttons);
   }
+  std::string lastBox;
 };
+
+void PrintError(const std::string& text) {
+  std::fprintf(stderr, "quorlin-cli: %s\n", text.c_str());
+}
 
 struct OpRequest {
   const RunOp* Op;
@@ -54,6 +65,7 @@ struct OpRequest {
 
 struct ChannelRun {
   std::string Port;
+  bool Found = false;  // a programmer answered the search on this port
   bool Ran = false;
   bool Failed = false;
   std::optional<int> LastResultCode;
@@ -67,6 +79,7 @@ struct RunRequest {
   std::vector<std::string> Settings;
   bool Json = false;
   int WaitMs = kDefaultWaitMs;
+  int Expect = 0;  // programmers that must be found, 0: no count
   std::map<std::string, std::string> Options;
   std::vector<OpRequest> Ops;
 };
@@ -79,6 +92,7 @@ RunRequest ParseRun(Arguments args, std::string& error) {
   const auto file = TakeOption(args, "--file", error);
   const auto project = TakeOption(args, "--project", error);
   const auto wait = TakeOption(args, "--wait-ms", error);
+  const auto expect = TakeOption(args, "--expect", error);
   request.Settings = TakeRepeatedOption(args, "--set", error);
   request.Json = TakeFlag(args, "--json");
   for (const RunOption& option : RunOptions())
@@ -97,6 +111,14 @@ RunRequest ParseRun(Arguments args, std::string& error) {
   if (wait && !ParseWaitMs(*wait, request.WaitMs)) {
     error = "--wait-ms needs a number of milliseconds from 0 to " + std::to_string(kMaxWaitMs);
     return request;
+  }
+  if (expect) {
+    const char* end = expect->data() + expect->size();
+    const auto [at, ec] = std::from_chars(expect->data(), end, request.Expect);
+    if (ec != std::errc() || at != end || request.Expect < 1 || request.Expect > kChannelCount) {
+      error = "--expect needs a number of programmers from 1 to " + std::to_string(kChannelCount);
+      return request;
+    }
   }
   for (const std::string& word : args) {
     std::string_view value;
@@ -127,7 +149,14 @@ bool EndedFailed(const Context& ctx, int k) {
   return ctx.controls.Gauges[k].Colour == GaugeColour::Red || ctx.channels[k].StepState != StepIdle;
 }
 
-QJsonObject JsonReport(const Context& ctx, const std::vector<ChannelRun>& runs, int exitCode) {
+struct RefusedOp {
+  std::string Op;
+  std::string Reason;
+};
+
+// The report without its exit code: taken before the ports close.
+QJsonObject JsonReport(const Context& ctx, const std::vector<ChannelRun>& runs,
+                       const std::vector<RefusedOp>& refused) {
   QJsonArray channels;
   for (size_t k = 0; k < runs.size(); ++k) {
     const ChannelRun& run = runs[k];
@@ -136,7 +165,7 @@ QJsonObject JsonReport(const Context& ctx, const std::vector<ChannelRun>& runs, 
     entry["Channel"] = static_cast<int>(k + 1);
     entry["Port"] = QString::fromStdString(run.Port);
     entry["Connected"] = ch.Connected != 0;
-    entry["Outcome"] = !run.Ran ? "idle" : run.Failed ? "failed" : "good";
+    entry["Outcome"] = !run.Ran ? (run.Found ? "idle" : "not-found") : run.Failed ? "failed" : "good";
     entry["LastResultCode"] = run.LastResultCode ? QJsonValue(*run.LastResultCode) : QJsonValue();
     QJsonArray lines;
     for (const std::string& line : ChannelLines(ctx, static_cast<int>(k)))
@@ -150,7 +179,11 @@ QJsonObject JsonReport(const Context& ctx, const std::vector<ChannelRun>& runs, 
   out["Channels"] = channels;
   out["TotalOk"] = ctx.state.TotalOk;
   out["TotalNg"] = ctx.state.TotalNg;
-  out["ExitCode"] = exitCode;
+  QJsonArray refusedOps;
+  for (const RefusedOp& op : refused)
+    refusedOps.append(
+        QJsonObject{{"Op", QString::fromStdString(op.Op)}, {"Reason", QString::fromStdString(op.Reason)}});
+  out["Refused"] = refusedOps;
   return out;
 }
 
@@ -167,9 +200,16 @@ class Run {
     if (!request_.Json && !live_) ctx_->panel.SetObserver([this] { printer_.PrintNew(*ctx_); });
   }
   // Closing as the window closes: the ports, then this run's log.
-  ~Run() { FormClose(*ctx_); }
+  ~Run() {
+    if (shown_ && !ctx_->mainWindowClosed) FormClose(*ctx_);
+  }
 
   int Execute() {
+    // Before anything in the folder is touched: a second station there would
+    // take over the first one's run log and delete its result file.
+    std::string busy;
+    if (!folderLock_.Take(*ctx_, request_.ProgramDir, busy)) return Fail(busy);
+    shown_ = true;
     FormShow(*ctx_, request_.ProgramDir, {});
     timers_.StartTimer1();
     timers_.StartTimer2();
@@ -183,9 +223,14 @@ class Run {
                       std::max<int>(0, request_.WaitMs - static_cast<int>(searching.elapsed())));
 
     runs_.resize(std::min<size_t>(ctx_->state.ChannelCount, kChannelCount));
-    for (size_t k = 0; k < runs_.size(); ++k)
+    for (size_t k = 0; k < runs_.size(); ++k) {
       runs_[k].Port = k < ctx_->controls.ComboBoxCOM.Items.size() ? ctx_->controls.ComboBoxCOM.Items[k] : "";
+      runs_[k].Found = ctx_->channels[k].Connected != 0;
+    }
+    if (StopSignal() != 0) return Finish(Stopped({}));
+    CheckExpected();
     RecordSearchUpgrades();
+    if (StopSignal() != 0) return Finish(Stopped({}));
     std::optional<LiveDisplay> display;
     if (live_) display.emplace(PortsOf(runs_));
     for (const OpRequest& request : request_.Ops) {
@@ -229,10 +274,16 @@ class Run {
   int RunOne(const OpRequest& request, std::optional<LiveDisplay>& display) {
     for (Channel& ch : ctx_->channels) ch.LastResultCode = -1;
     std::string error;
+    prompter_.lastBox.clear();
+    const size_t panelLines = ctx_->panel.Lines().size();
     if (!request.Op->Start(session_, request.Value, error))
       return Fail(std::string(request.Op->Name) + ": " + error);
     std::vector<bool> running(runs_.size());
     for (size_t k = 0; k < runs_.size(); ++k) running[k] = ctx_->channels[k].Busy != 0;
+    if (AllIdle(*ctx_)) {
+      Refuse(request.Op->Name, panelLines);
+      return kExitOk;
+    }
     // Each channel's outcome is taken the moment its chain ends: after a
     // download, the programmer's own progress reports soon recolour its gauge.
     const auto settled = [&] {
@@ -252,11 +303,45 @@ class Run {
     } else {
       RunEventLoopUntil(settled, -1);
     }
+    if (StopSignal() != 0) return Stopped(running);
     if (request.Op->Finish != nullptr && !request.Op->Finish(session_, error)) {
       std::fprintf(stderr, "quorlin-cli: %s: %s\n", request.Op->Name, error.c_str());
       outputFailed_ = true;
     }
-    return kExitOk;
+    return StopSignal() != 0 ? Stopped({}) : kExitOk;
+  }
+
+  // An operation that started no channel: its preconditions were not met.
+  // The reason is the box it showed, else the panel line it added.
+  void Refuse(const char* op, size_t panelLinesBefore) {
+    const std::vector<std::string>& lines = ctx_->panel.Lines();
+    std::string reason = prompter_.lastBox;
+    if (reason.empty() && lines.size() > panelLinesBefore) reason = lines.back();
+    if (reason.empty()) reason = PickText(*ctx_, "没有通道开始操作", "no channel started");
+    PrintError(std::string(op) + ": " + PickText(*ctx_, "操作被拒绝：", "refused: ") + reason);
+    refused_.push_back({op, reason});
+  }
+
+  // Fewer programmers answered than the operator said are there.
+  void CheckExpected() {
+    const auto found = std::count_if(runs_.begin(), runs_.end(), [](const ChannelRun& r) { return r.Found; });
+    if (found >= request_.Expect) return;
+    tooFew_ = true;
+    const std::string counts = std::to_string(request_.Expect) + " / " + std::to_string(found);
+    PrintError(PickText(*ctx_, "找到的编程器少于预期（预期/找到）：" + counts,
+                        "fewer programmers found than expected (expected / found): " + counts));
+  }
+
+  // A stop signal came: the channels still at work did not finish.
+  int Stopped(const std::vector<bool>& running) {
+    for (size_t k = 0; k < running.size(); ++k) {
+      if (!running[k] || !ctx_->channels[k].Busy) continue;
+      runs_[k].Ran = true;
+      runs_[k].Failed = true;
+    }
+    const std::string signal = std::to_string(StopSignal());
+    PrintError(PickText(*ctx_, "收到信号 " + signal + "，运行已停止", "stopped by signal " + signal));
+    return kExitFailure;
   }
 
   // A programmer that announced it awaits its firmware was upgraded by the
@@ -287,11 +372,21 @@ class Run {
       anyConnected = true;
       if (runs_[k].Failed || !runs_[k].Ran) return kExitFailure;
     }
-    return anyConnected && !outputFailed_ ? kExitOk : kExitFailure;
+    return anyConnected && !outputFailed_ && !tooFew_ && refused_.empty() ? kExitOk : kExitFailure;
   }
 
+  // Closes as the window closes; a run log that could not be written fails
+  // the run, since the line's records of these chips are lost.
   int Finish(int exitCode) {
-    if (request_.Json) PrintJson(JsonReport(*ctx_, runs_, exitCode));
+    QJsonObject report = JsonReport(*ctx_, runs_, refused_);
+    const bool logWritten = FormClose(*ctx_);
+    if (!logWritten) {
+      PrintError(PickText(*ctx_, "无法写入生产Log文件", "the production log could not be written"));
+      exitCode = std::max(exitCode, kExitFailure);
+    }
+    report["LogWritten"] = logWritten;
+    report["ExitCode"] = exitCode;
+    if (request_.Json) PrintJson(report);
     return exitCode;
   }
 
@@ -310,7 +405,11 @@ class Run {
   bool live_ = false;
   PanelPrinter printer_;
   std::vector<ChannelRun> runs_;
+  std::vector<RefusedOp> refused_;
   bool outputFailed_ = false;
+  bool tooFew_ = false;
+  ProgramFolderLock folderLock_;
+  bool shown_ = false;
 };
 
 }  // namespace
@@ -319,6 +418,7 @@ int RunRun(const Arguments& arguments) {
   std::string error;
   RunRequest request = ParseRun(arguments, error);
   if (!error.empty()) return Fail(error);
+  WatchStopSignals();
   Run run(std::move(request));
   return run.Execute();
 }

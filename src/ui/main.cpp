@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <cstdio>
+
+#include "app/program_folder_lock.h"
 
 #include "linux_port_lister.h"
 #include "main_window.h"
@@ -71,6 +74,17 @@ int main(int argc, char** argv) {
   auto ctx = std::make_unique<quorlin::Context>(prompter, clock, quorlin::platform::MakeQtSerialPorts());
   quorlin::platform::BindQtSerialPorts(*ctx);
   ctx->listFreeSerialPorts = [] { return quorlin::platform::ListFreeSerialPorts(); };
+  // Held until the process ends: one station at a time in a program folder.
+  // A refused second one has touched nothing; an operator is shown why, a
+  // production script reads it on stderr.
+  quorlin::ProgramFolderLock folderLock;
+  ctx->state.LangEnglish = options.English ? 1 : 0;
+  if (std::string busy; !folderLock.Take(*ctx, programDir, busy)) {
+    std::fprintf(stderr, "quorlin: %s\n", busy.c_str());
+    if (options.Production.ProjectPath.empty())
+      QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromStdString(busy));
+    return 2;
+  }
   quorlin::ui::MainWindow window(*ctx, programDir, arguments, options);
   prompter.SetParent(&window);
   window.show();

@@ -210,6 +210,47 @@ TEST_F(ProductionLogTest, NewJournalNeverOverwritesALeftOverOne) {
   EXPECT_EQ(Slurp(dir / "TIxLogS" / "TIx_2026_01_02_14_03_22_1.log.running"), CrLf(t.ctx.panel.Lines()));
 }
 
+// A journal whose writer still runs is not taken by another start-up.
+TEST_F(ProductionLogTest, RecoveryLeavesALiveRunsJournalAlone) {
+  FormShow(t.ctx, dir.string(), {});
+  Timer2Timer(t.ctx);
+  const fs::path live = dir / "TIxLogS" / "TIx_2026_01_02_14_03_22.log.running";
+  ASSERT_TRUE(fs::exists(live));
+  AddLines(t.ctx, 2);
+
+  TestContext other;
+  other.clock.Set({2026, 1, 3, 8, 0, 0});
+  FormShow(other.ctx, dir.string(), {});
+  Timer2Timer(other.ctx);
+  EXPECT_EQ(Slurp(live), CrLf(t.ctx.panel.Lines()));
+  EXPECT_FALSE(fs::exists(dir / "TIxLogS" / "TIx_2026_01_02_14_03_22.log"));
+  for (const std::string& line : other.ctx.panel.Lines())
+    EXPECT_EQ(line.find("已恢复"), std::string::npos) << line;
+  AddLines(t.ctx, 1);
+  EXPECT_EQ(Slurp(live), CrLf(t.ctx.panel.Lines())) << "the live run keeps writing its journal";
+  FormClose(other.ctx);
+}
+
+// A log that cannot be written fails the close, and the journal kept for the
+// next start-up holds every line, the failure included.
+TEST_F(ProductionLogTest, CloseReportsALogThatCouldNotBeWritten) {
+  FormShow(t.ctx, dir.string(), {});
+  Timer2Timer(t.ctx);
+  const fs::path journal = dir / "TIxLogS" / "TIx_2026_01_02_14_03_22.log.running";
+  LogCfgForm& f = t.ctx.controls.LogCfg;
+  f.RadioGrpCreat.ItemIndex = kLogCreateCustomer;
+  f.EditLogName.Text = (dir / "no" / "such" / "x.log").string();
+  AddLines(t.ctx, 3);
+  EXPECT_FALSE(FormClose(t.ctx));
+  EXPECT_EQ(Slurp(journal), CrLf(t.ctx.panel.Lines()));
+  EXPECT_NE(t.ctx.panel.Lines().back().find("Write Log File error!"), std::string::npos);
+
+  TestContext fine;
+  FormShow(fine.ctx, dir.string(), {});
+  Timer2Timer(fine.ctx);
+  EXPECT_TRUE(FormClose(fine.ctx)) << "a log written, or not wanted, closes well";
+}
+
 // A run killed in the middle leaves every panel line on disk; the next start
 // gives the journal its final name and says so.
 TEST_F(ProductionLogTest, RunLogSurvivesKillNine) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -221,14 +222,19 @@ TEST(SimToolConfig, AStationFileIsKeptOrPutBack) {
   EXPECT_TRUE(refused.readAllStandardError().contains("--replace-config"));
   EXPECT_EQ(readIni(), station);
 
-  QProcess replacing;
-  replacing.start(QUORLIN_SIM_PATH, {"--count", "1", "--program-dir", dir.path(), "--replace-config"});
-  ASSERT_TRUE(WaitFor([&] { return readIni().startsWith("; quorlin-sim"); }));
-  replacing.terminate();
-  ASSERT_TRUE(replacing.waitForFinished(5000));
-  EXPECT_EQ(replacing.exitCode(), 0);
-  EXPECT_EQ(readIni(), station);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ConfigFxz.ini"});
+  // Each stop signal ends the simulator as a normal end does.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QProcess replacing;
+    replacing.start(QUORLIN_SIM_PATH, {"--count", "1", "--program-dir", dir.path(), "--replace-config"});
+    ASSERT_TRUE(WaitFor([&] { return readIni().startsWith("; quorlin-sim"); }));
+    ::kill(static_cast<pid_t>(replacing.processId()), signal);
+    ASSERT_TRUE(replacing.waitForFinished(5000));
+    EXPECT_EQ(replacing.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(replacing.exitCode(), 0);
+    EXPECT_EQ(readIni(), station);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ConfigFxz.ini"});
+  }
 }
 
 }  // namespace

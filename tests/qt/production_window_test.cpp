@@ -105,6 +105,45 @@ TEST(ProductionWindow, BadUseOfTheOptionsExitsWithTwo) {
   }
 }
 
+// A second window on a program folder in use exits 2 naming the first and
+// touches nothing of it: not its live journal, not the result file. The
+// headless tools that do not run a station still work in the folder.
+TEST(ProductionWindow, ASecondWindowOnABusyFolderExitsWithTwoAndTouchesNothing) {
+  e2e::SimProcess sim(2, {"--wire-rate", "--slow", "all=100"});
+  ASSERT_EQ(sim.Paths().size(), 2u);
+  const QString project = PrepareStation(sim.Dir());
+  QProcess window;
+  StartWindow(window, {"--program-dir", sim.Dir(), "--project", project, "--download"});
+  QString journal;
+  QByteArray before;
+  ASSERT_TRUE(e2e::WaitFor(
+      [&] {
+        const QStringList journals = RunLogs(sim.Dir(), "*.log.running");
+        if (journals.size() != 1) return false;
+        journal = journals[0];
+        before = ReadAll(journal);
+        return before.contains("C2: Found Device");
+      },
+      kStartMs))
+      << before.toStdString();
+  const QString resultFile = QDir(sim.Dir()).filePath("ResDW.Txt");
+  WriteFile(resultFile, "Download Success\r\n");
+
+  QProcess second;
+  StartWindow(second, {"--program-dir", sim.Dir(), "--project", project, "--download"},
+              QProcess::ForwardedOutputChannel);
+  ASSERT_TRUE(second.waitForFinished(kStartMs));
+  EXPECT_EQ(second.exitCode(), 2);
+  const QByteArray said = second.readAllStandardError();
+  EXPECT_TRUE(said.contains(QByteArray::number(window.processId()))) << said.toStdString();
+  EXPECT_EQ(RunLogs(sim.Dir(), "*.log.running"), QStringList{journal});
+  EXPECT_TRUE(ReadAll(journal).startsWith(before));
+  EXPECT_EQ(ReadAll(resultFile), "Download Success\r\n");
+  EXPECT_TRUE(Cli({"make-driver", "--out", QDir(sim.Dir()).filePath("spare.QDR")}));
+  window.terminate();
+  if (!window.waitForFinished(5000)) window.kill();
+}
+
 // kill -9 of the window while ten programmers download: every line written
 // so far is on disk in the journal, and the next start gives it its name.
 TEST(ProductionWindow, AKilledRunLosesNoLogLineAndTheNextStartRecoversIt) {

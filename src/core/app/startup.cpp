@@ -138,10 +138,11 @@ void SpdBtnExitClick(Context& ctx) {
   CloseMainWindow(ctx);
 }
 
-void FormClose(Context& ctx) {
+bool FormClose(Context& ctx) {
   CloseAllPorts(ctx);
-  WriteRunLog(ctx);
+  const bool logWritten = WriteRunLog(ctx);
   ctx.mainWindowClosed = true;
+  return logWritten;
 }
 
 }  // namespace quorlin

@@ -31,7 +31,8 @@ void Timer1Timer(Context& ctx);
 
 // Exit: close the ports, write the result file, close the window.
 void SpdBtnExitClick(Context& ctx);
-// Every close of the main window: close the ports, write the run log.
-void FormClose(Context& ctx);
+// Every close of the main window: close the ports, write the run log. False
+// when the run log could not be written (reported in the panel and a box).
+bool FormClose(Context& ctx);
 
 }  // namespace quorlin

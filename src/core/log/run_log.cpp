@@ -1,5 +1,7 @@
 #include "log/run_log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,6 +91,9 @@ void StartJournal(Context& ctx) {
     BreakJournal(ctx, errno);
     return;
   }
+  // Held while this run writes it: recovery leaves a journal alone while its
+  // writer lives, and the kernel lets go when the writer ends.
+  ::flock(::fileno(j.File.get()), LOCK_EX | LOCK_NB);
   for (const std::string& line : ctx.panel.Lines()) JournalWrite(ctx, &line);
   ctx.panel.SetRecorder([&ctx](const std::string* line) { JournalWrite(ctx, line); });
 }
@@ -102,6 +107,23 @@ void EndJournal(Context& ctx, bool keep) {
   if (!keep && !j.Path.empty()) fs::remove(j.Path, error);
   j.Path.clear();
   j.Broken = false;
+}
+
+// The journal kept for the next start-up when no log file got this run's
+// lines: one whose writes failed is written again from the panel, and one that
+// still holds nothing is removed rather than recovered as an empty log.
+void KeepJournal(Context& ctx) {
+  RunLogJournal& j = ctx.runLogJournal;
+  if (j.Path.empty()) return;
+  j.File.reset();
+  if (j.Broken) WriteLogLines(j.Path, ctx.panel.Lines(), LogWriteMode::Replace);
+  std::error_code error;
+  if (fs::file_size(j.Path, error) == 0 && !error) fs::remove(j.Path, error);
+}
+
+// False while a living run still writes the journal at path.
+bool WriterGone(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 // A name beside path that no file has yet.
@@ -158,8 +180,12 @@ void RecoverRunLogs(Context& ctx) {
     if (path.ends_with(std::string(".log") + kJournalSuffix)) journals.push_back(path);
   }
   for (const std::string& journal : journals) {
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool gone = fd < 0 || WriterGone(fd);
     const std::string path = FreeName(journal.substr(0, journal.size() - std::strlen(kJournalSuffix)));
-    fs::rename(journal, path, error);
+    if (gone) fs::rename(journal, path, error);
+    if (fd >= 0) ::close(fd);
+    if (!gone) continue;
     if (error) {
       ReportRunLogFailure(ctx, "Cannot rename " + journal + ": " + error.message());
       continue;
@@ -188,21 +214,27 @@ std::string CustomerLogPath(const Context& ctx) {
   return fs::path(name).is_absolute() ? name : ctx.state.ProgramDir + name;
 }
 
-void WriteRunLog(Context& ctx) {
+bool WriteRunLog(Context& ctx) {
   const LogCfgForm& f = ctx.controls.LogCfg;
   std::string error;
   if (!LogOn(ctx)) {
     EndJournal(ctx, false);
-    return;
+    return true;
   }
   if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
     if (!f.EditLogName.Text.empty()) error = SaveCustomerLog(ctx, CustomerLogPath(ctx));
   } else if (ctx.panel.Lines().size() >= kRunLogMinLines) {
     error = SaveAutomaticLog(ctx);
   }
-  if (!error.empty()) ReportRunLogFailure(ctx, error);
+  if (error.empty()) {
+    EndJournal(ctx, false);
+    return true;
+  }
+  ReportRunLogFailure(ctx, error);
   // A journal whose lines reached no log file is left for the next start-up.
-  EndJournal(ctx, !error.empty());
+  KeepJournal(ctx);
+  EndJournal(ctx, true);
+  return false;
 }
 
 }  // namespace quorlin

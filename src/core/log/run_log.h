@@ -21,7 +21,8 @@ inline constexpr int kJournalSyncTicks = 20;
 void StartProductionLog(Context& ctx);
 
 // Gives every journal that an earlier run left behind its final name,
-// "TIx_<date>_<time>.log" from that run's start, and says so in the panel.
+// "TIx_<date>_<time>.log" from that run's start, and says so in the panel. A
+// journal whose writer still runs is left to it.
 void RecoverRunLogs(Context& ctx);
 
 // Starts this run's journal when the log is on, or stops and removes it when
@@ -35,8 +36,9 @@ void SyncRunLogJournal(Context& ctx);
 // At window close, as the configuration says: nothing when the log is off;
 // the run log when the panel holds more than 6 lines (automatic mode); the
 // customer file, new, overwritten or appended to (customer mode). A failed
-// write is reported; the journal then stays for the next start-up.
-void WriteRunLog(Context& ctx);
+// write is reported and false returned; the journal then stays for the next
+// start-up, with every panel line when the disk takes them.
+bool WriteRunLog(Context& ctx);
 
 // The path a customer file name stands for: relative names lie in ProgramDir.
 std::string CustomerLogPath(const Context& ctx);
