@@ -74,6 +74,8 @@ TEST_F(SerialNumbersTest, EveryChipOfARunGetsItsOwnNumber) {
     uint32_t address;
     std::vector<Bytes> chips;
     const char* shown;  // the number of programmer 2
+    const char* nextLow;
+    const char* nextHigh;
   };
   const std::vector<Case> cases = {
       {"4 bytes",
@@ -83,7 +85,9 @@ TEST_F(SerialNumbersTest, EveryChipOfARunGetsItsOwnNumber) {
        false,
        0xE000,
        {{0x78, 0x56, 0x34, 0x12}, {0x88, 0x56, 0x34, 0x12}, {0x98, 0x56, 0x34, 0x12}},
-       "0x12345688 / 305419912"},
+       "0x12345688 / 305419912",
+       "0x123456A8",
+       "0"},
       {"4 bytes, reversed, across a row",
        "0x12345678",
        "0",
@@ -91,7 +95,9 @@ TEST_F(SerialNumbersTest, EveryChipOfARunGetsItsOwnNumber) {
        true,
        0xE00E,
        {{0x12, 0x34, 0x56, 0x78}, {0x12, 0x34, 0x56, 0x88}, {0x12, 0x34, 0x56, 0x98}},
-       "0x12345688 / 305419912"},
+       "0x12345688 / 305419912",
+       "0x123456A8",
+       "0"},
       {"8 bytes, carried into the high half",
        "0xFFFFFFF0",
        "7",
@@ -99,7 +105,9 @@ TEST_F(SerialNumbersTest, EveryChipOfARunGetsItsOwnNumber) {
        false,
        0xE000,
        {{0xF0, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0}, {0, 0, 0, 0, 8, 0, 0, 0}, {0x10, 0, 0, 0, 8, 0, 0, 0}},
-       "0x0000000800000000 / 34359738368"},
+       "0x0000000800000000 / 34359738368",
+       "0x00000020",
+       "0x00000008"},
       {"8 bytes, reversed",
        "0xFFFFFFF0",
        "7",
@@ -107,7 +115,9 @@ TEST_F(SerialNumbersTest, EveryChipOfARunGetsItsOwnNumber) {
        true,
        0xE000,
        {{0, 0, 0, 7, 0xFF, 0xFF, 0xFF, 0xF0}, {0, 0, 0, 8, 0, 0, 0, 0}, {0, 0, 0, 8, 0, 0, 0, 0x10}},
-       "0x0000000800000000 / 34359738368"},
+       "0x0000000800000000 / 34359738368",
+       "0x00000020",
+       "0x00000008"},
   };
   PrepareMsp430(3);
   for (const Case& c : cases) {
@@ -128,6 +138,8 @@ TEST_F(SerialNumbersTest, EveryChipOfARunGetsItsOwnNumber) {
       EXPECT_EQ(ChannelLines(k).front().rfind("本芯片的序列号：", 0), 0u);
     }
     EXPECT_EQ(ChannelLines(1).front(), std::string("本芯片的序列号：") + c.shown);
+    EXPECT_EQ(ctx->controls.SNEdit.Text, c.nextLow);
+    EXPECT_EQ(ctx->controls.SNEditH.Text, c.nextHigh);
     // The shared image keeps the file's bytes: no channel's number is written there.
     EXPECT_EQ(ImageBytes(c.address, c.chips[0].size()), fileBytes);
   }
