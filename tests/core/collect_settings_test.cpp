@@ -205,14 +205,14 @@ TEST_F(CollectSettingsTest, CountLimitAndDetection) {
 TEST_F(CollectSettingsTest, SerialNumberTexts) {
   c.CheckBoxSN.Checked = true;
   c.CheckBox8B.Checked = true;
-  c.GainEdit.Text = "0x12345";  // the step keeps its low 16 bits
+  c.GainEdit.Text = "0xFFFF";
   c.SNEdit.Text = "4294967295";
   c.SNEditH.Text = "0x0000ABCD";
   c.AddrEdit.Text = "0xF000";
   ASSERT_TRUE(CollectSettings(ctx));
   EXPECT_EQ(s.SnMode, 3);
   EXPECT_EQ(s.SnLength, 8);
-  EXPECT_EQ(s.SnStep, 0x2345);
+  EXPECT_EQ(s.SnStep, 0xFFFF);
   EXPECT_EQ(s.SnLow, 0xFFFFFFFFu);
   EXPECT_EQ(s.SnHigh, 0xABCDu);
   EXPECT_EQ(s.SnAddress, 0xF000u);
@@ -239,6 +239,26 @@ TEST_F(CollectSettingsTest, TextThatIsNotAnIntegerAbortsWithTheConversionError) 
     EXPECT_EQ(fresh.prompter.Boxes()[0].Text, "'" + std::string(k.text) + "' is not a valid integer value.");
     EXPECT_EQ(x.state.OptFlags & 0x80, 0);
   }
+}
+
+// A step of 0 would give every chip the same number, and a step that does not
+// fit 16 bits another step than the one typed.
+TEST_F(CollectSettingsTest, AStepOutsideOneTo65535IsRefusedWhileSerialNumbersAreOn) {
+  for (const char* step : {"0", "0x10000", "-1", "65536"}) {
+    SCOPED_TRACE(step);
+    testing::TestContext fresh;
+    Context& x = fresh.ctx;
+    x.controls.CheckBoxSN.Checked = true;
+    x.controls.GainEdit.Text = step;
+    EXPECT_FALSE(CollectSettings(x));
+    ASSERT_EQ(fresh.prompter.Boxes().size(), 1u);
+    EXPECT_EQ(fresh.prompter.Boxes()[0].Kind, BoxKind::Error);
+    EXPECT_EQ(fresh.prompter.Boxes()[0].Text, "序列号增量必须是1到65535之间的整数：\"" + std::string(step) + "\"");
+  }
+  // Off, the step is never used: an old project's 0 does not stop other commands.
+  c.CheckBoxSN.Checked = false;
+  c.GainEdit.Text = "0";
+  EXPECT_TRUE(CollectSettings(ctx));
 }
 
 TEST_F(CollectSettingsTest, SerialNumberInsideInformationFlash) {

@@ -51,6 +51,15 @@ TEST(ControlRegistry, RefusesWithAReason) {
   EXPECT_EQ(SetControl(t.ctx, "SNEdit", "0x000000001"),
             "Value \"0x000000001\" for SNEdit is longer than 10 characters");
   EXPECT_EQ(t.ctx.controls.SNEdit.Text, "0x00000000");
+  // The serial-number step takes only what the collect step would take.
+  for (const char* step : {"0", "0x10000", "-1"})
+    EXPECT_EQ(SetControl(t.ctx, "GainEdit", step),
+              "序列号增量必须是1到65535之间的整数：\"" + std::string(step) + "\"");
+  t.ctx.state.LangEnglish = 1;
+  EXPECT_EQ(SetControl(t.ctx, "GainEdit", "65536"),
+            "The serial number step must be an integer from 1 to 65535: \"65536\"");
+  EXPECT_EQ(t.ctx.controls.GainEdit.Text, "0x01");
+  EXPECT_EQ(SetControl(t.ctx, "GainEdit", "0xFFFF"), "");
 }
 
 // Setting runs the click handler, so a control enabled by another can be set

@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include <signal.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,6 +48,17 @@ int SimProcess::Stop() {
   process_.terminate();
   if (!process_.waitForFinished(5000) || process_.exitStatus() != QProcess::NormalExit) return -1;
   return process_.exitCode();
+}
+
+bool SimProcess::Dump(const QString& dumpDir, int count) {
+  // The line counts of the last programmer are written after every memory.
+  const QString last = QDir(dumpDir).filePath(QString("C%1-wire.txt").arg(count));
+  QFile::remove(last);
+  if (::kill(static_cast<pid_t>(process_.processId()), SIGUSR1) != 0) return false;
+  return WaitFor([&] {
+    QFile file(last);
+    return file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n');
+  });
 }
 
 std::vector<std::string> ReadConnectionPorts(const QString& dir) {

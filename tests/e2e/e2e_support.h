@@ -31,6 +31,9 @@ class SimProcess {
   QString Dir() const { return dir_.path(); }
   // SIGTERM, then waits for a clean exit; returns the exit code (-1: no clean exit).
   int Stop();
+  // SIGUSR1, then waits until the memories of its count programmers are in
+  // dumpDir (its --dump-dir); false when they did not come.
+  bool Dump(const QString& dumpDir, int count);
 
  private:
   QTemporaryDir dir_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -108,6 +109,26 @@ TEST(QuorlinCliRun, BadInputExitsTwo) {
   const CliResult ok =
       RunCli(base + QStringList{"--set", "CheckBoxSN=1", "--set", "SNEdit=0x100", "--json", "erase"});
   EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+}
+
+// A serial-number step the chips' numbers cannot take stops the run before
+// any command reaches a programmer.
+TEST(QuorlinCliRun, ARefusedSerialNumberStepSendsNothing) {
+  QTemporaryDir dumps;
+  SimProcess sim(1, {"--dump-dir", dumps.path()});  // no chip: only a command's settings give it one
+  ASSERT_EQ(sim.Paths().size(), 1u);
+  const QString file = QString(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex";
+  for (const char* step : {"0", "0x10000", "-1"}) {
+    SCOPED_TRACE(step);
+    const CliResult run = RunCli({"run", "--program-dir", sim.Dir(), "--chip", "MSP430F149x", "--file", file,
+                                  "--set", "CheckBoxSN=1", "--set", "ChkBoxPCSN=1", "--set",
+                                  QString("GainEdit=") + step, "auto"});
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString("--set GainEdit=%1: 序列号增量必须是1到65535之间的整数").arg(step)))
+        << run.err.toStdString();
+  }
+  ASSERT_TRUE(sim.Dump(dumps.path(), 1));
+  EXPECT_FALSE(QFile::exists(QDir(dumps.path()).filePath("C1-main.bin")));
 }
 
 }  // namespace

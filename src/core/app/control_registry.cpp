@@ -8,6 +8,7 @@
 
 #include "app/option_clicks.h"
 #include "chips/chip_options.h"
+#include "link/collect_settings.h"
 #include "ops/serial_numbers.h"
 #include "state/context.h"
 
@@ -24,10 +25,16 @@ struct Entry {
   Handler Click = nullptr;
   // The control sits on a panel that is shown only sometimes.
   bool (*PanelShown)(const Controls&) = nullptr;
+  // Why a value the setting behind the control cannot take is refused; empty when it can.
+  std::string (*Refusal)(const Context&, std::string_view value) = nullptr;
 };
 
 bool CrcPanelShown(const Controls& c) {
   return c.PanelCRCVisible;
+}
+
+std::string SerialStepRefusal(const Context& ctx, std::string_view value) {
+  return SerialStepOf(value) ? std::string() : SerialStepErrorText(ctx, value);
 }
 
 const std::array kEntries{
@@ -51,7 +58,7 @@ const std::array kEntries{
     Entry{"CheckBox8B", &Controls::CheckBox8B, CheckBox8BClick},
     Entry{"ChkBoxOrder", &Controls::ChkBoxOrder},
     Entry{"ChkBoxPCSN", &Controls::ChkBoxPCSN},
-    Entry{"GainEdit", &Controls::GainEdit},
+    Entry{"GainEdit", &Controls::GainEdit, nullptr, nullptr, SerialStepRefusal},
     Entry{"AddrEdit", &Controls::AddrEdit},
     Entry{"ChkBoxSNDP", &Controls::ChkBoxSNDP, ChkBoxSNDPClick},
     // Signal page.
@@ -251,6 +258,10 @@ std::string SetControl(Context& ctx, std::string_view name, std::string_view val
   std::string unavailable =
       std::visit([&](auto member) { return Unavailable(c.*member, nameText); }, entry->Control);
   if (!unavailable.empty()) return unavailable;
+  if (entry->Refusal != nullptr) {
+    std::string refusal = entry->Refusal(ctx, valueText);
+    if (!refusal.empty()) return refusal;
+  }
 
   Assign assign{c, nameText, valueText};
   std::visit(assign, entry->Control);

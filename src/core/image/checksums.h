@@ -8,6 +8,7 @@
 
 namespace quorlin {
 
+struct AppState;
 struct Context;
 
 // CRC-32/JAMCRC ("CRC32(TI)"): the complement of the standard CRC-32.
@@ -21,6 +22,15 @@ std::array<uint32_t, 256> Crc32MsbFirstTable();
 
 // Crc32Ti over kilobytes x 1024 bytes of 0xFF.
 uint32_t BlankCrc32Calc(uint32_t kilobytes);
+
+// The checks of the main flash range [MainFlashStart, MainFlashEnd] of a main
+// image: MainImage itself, or a copy of it that differs in a few bytes.
+struct MainFlashChecks {
+  uint16_t Crc16 = 0;
+  uint32_t Acc32 = 0;
+  uint32_t Crc32 = 0;
+};
+MainFlashChecks MainFlashChecksOf(std::span<const uint8_t> main, const AppState& state);
 
 // MainCrc16, MainAcc16, ImageAcc32 and ImageCrc32 over the main flash range.
 void RecomputeMainChecksums(Context& ctx);

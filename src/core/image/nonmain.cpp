@@ -54,11 +54,15 @@ void WriteDefaults(Images& images, std::span<const DefaultBytes> defaults) {
     std::copy(d.Bytes.begin(), d.Bytes.end(), images.NonmainImage.begin() + d.Offset);
 }
 
+uint32_t BlockCrc(std::span<const uint8_t> image, uint32_t first, uint32_t crcField) {
+  return Crc32Ti(image, first, crcField - 1);
+}
+
 // The CRC32 of the block [first, crcField) is written to the panel and, when
 // the stored field differs, stored in its place after telling the operator.
 void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const char* blockName) {
   std::span<uint8_t> image(ctx.images.NonmainImage);
-  const uint32_t crc = Crc32Ti(image, first, crcField - 1);
+  const uint32_t crc = BlockCrc(image, first, crcField);
   AddInfoText(ctx, Format("> NONMAIN %s Configuration CRC32 = 0x%08X", blockName, crc));
   if (GetLe32(image, crcField) == crc) return;
   if (!ctx.state.CmdLineMode)
@@ -132,6 +136,14 @@ void ShowNonmainView(Context& ctx) {
   AddInfoText(ctx, "");
 
   RebuildView(controls.InfoViewer, NonmainHexView(state));
+}
+
+void SealNonmainCrcs(const AppState& state, std::span<uint8_t> image) {
+  if (image.size() < kNonmainImageSize) return;
+  const uint32_t bcrField = BcrCrcFieldOffset(state);
+  PutLe32(image, bcrField, BlockCrc(image, 0, bcrField));
+  if (state.InfoSegCount > 2)
+    PutLe32(image, kBslCfgCrcFieldOffset, BlockCrc(image, kBslCfgFirst, kBslCfgCrcFieldOffset));
 }
 
 void WriteReadProtectionRequest(Context& ctx) {

@@ -5,6 +5,7 @@
 // so that an image sent to a chip always carries valid CRCs.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "image/images.h"
@@ -45,6 +46,11 @@ void NonmainDefaults(Images& images, const std::string& chipName);
 // sets NonmainCrc16 and NonmainAcc16, updates CheckBoxFuse and ChkBoxEnInfoEP
 // and makes InfoViewer show the NONMAIN rows. Does nothing while InfoSegCount is 0.
 void ShowNonmainView(Context& ctx);
+
+// Stores the CRC32 of the BCR and BSL configuration blocks of a whole NONMAIN
+// image (kNonmainImageSize bytes) in their fields, silently: for an image that
+// is changed on its way to one chip, such as by its serial number.
+void SealNonmainCrcs(const AppState& state, std::span<uint8_t> image);
 
 // The read-protection request of an MSPM0 operation: the SWD policy word
 // becomes 0xFFFF when CheckBoxFuse is ticked, else 0xAABB; the second policy

@@ -49,6 +49,7 @@ void FinishChannel(Context& ctx, int channel, bool failed) {
   ch.Busy = 0;
   ch.StepState = kStepIdle;
   ch.TimeoutTicks = 0;
+  ch.Serial = OnlineSerial{};  // the chain's serial number ends with it
   gauge.Colour = failed ? GaugeColour::Red : GaugeColour::Blue;
   gauge.Position = gauge.MaxValue;
 }

@@ -5,6 +5,7 @@
 
 #include "image/checksums.h"
 #include "image/nonmain.h"
+#include "link/channel_images.h"
 #include "state/context.h"
 #include "state/integer_text.h"
 #include "wire/byte_order.h"
@@ -87,6 +88,11 @@ bool CollectSerialNumberTexts(Context& ctx) {
   const Controls& c = ctx.controls;
   const auto step = EditInteger(ctx, c.GainEdit);
   if (!step) return false;
+  // A step the chips' numbers cannot take (0 would repeat one number) is refused while numbers are on.
+  if (c.CheckBoxSN.Checked && !SerialStepOf(c.GainEdit.Text)) {
+    ctx.prompter.ShowBox(BoxKind::Error, SerialStepErrorText(ctx, c.GainEdit.Text), BoxButtons::Ok);
+    return false;
+  }
   s.SnStep = static_cast<uint16_t>(*step);
   const auto low = EditInteger(ctx, c.SNEdit);
   if (!low) return false;
@@ -118,6 +124,18 @@ void CollectShownChecksum(Context& ctx) {
 }
 
 }  // namespace
+
+std::optional<uint16_t> SerialStepOf(std::string_view text) {
+  const auto value = ParseInteger32(text);
+  if (!value || *value < kSerialStepMin || *value > kSerialStepMax) return std::nullopt;
+  return static_cast<uint16_t>(*value);
+}
+
+std::string SerialStepErrorText(const Context& ctx, std::string_view text) {
+  const std::string quoted = "\"" + std::string(text) + "\"";
+  return PickText(ctx, "序列号增量必须是1到65535之间的整数：" + quoted,
+                  "The serial number step must be an integer from 1 to 65535: " + quoted);
+}
 
 bool CollectSettings(Context& ctx) {
   AppState& s = ctx.state;
@@ -179,7 +197,9 @@ bool CollectSettings(Context& ctx) {
   return true;
 }
 
-void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out) {
+namespace {
+
+void WriteParamBlock(Context& ctx, const ImageChecks& checks, std::span<uint8_t, kParamBlockSize> out) {
   namespace pb = param_block;
   const AppState& s = ctx.state;
   std::fill(out.begin(), out.end(), uint8_t{0});
@@ -213,18 +233,28 @@ void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out) {
   PutLe32(out, pb::kMainFlashEnd, s.MainFlashEnd);
   out[pb::kPowerOnDelay] = s.PowerOnDelay;
   out[pb::kPowerOffDelay] = s.PowerOffDelay;
-  PutLe16(out, pb::kMainCrc16, s.MainCrc16);
-  PutLe16(out, pb::kMainAcc16, s.MainAcc16);
-  PutLe16(out, pb::kInfoCrc16, s.InfoCrc16);
-  PutLe16(out, pb::kInfoAcc16, s.InfoAcc16);
+  PutLe16(out, pb::kMainCrc16, checks.MainCrc16);
+  PutLe16(out, pb::kMainAcc16, checks.MainAcc16);
+  PutLe16(out, pb::kInfoCrc16, checks.InfoCrc16);
+  PutLe16(out, pb::kInfoAcc16, checks.InfoAcc16);
   PutLe16(out, pb::kBslCrc16, s.BslCrc16);
   PutLe16(out, pb::kBslAcc16, s.BslAcc16);
   PutLe16(out, pb::kTckSpeed, s.TckSpeed);
   PutLe16(out, pb::kSbwDelay, s.SbwDelay);
-  PutLe32(out, pb::kImageCrc32, s.ImageCrc32);
+  PutLe32(out, pb::kImageCrc32, checks.ImageCrc32);
   PutLe32(out, pb::kBlankCrc32, s.BlankCrc32);
-  PutLe16(out, pb::kNonmainCrc16, s.NonmainCrc16);
-  PutLe16(out, pb::kNonmainAcc16, s.NonmainAcc16);
+  PutLe16(out, pb::kNonmainCrc16, checks.NonmainCrc16);
+  PutLe16(out, pb::kNonmainAcc16, checks.NonmainAcc16);
+}
+
+}  // namespace
+
+void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out) {
+  WriteParamBlock(ctx, SharedImageChecks(ctx.state), out);
+}
+
+void BuildParamBlock(Context& ctx, int channel, std::span<uint8_t, kParamBlockSize> out) {
+  WriteParamBlock(ctx, ChannelImageChecks(ctx, channel), out);
 }
 
 }  // namespace quorlin

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "wire/protocol.h"
 
@@ -14,11 +17,21 @@ namespace quorlin {
 struct Context;
 
 // Reads only ctx.controls (and the chip fields). Returns false when a
-// serial-number text is not an integer: the error box quoting the text has
-// been shown and the calling command must not start.
+// serial-number text is not an integer, or the step is refused while serial
+// numbers are on: the error box quoting the text has been shown and the
+// calling command must not start.
 [[nodiscard]] bool CollectSettings(Context& ctx);
+
+// The serial-number step of a GainEdit text: an integer from 1 to 65535.
+inline constexpr uint32_t kSerialStepMin = 1;
+inline constexpr uint32_t kSerialStepMax = 0xFFFF;
+std::optional<uint16_t> SerialStepOf(std::string_view text);
+// Why a GainEdit text was refused, quoting it.
+std::string SerialStepErrorText(const Context& ctx, std::string_view text);
 
 // Writes ParamBlock from the collected settings, with fresh random bytes.
 void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out);
+// The same with the checks of the channel's own images.
+void BuildParamBlock(Context& ctx, int channel, std::span<uint8_t, kParamBlockSize> out);
 
 }  // namespace quorlin

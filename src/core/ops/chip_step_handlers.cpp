@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "link/channel_images.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "ops/result_texts.h"
@@ -21,12 +22,6 @@ const std::string kAutoRunRule(36, '-');
 
 void GoodEnd(Context& ctx, int channel) {
   FinishChannel(ctx, channel, false);
-}
-
-// The end of an automatic run that ended good: remembered so that the next
-// run moves the serial number on.
-void AutoRunSucceeded(Context& ctx) {
-  ctx.state.AutoRunEndedGood = 1;
 }
 
 void OnBlankCheck(Context& ctx, int channel, const Reply& reply) {
@@ -103,30 +98,30 @@ void OnProgramBsl(Context& ctx, int channel, const Reply& reply) {
 
 // The programmer's checks of the chip against the image's, in the reply
 // shape of the chip family and interface.
-bool VerifyMatches(const Context& ctx, std::span<const uint8_t> packet) {
+bool VerifyMatches(const Context& ctx, int channel, std::span<const uint8_t> packet) {
   if (packet.size() < kVerifyReplyMinSize) return false;
   const AppState& s = ctx.state;
+  const ImageChecks checks = ChannelImageChecks(ctx, channel);
   if (!s.IsMSPM0)
-    return GetLe16(packet, verify_reply::kSum16) == s.MainAcc16 &&
-           GetLe16(packet, verify_reply::kCheck16) == s.MainCrc16;
+    return GetLe16(packet, verify_reply::kSum16) == checks.MainAcc16 &&
+           GetLe16(packet, verify_reply::kCheck16) == checks.MainCrc16;
   if ((s.IfaceFlags & kIfaceMask) == 0)
-    return GetLe16(packet, verify_reply::kSum16) == s.MainAcc16 &&
-           GetLe16(packet, verify_reply::kMspm0Check16) == s.MainCrc16;
+    return GetLe16(packet, verify_reply::kSum16) == checks.MainAcc16 &&
+           GetLe16(packet, verify_reply::kMspm0Check16) == checks.MainCrc16;
   const uint32_t crc =
       (uint32_t{GetLe16(packet, verify_reply::kCrc32High)} << 16) | GetLe16(packet, verify_reply::kCrc32Low);
-  return crc == s.ImageCrc32;
+  return crc == checks.ImageCrc32;
 }
 
 void OnVerify(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  if (!VerifyMatches(ctx, reply.Packet)) return ReportResult(ctx, kResultVerifyMismatch, channel);
+  if (!VerifyMatches(ctx, channel, reply.Packet)) return ReportResult(ctx, kResultVerifyMismatch, channel);
   PostChannelMessage(ctx, channel, "Main Flash Verification Success!");
   const bool automatic = ctx.channels[channel].AutoSequence != 0;
   if (!ctx.state.IsMSPM0) {
     GoodEnd(ctx, channel);
     if (automatic) {
       PostChannelMessage(ctx, channel, "Programming Success!");
-      AutoRunSucceeded(ctx);
     }
     return;
   }
@@ -134,7 +129,6 @@ void OnVerify(Context& ctx, int channel, const Reply& reply) {
   if (ctx.state.NonmainEnable) return StartWriteNonmain(ctx, channel);
   PostChannelMessage(ctx, channel, "Programming Success!");
   GoodEnd(ctx, channel);
-  AutoRunSucceeded(ctx);
 }
 
 void OnWriteConfig(Context& ctx, int channel, const Reply& reply) {
@@ -150,7 +144,6 @@ void OnWriteConfig(Context& ctx, int channel, const Reply& reply) {
   PostChannelMessage(ctx, channel, "Auto-Program Success!");
   AddInfoText(ctx, kAutoRunRule);
   GoodEnd(ctx, channel);
-  AutoRunSucceeded(ctx);
 }
 
 void OnDssm(Context& ctx, int channel, const Reply& reply) {

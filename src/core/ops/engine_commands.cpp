@@ -45,7 +45,10 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
     Channel& ch = ctx.channels[k];
     ResetRx(ch);
     if (rule == AutoSequenceRule::Clear) ch.AutoSequence = 0;
-    if (!ch.Busy && ch.Connected) first(ctx, k);
+    if (ch.Busy || !ch.Connected) continue;
+    // A chain starts without a serial number; only an automatic run's starter gives it one.
+    ch.Serial = OnlineSerial{};
+    first(ctx, k);
   }
 }
 
@@ -97,8 +100,13 @@ void AutoProg1Click(Context& ctx) {
   const AppState& s = ctx.state;
   const uint8_t lastStep = s.IsMSPM0 && s.NonmainEnable ? StepWriteConfig : StepVerify;
   if (!DriverReadyFor(ctx, {StepErase, StepProgramMain, StepVerify, lastStep})) return;
-  PrepareOnlineSerialNumber(ctx);
-  StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase);
+  if (!OnlineSerialNumbersOn(ctx)) {
+    StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase);
+    return;
+  }
+  BeginOnlineSerialRun(ctx);
+  StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoEraseWithSerialNumber);
+  EndOnlineSerialRun(ctx);
 }
 
 void DSSMMASSERASE1Click(Context& ctx) {

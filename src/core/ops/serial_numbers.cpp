@@ -1,13 +1,17 @@
 #include "ops/serial_numbers.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "image/checksums.h"
 #include "image/images.h"
 #include "image/nonmain.h"
+#include "link/channel_images.h"
+#include "link/channels.h"
+#include "ops/step_starters.h"
 #include "state/context.h"
 #include "state/integer_text.h"
 #include "state/text_format.h"
@@ -34,42 +38,93 @@ void ShowInRadix(Context& ctx, Edit& edit) {
   if (value) edit.Text = RadixText(ctx, *value);
 }
 
-void PutSerialByte(Context& ctx, uint32_t address, uint8_t value) {
-  const AppState& s = ctx.state;
-  if (!s.IsMSPM0) {
-    ctx.images.MainImage[address & kRowWrapMask] = value;
-    return;
-  }
-  // An MSPM0's NONMAIN area has its own image; main-flash addresses index
-  // MainImage from MainFlashStart.
-  const auto at = MapAddress(s, address);
-  if (!at) return;
-  if (at->Buffer == ImageBuffer::Nonmain)
-    ctx.images.NonmainImage[at->Offset] = value;
-  else
-    ctx.images.MainImage[at->Offset] = value;
+bool LongNumbers(const AppState& s) {
+  return s.SnLength == kSnLengthLong;
 }
 
-void RefreshMainChecks(Context& ctx) {
-  // The 32-bit check is refreshed too: it travels in every ParamBlock and is
-  // what an MSPM0 verify compares over SWD, so it must describe the image with
-  // the number in it.
-  RecomputeMainChecksums(ctx);
-  const AppState& s = ctx.state;
-  AddInfoText(ctx, "");
-  AddInfoText(ctx, s.LangEnglish ? Format("> Main Flash AccChkSum  = 0x%08X", s.MainAcc16)
-                                 : Format("> 主 Flash AccChkSum  = 0x%08X", s.MainAcc16));
+// The number rank places after the run's first, kept to the number's length.
+uint64_t RunNumber(const AppState& s, uint64_t rank) {
+  const uint64_t number = s.SnRunFirst + rank * s.SnStep;
+  return LongNumbers(s) ? number : static_cast<uint32_t>(number);
 }
 
-void RefreshInfoChecks(Context& ctx) {
-  AppState& s = ctx.state;
-  if ((s.FamilyCode & kFamilyMspm0Mask) == kFamilyMspm0) {
-    ShowNonmainView(ctx);
-    return;
+// Where a byte of the number lands: an MSP430 address indexes MainImage
+// (wrapping at 1 MiB as the rows do); an MSPM0 address lands in its NONMAIN
+// or main-flash image.
+std::optional<ImagePosition> SerialBytePosition(const AppState& s, uint32_t address) {
+  if (!s.IsMSPM0) return ImagePosition{ImageBuffer::Main, address & kRowWrapMask};
+  return MapAddress(s, address);
+}
+
+bool InRange(uint32_t index, uint32_t first, uint32_t last) {
+  return first <= index && index <= last;
+}
+
+// The checks of the areas the number's MainImage bytes fall in, over a copy
+// of the image that holds them.
+void MainChecksWithNumber(const Context& ctx, OnlineSerial& serial) {
+  const AppState& s = ctx.state;
+  const std::span<const MainImageByte> bytes(serial.MainBytes.data(), serial.MainByteCount);
+  std::vector<uint8_t> main(ctx.images.MainImage.begin(), ctx.images.MainImage.end());
+  for (const MainImageByte& byte : bytes) main[byte.Index] = byte.Value;
+  const auto touches = [&](uint32_t first, uint32_t last) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [&](const MainImageByte& byte) { return InRange(byte.Index, first, last); });
+  };
+  ImageChecks& checks = serial.Checks;
+  if (touches(s.MainFlashStart, s.MainFlashEnd)) {
+    const MainFlashChecks sums = MainFlashChecksOf(main, s);
+    checks.MainCrc16 = sums.Crc16;
+    checks.MainAcc16 = static_cast<uint16_t>(sums.Acc32);
+    checks.ImageCrc32 = sums.Crc32;
   }
-  const std::span<const uint8_t> main(ctx.images.MainImage);
-  s.InfoCrc16 = Crc16(main, s.InfoFlashStart, s.InfoFlashEnd);
-  s.InfoAcc16 = static_cast<uint16_t>(AccSum(main, s.InfoFlashStart, s.InfoFlashEnd));
+  if (!s.IsMSPM0 && touches(s.InfoFlashStart, s.InfoFlashEnd)) {
+    checks.InfoCrc16 = Crc16(main, s.InfoFlashStart, s.InfoFlashEnd);
+    checks.InfoAcc16 = static_cast<uint16_t>(AccSum(main, s.InfoFlashStart, s.InfoFlashEnd));
+  }
+}
+
+// The channel's NONMAIN image keeps valid configuration CRCs around the number.
+void NonmainChecksWithNumber(const AppState& s, OnlineSerial& serial) {
+  SealNonmainCrcs(s, serial.Nonmain);
+  const uint32_t last = NonmainLastOffset(s);
+  serial.Checks.NonmainCrc16 = Crc16(serial.Nonmain, 0, last);
+  serial.Checks.NonmainAcc16 = static_cast<uint16_t>(AccSum(serial.Nonmain, 0, last));
+}
+
+// The number in this channel's images: its bytes at SnAddress (SnLength of
+// them, reversed when IfaceFlags asks for it) and the checks of the images
+// that hold it.
+OnlineSerial SerialWithNumber(const Context& ctx, uint64_t number) {
+  const AppState& s = ctx.state;
+  OnlineSerial serial;
+  serial.Active = 1;
+  serial.Number = number;
+  serial.Checks = SharedImageChecks(s);
+  const uint32_t length = LongNumbers(s) ? kSnLengthLong : kSnLengthShort;
+  const bool reversed = (s.IfaceFlags & kIfaceSnBigEndian) != 0;
+  for (uint32_t j = 0; j < length; ++j) {
+    const uint8_t value = static_cast<uint8_t>(number >> (8 * j));
+    const auto at = SerialBytePosition(s, s.SnAddress + (reversed ? length - 1 - j : j));
+    if (!at) continue;
+    if (at->Buffer == ImageBuffer::Main) {
+      serial.MainBytes[serial.MainByteCount++] = MainImageByte{at->Offset, value};
+      continue;
+    }
+    if (serial.Nonmain.empty()) serial.Nonmain.assign(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
+    serial.Nonmain[at->Offset] = value;
+  }
+  if (serial.MainByteCount != 0) MainChecksWithNumber(ctx, serial);
+  if (!serial.Nonmain.empty()) NonmainChecksWithNumber(s, serial);
+  return serial;
+}
+
+std::string NumberText(const AppState& s, uint64_t number) {
+  if (LongNumbers(s))
+    return Format("0x%016llX / %llu", static_cast<unsigned long long>(number),
+                  static_cast<unsigned long long>(number));
+  const auto low = static_cast<uint32_t>(number);
+  return Format("0x%08X / %u", low, low);
 }
 
 std::string CurrentSerialLine(const Context& ctx, uint32_t number) {
@@ -103,52 +158,41 @@ void ChkBoxSNDPClick(Context& ctx) {
   ShowInRadix(ctx, ctx.controls.SNEditH);
 }
 
-void InsertSerialNumber(Context& ctx) {
-  AppState& s = ctx.state;
-  const uint32_t length = ctx.controls.CheckBox8B.Checked ? kSnLengthLong : kSnLengthShort;
-  const bool reversed = ctx.controls.ChkBoxOrder.Checked;
-  const uint64_t number = (uint64_t{s.SnHigh} << 32) | s.SnLow;
-  for (uint32_t j = 0; j < length; ++j) {
-    const uint32_t offset = reversed ? length - 1 - j : j;
-    PutSerialByte(ctx, s.SnAddress + offset, static_cast<uint8_t>(number >> (8 * j)));
-  }
-  if (s.SnAddress < s.InfoFlashStart || s.SnAddress >= s.InfoFlashEnd)
-    RefreshMainChecks(ctx);
-  else
-    RefreshInfoChecks(ctx);
-  ctx.controls.SNEdit.Text = HexText(s.SnLow);
-  ctx.controls.SNEditH.Text = HexText(s.SnHigh);
-  AddInfoText(ctx, " ");
-  AddInfoText(ctx, CurrentSerialLine(ctx, s.SnLow));
-  AddInfoText(ctx, " ");
-  AddInfoText(ctx, NextSerialLine(ctx, s.SnLow + 1));
-  AddInfoText(ctx, " ");
+bool OnlineSerialNumbersOn(const Context& ctx) {
+  return ctx.controls.ChkBoxPCSN.Checked && ctx.controls.CheckBoxSN.Checked;
 }
 
-void PrepareOnlineSerialNumber(Context& ctx) {
+void BeginOnlineSerialRun(Context& ctx) {
   AppState& s = ctx.state;
-  const Controls& c = ctx.controls;
-  const bool online = c.ChkBoxPCSN.Checked && c.CheckBoxSN.Checked;
-  const bool advance = online && s.SnInsertedLastAutoRun && s.AutoRunEndedGood;
-  s.SnInsertedLastAutoRun = online ? 1 : 0;
-  s.AutoRunEndedGood = 0;
-  if (!online) return;
-  if (advance) {
-    const uint64_t number = (uint64_t{s.SnHigh} << 32) | s.SnLow;
-    const uint64_t next = number + s.SnStep;
-    s.SnLow = static_cast<uint32_t>(next);
-    if (s.SnLength == kSnLengthLong) s.SnHigh = static_cast<uint32_t>(next >> 32);
-    ctx.controls.SNEdit.Text = RadixText(ctx, s.SnLow);
-    if (s.SnLength == kSnLengthLong) ctx.controls.SNEditH.Text = RadixText(ctx, s.SnHigh);
+  s.SnRunFirst = LongNumbers(s) ? (uint64_t{s.SnHigh} << 32) | s.SnLow : s.SnLow;
+  s.SnRunTaken = 0;
+}
+
+void StartAutoEraseWithSerialNumber(Context& ctx, int channel) {
+  AppState& s = ctx.state;
+  const uint64_t number = RunNumber(s, s.SnRunTaken);
+  ++s.SnRunTaken;
+  ctx.channels[channel].Serial = SerialWithNumber(ctx, number);
+  const std::string text = NumberText(s, number);
+  PostChannelMessage(ctx, channel, PickText(ctx, "本芯片的序列号：" + text, "Chip S/N: " + text));
+  StartAutoErase(ctx, channel);
+}
+
+void EndOnlineSerialRun(Context& ctx) {
+  AppState& s = ctx.state;
+  if (s.SnRunTaken == 0) return;
+  const uint64_t next = RunNumber(s, s.SnRunTaken);
+  s.SnLow = static_cast<uint32_t>(next);
+  ctx.controls.SNEdit.Text = RadixText(ctx, s.SnLow);
+  if (LongNumbers(s)) {
+    s.SnHigh = static_cast<uint32_t>(next >> 32);
+    ctx.controls.SNEditH.Text = RadixText(ctx, s.SnHigh);
   }
-  const int connected = static_cast<int>(std::count_if(ctx.channels.begin(), ctx.channels.end(),
-                                                       [](const Channel& ch) { return ch.Connected != 0; }));
-  if (connected > 1)
-    AddInfoLine(
-        ctx, ctx.state.LangEnglish
-                 ? Format("All %d connected programmers write the same serial number in this run.", connected)
-                 : Format("本次联机烧写的%d个编程器写入同一个序列号。", connected));
-  InsertSerialNumber(ctx);
+  AddInfoText(ctx, " ");
+  AddInfoText(ctx, CurrentSerialLine(ctx, static_cast<uint32_t>(s.SnRunFirst)));
+  AddInfoText(ctx, " ");
+  AddInfoText(ctx, NextSerialLine(ctx, s.SnLow));
+  AddInfoText(ctx, " ");
 }
 
 }  // namespace quorlin

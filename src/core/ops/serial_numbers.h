@@ -1,7 +1,8 @@
 #pragma once
 // Serial numbers on the serial-number page: the display radix, which fields
-// can be edited, and the online number that automatic programming writes into
-// the image before it starts.
+// can be edited, and the online numbers that an automatic run gives each chip.
+
+#include <cstdint>
 
 namespace quorlin {
 
@@ -15,14 +16,22 @@ void CheckBox8BClick(Context& ctx);
 // 0x and eight hexadecimal digits.
 void ChkBoxSNDPClick(Context& ctx);
 
-// Writes SnHigh:SnLow into the image at SnAddress (SnLength bytes, low byte
-// first unless ChkBoxOrder asks for the reverse), refreshes the checks of the
-// area it landed in and reports the current and next numbers.
-void InsertSerialNumber(Context& ctx);
+// Automatic programming writes serial numbers: ChkBoxPCSN and CheckBoxSN are
+// both ticked.
+bool OnlineSerialNumbersOn(const Context& ctx);
 
-// Automatic programming, after the collect step: when online serial numbers
-// are on, moves the number on by SnStep if the previous automatic run wrote
-// one and ended good on a channel, then inserts it.
-void PrepareOnlineSerialNumber(Context& ctx);
+// An automatic run with online serial numbers, after the collect step: the
+// run begins at the collected number, each channel it starts takes the next
+// one (its rank among them x SnStep above the first, SnLength bytes, low byte
+// first unless the order is reversed) and is shown it, and at the end SnLow
+// (and SnHigh for 8 bytes) moves past every number taken, so that a number
+// is never given twice, whether its chip ends good or not.
+void BeginOnlineSerialRun(Context& ctx);
+// Gives the channel its number, then starts its automatic erase. The shared
+// images stay as they are: the channel's packets carry the number and the
+// checks of its own images.
+void StartAutoEraseWithSerialNumber(Context& ctx, int channel);
+// Moves the number on and reports the run's first number and the next one.
+void EndOnlineSerialRun(Context& ctx);
 
 }  // namespace quorlin

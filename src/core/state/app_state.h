@@ -92,10 +92,10 @@ struct AppState {
   uint32_t SnAddress = 0;
   uint8_t CountLimitOn = 0;
   int32_t CountLimit = 0;
-  // The last automatic run wrote the online serial number, and one of its
-  // channels ended good: the next automatic run moves the number on.
-  uint8_t SnInsertedLastAutoRun = 0;
-  uint8_t AutoRunEndedGood = 0;
+  // The automatic run with online serial numbers being started: its first
+  // number and how many of its channels took one so far.
+  uint64_t SnRunFirst = 0;
+  uint8_t SnRunTaken = 0;
 
   // Image-derived values.
   uint16_t MainCrc16 = 0;

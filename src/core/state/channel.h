@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "seams/serial_port.h"
+#include "state/online_serial.h"
 #include "wire/framing.h"
 #include "wire/step_codes.h"
 
@@ -62,6 +63,8 @@ struct Channel {
   uint16_t BlockIndex = 0;
   uint16_t BlockTotal = 0;
   uint8_t AutoSequence = 0;
+  // The serial number of this channel's automatic run; inactive for any other chain.
+  OnlineSerial Serial;
   int32_t OkCount = 0;
   int32_t NgCount = 0;
   // The code of the last result line posted for this channel; -1 for none
