@@ -13,6 +13,7 @@
 #include "image/project_file.h"
 #include "link/collect_settings.h"
 #include "link/download_block.h"
+#include "ops/engine_commands.h"
 #include "ops/option_enabling.h"
 #include "ops/serial_numbers.h"
 #include "state/context.h"
@@ -262,6 +263,8 @@ void RestoreWindowFromSettings(Context& ctx) {
 bool SavetoProjectFile1Click(Context& ctx) {
   if (!Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！")) return false;
   if (!Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！")) return false;
+  // A project would carry a refused image on as a clean one.
+  if (!ImageReady(ctx)) return false;
   FileDialogRequest request;
   request.Title = "Save to Orvane Project File";
   request.DefaultExt = "POV";
