@@ -139,7 +139,7 @@ TEST_F(EngineCommandsTest, AnImageThatIsNotReadyIsRefusedBeforeAnythingIsSent) {
     std::string refusal;
   };
   const std::vector<Case> cases = {
-      {"bad lines", 1, 0, "The object file was loaded with 1 bad lines: load a correct file before programming!"},
+      {"bad lines", 1, 0, "Bad lines in the loaded object file: 1; load a correct file before programming!"},
       {"outside data", 0, 2,
        "The object file holds data outside the chip's memories: check the chip and the file!"},
   };

@@ -169,9 +169,10 @@ TEST_F(LoadFileTest, AFileWithNoDataForTheChipIsRefused) {
 // named range by range, and the image is not ready to be programmed.
 TEST_F(LoadFileTest, DataOutsideTheChipIsNamed) {
   s.LangEnglish = 1;
-  const auto load = Load("other-chip.hex", Lines({HexRecord(0x0200, 0, {1, 2, 3, 4}), HexRecord(0x0204, 0, {5}),
-                                                  HexRecord(0xC000, 0, {6}), HexRecord(0x0000, 4, {0x00, 0x03}),
-                                                  HexRecord(0x0000, 0, {7, 8}), ":00000001FF"}));
+  const auto load =
+      Load("other-chip.hex",
+           Lines({HexRecord(0x0200, 0, {1, 2, 3, 4}), HexRecord(0x0204, 0, {5}), HexRecord(0xC000, 0, {6}),
+                  HexRecord(0x0000, 4, {0x00, 0x03}), HexRecord(0x0000, 0, {7, 8}), ":00000001FF"}));
   EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
   EXPECT_EQ(load.OutsideChip, (std::vector<AddressRange>{{0x200, 0x204}, {0x30000, 0x30001}}));
   EXPECT_EQ(load.OutsideRangeCount, 2u);
@@ -179,16 +180,17 @@ TEST_F(LoadFileTest, DataOutsideTheChipIsNamed) {
   const auto has = [this](const std::string& line) {
     return std::find(Panel().begin(), Panel().end(), line) != Panel().end();
   };
-  EXPECT_TRUE(has("> 14:03:22 2 ranges of the file lie outside the chip's memories: the image cannot be "
-                  "programmed!"));
+  EXPECT_TRUE(
+      has("> 14:03:22 Data ranges of the file outside the chip's memories: 2; the image cannot be "
+          "programmed!"));
   EXPECT_TRUE(has("> Data outside the chip's memories: 0x000200 - 0x000204"));
   EXPECT_TRUE(has("> Data outside the chip's memories: 0x030000 - 0x030001"));
   EXPECT_EQ(ImageRefusalText(t.ctx),
             "The object file holds data outside the chip's memories: check the chip and the file!");
 
   // Information and BSL data belong to the chip; a clean file makes the image ready again.
-  EXPECT_EQ(Load("clean.hex", Lines({HexRecord(0x0C00, 0, {1}), HexRecord(0x1000, 0, {2}),
-                                     HexRecord(0xFFFE, 0, {3})}))
+  EXPECT_EQ(Load("clean.hex",
+                 Lines({HexRecord(0x0C00, 0, {1}), HexRecord(0x1000, 0, {2}), HexRecord(0xFFFE, 0, {3})}))
                 .OutsideRangeCount,
             0u);
   EXPECT_EQ(ImageRefusalText(t.ctx), "");
@@ -198,7 +200,7 @@ TEST_F(LoadFileTest, DataOutsideTheChipIsNamed) {
 TEST(ChipCoverage, RangesAreMergedAndBounded) {
   AppState chip = ChosenState(false);
   ChipCoverage coverage;
-  CoverBytes(coverage, chip, 0x10FE, 4);  // two information bytes, then main flash
+  CoverBytes(coverage, chip, 0x10FE, 4);       // two information bytes, then main flash
   CoverBytes(coverage, chip, 0xFFFF'FFFE, 4);  // wraps: two outside, then two below BSL
   EXPECT_EQ(coverage.BytesInChip, 4u);
   EXPECT_EQ(coverage.Outside, (std::vector<AddressRange>{{0xFFFFFFFE, 0xFFFFFFFF}, {0, 1}}));
@@ -242,7 +244,7 @@ TEST_F(LoadFileTest, AbortStopsAtOnceAndTheFileStillCounts) {
   EXPECT_EQ(ImageRefusalText(t.ctx), "目标文件有 2 行数据错误，请加载正确的文件后再编程！");
   s.LangEnglish = 1;
   EXPECT_EQ(ImageRefusalText(t.ctx),
-            "The object file was loaded with 2 bad lines: load a correct file before programming!");
+            "Bad lines in the loaded object file: 2; load a correct file before programming!");
   Load("clean.hex", HexRecord(0xC000, 0, {1}));
   EXPECT_EQ(ImageRefusalText(t.ctx), "");
 }

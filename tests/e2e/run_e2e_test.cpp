@@ -140,10 +140,12 @@ TEST(QuorlinCliRun, AnImageThatIsNotReadyIsRefusedBeforeAnythingIsSent) {
   for (const QString& file : {corruptPath, outsidePath}) {
     for (const char* op : {"program", "verify", "auto", "download"}) {
       SCOPED_TRACE(file.toStdString() + " " + op);
-      const CliResult run = RunCli({"run", "--program-dir", sim.Dir(), "--chip", "MSP430F149x", "--file", file, op});
+      const CliResult run =
+          RunCli({"run", "--program-dir", sim.Dir(), "--chip", "MSP430F149x", "--file", file, op});
       ++runs;
       EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
-      EXPECT_TRUE(run.err.contains(file == corruptPath ? "目标文件有 1 行数据错误" : "目标文件含有芯片存储区以外的数据"))
+      EXPECT_TRUE(run.err.contains(file == corruptPath ? "目标文件有 1 行数据错误"
+                                                       : "目标文件含有芯片存储区以外的数据"))
           << run.err.toStdString();
     }
   }

@@ -96,17 +96,18 @@ void ReportOutsideRanges(Context& ctx, const ChipCoverage& coverage) {
   if (coverage.OutsideRangeCount == 0) return;
   const uint32_t count = coverage.OutsideRangeCount;
   AddInfoLine(ctx, PickText(ctx, Format("目标文件有 %u 段数据不在芯片的存储区内，不能编程！", count),
-                            Format("%u ranges of the file lie outside the chip's memories: the image "
+                            Format("Data ranges of the file outside the chip's memories: %u; the image "
                                    "cannot be programmed!",
                                    count)));
   for (const AddressRange& range : coverage.Outside) {
-    AddInfoText(ctx, PickText(ctx, Format("> 芯片存储区以外的数据：0x%06X - 0x%06X", range.Start, range.End),
-                              Format("> Data outside the chip's memories: 0x%06X - 0x%06X", range.Start,
-                                     range.End)));
+    AddInfoText(
+        ctx, PickText(ctx, Format("> 芯片存储区以外的数据：0x%06X - 0x%06X", range.Start, range.End),
+                      Format("> Data outside the chip's memories: 0x%06X - 0x%06X", range.Start, range.End)));
   }
   const uint32_t more = count - static_cast<uint32_t>(coverage.Outside.size());
   if (more > 0)
-    AddInfoText(ctx, PickText(ctx, Format("> 另有 %u 段未列出。", more), Format("> %u more ranges not listed.", more)));
+    AddInfoText(ctx, PickText(ctx, Format("> 另有 %u 段未列出。", more),
+                              Format("> %u more ranges not listed.", more)));
 }
 
 void RefuseFileType(Context& ctx) {
@@ -244,7 +245,7 @@ std::string ImageRefusalText(const Context& ctx) {
   const AppState& s = ctx.state;
   if (s.FileLineErrorCount != 0) {
     return PickText(ctx, Format("目标文件有 %u 行数据错误，请加载正确的文件后再编程！", s.FileLineErrorCount),
-                    Format("The object file was loaded with %u bad lines: load a correct file before "
+                    Format("Bad lines in the loaded object file: %u; load a correct file before "
                            "programming!",
                            s.FileLineErrorCount));
   }

@@ -33,8 +33,8 @@ struct ObjectFileLoad {
   Outcome Result = Outcome::Cancelled;
   std::vector<LineError> LineErrors;  // the first kMaxLineErrorsKept
   uint32_t LineErrorCount = 0;
-  bool Aborted = false;  // the operator's Abort at a bad line ended the read
-  std::string Error;     // why an unreadable or empty file failed
+  bool Aborted = false;                   // the operator's Abort at a bad line ended the read
+  std::string Error;                      // why an unreadable or empty file failed
   std::vector<AddressRange> OutsideChip;  // the first kMaxOutsideRangesKept
   uint32_t OutsideRangeCount = 0;
 };
