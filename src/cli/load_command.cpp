@@ -10,6 +10,7 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "image/object_file_load.h"
+#include "state/text_format.h"
 
 namespace quorlin::cli {
 namespace {
@@ -49,6 +50,12 @@ QJsonObject Report(const Context& ctx, const ObjectFileLoad& load) {
   }
   out["LineErrors"] = errors;
   out["LineErrorCount"] = static_cast<qint64>(load.LineErrorCount);
+  QJsonArray outside;
+  for (const AddressRange& range : load.OutsideChip) {
+    outside.append(QJsonObject{{"Start", QString::fromStdString(Format("0x%06X", range.Start))},
+                               {"End", QString::fromStdString(Format("0x%06X", range.End))}});
+  }
+  out["OutsideChip"] = outside;
   out["Panel"] = PanelLines(ctx);
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "image/object_file_load.h"
 #include "ops/engine_commands.h"
 #include "run_transfer_ops.h"
 
@@ -22,11 +23,11 @@ bool Click(RunSession& session, std::string_view value, std::string& error) {
 const std::array kOps{
     RunOp{"blank", Click<SpdBtnBlankChkClick>},
     RunOp{"erase", Click<SpdBtnEraseClick>},
-    RunOp{"program", Click<SpdBtnProgClick>},
-    RunOp{"verify", Click<SpdBtnVerifyClick>},
-    RunOp{"auto", Click<AutoProg1Click>},
+    RunOp{"program", Click<SpdBtnProgClick>, nullptr, CheckImageReady},
+    RunOp{"verify", Click<SpdBtnVerifyClick>, nullptr, CheckImageReady},
+    RunOp{"auto", Click<AutoProg1Click>, nullptr, CheckImageReady},
     RunOp{"fuse", Click<SpdBtnFuseClick>},
-    RunOp{"nonmain", Click<SpdBtnWtNoMAClick>},
+    RunOp{"nonmain", Click<SpdBtnWtNoMAClick>, nullptr, CheckImageReady},
     RunOp{"dssm-erase", Click<DSSMMASSERASE1Click>},
     RunOp{"dssm-reset", Click<DSSMFactoryReset1Click>},
     RunOp{"download", StartDownloadOp, FinishDownloadOp, CheckDownloadOp},
@@ -44,6 +45,11 @@ const std::array kOptions{
 };
 
 }  // namespace
+
+bool CheckImageReady(const RunSession& session, std::string_view, std::string& error) {
+  error = ImageRefusalText(session.Ctx);
+  return error.empty();
+}
 
 std::span<const RunOp> RunOps() {
   return kOps;

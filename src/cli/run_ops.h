@@ -41,6 +41,10 @@ struct RunOption {
   const char* Help;
 };
 
+// The Check of the operations that program or download the image: the
+// loaded image is ready (no bad lines, no data outside the chip).
+bool CheckImageReady(const RunSession& session, std::string_view value, std::string& error);
+
 std::span<const RunOp> RunOps();
 std::span<const RunOption> RunOptions();
 

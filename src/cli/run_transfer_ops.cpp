@@ -69,7 +69,8 @@ bool StartDownloadOp(RunSession& session, std::string_view value, std::string& e
 }
 
 bool CheckDownloadOp(const RunSession& session, std::string_view value, std::string& error) {
-  return NoValue(value, error) && StandaloneWaitMs(session, error).has_value();
+  return NoValue(value, error) && StandaloneWaitMs(session, error).has_value() &&
+         CheckImageReady(session, value, error);
 }
 
 bool FinishDownloadOp(RunSession& session, std::string& error) {

@@ -97,6 +97,8 @@ class LoadCommand(unittest.TestCase):
         cases = [
             (self.write("prog.elf", "x"), "not an object file type"),
             (os.path.join(self.folder, "missing.hex"), "No such file"),
+            (self.write("empty.hex", ""), "无数据"),
+            (self.write("end-only.hex", ":00000001FF\r\n"), "无数据"),
         ]
         for path, message in cases:
             with self.subTest(path):
@@ -105,6 +107,21 @@ class LoadCommand(unittest.TestCase):
                 self.assertIn(message, result.stderr)
                 self.assertFalse(json.loads(result.stdout)["ImageLoaded"])
                 self.assertFalse(os.path.exists(image))
+
+    def test_data_outside_the_chip_is_named(self):
+        path = self.write("other-chip.hex", "\r\n".join([
+            hex_record(0x0200, [1, 2]), hex_record(0x4400, [3]), ":020000040003F7", hex_record(0x0000, [4]),
+            ":00000001FF"]) + "\r\n")
+        result = run("--chip", "MSP430F5529", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = json.loads(result.stdout)
+        self.assertTrue(out["ImageLoaded"])
+        self.assertEqual(out["OutsideChip"], [{"Start": "0x000200", "End": "0x000201"},
+                                              {"Start": "0x030000", "End": "0x030000"}])
+        self.assertIn("> 芯片存储区以外的数据：0x030000 - 0x030000", out["Panel"])
+
+        clean = self.write("clean.hex", hex_record(0x4400, [3]) + "\r\n")
+        self.assertEqual(json.loads(run("--chip", "MSP430F5529", clean).stdout)["OutsideChip"], [])
 
     def test_usage_errors(self):
         path = self.write("a.hex", hex_record(0xC000, [1]))

@@ -79,6 +79,17 @@ class ProjectCommands(unittest.TestCase):
                 self.assertEqual(result.returncode, 2, result.stdout)
                 self.assertTrue(result.stderr.startswith("quorlin-cli: "))
 
+    def test_an_image_with_a_bad_line_is_not_saved_as_a_project(self):
+        with open(SOURCE) as f:
+            lines = f.read().splitlines()
+        lines[1] = lines[1][:9] + ("0" if lines[1][9] != "0" else "1") + lines[1][10:]  # its check fails
+        with open(self.path("corrupt.hex"), "w", newline="") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+        result = cli("save-project", "--chip", CHIP, "--file", self.path("corrupt.hex"), "--out", self.project)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("目标文件有 1 行数据错误", result.stderr)
+        self.assertFalse(os.path.exists(self.project))
+
     def test_save_writes_each_layout(self):
         outputs = {"--bin": self.path("main.bin"), "--txt": self.path("image.txt"),
                    "--bsl": self.path("bsl.txt")}

@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 #include "link/channels.h"
 #include "ops/engine_commands.h"
+#include "ops/standalone_download.h"
 #include "ops/step_starters.h"
 
 namespace quorlin {
@@ -126,6 +127,45 @@ TEST_F(EngineCommandsTest, AnMspm0WithoutItsDriverIsRefusedBeforeAnythingIsSent)
   EXPECT_EQ(prompter.Boxes().back().Text, "未加载有效的Flash驱动文件，MSPM0操作已取消！");
   EXPECT_TRUE(Port(0).TakeSent().empty());
   EXPECT_EQ(Ch(0).Busy, 0);
+}
+
+// An image read with bad lines or with data outside the chip is loaded but
+// never programmed, verified or downloaded; commands without the file still run.
+TEST_F(EngineCommandsTest, AnImageThatIsNotReadyIsRefusedBeforeAnythingIsSent) {
+  struct Case {
+    const char* name;
+    uint32_t lineErrors;
+    uint32_t outsideRanges;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"bad lines", 1, 0, "Bad lines in the loaded object file: 1; load a correct file before programming!"},
+      {"outside data", 0, 2,
+       "The object file holds data outside the chip's memories: check the chip and the file!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChooseChip("MSP430F149x");
+    ctx->state.LangEnglish = 1;
+    ctx->state.ImageLoaded = 1;
+    ctx->state.FileLineErrorCount = c.lineErrors;
+    ctx->state.FileOutsideRangeCount = c.outsideRanges;
+    Connect(1);
+    for (void (*command)(Context&) :
+         {SpdBtnProgClick, SpdBtnVerifyClick, AutoProg1Click, SpdBtnWtNoMAClick, SpdBtnDownLoadClick}) {
+      const size_t boxesBefore = prompter.Boxes().size();
+      command(*ctx);
+      ASSERT_EQ(prompter.Boxes().size(), boxesBefore + 1);
+      EXPECT_EQ(prompter.Boxes().back().Kind, BoxKind::Warning);
+      EXPECT_EQ(prompter.Boxes().back().Text, c.refusal);
+      EXPECT_EQ(ctx->panel.Lines().back(), "> 14:03:22 " + c.refusal);
+      EXPECT_TRUE(Port(0).TakeSent().empty());
+      EXPECT_EQ(Ch(0).Busy, 0);
+    }
+    SpdBtnEraseClick(*ctx);
+    EXPECT_FALSE(Port(0).TakeSent().empty());
+    FinishChannel(*ctx, 0, false);
+  }
 }
 
 TEST_F(EngineCommandsTest, EachStepHasItsTimeBudget) {

@@ -197,6 +197,27 @@ TEST_F(ProductionLogTest, JournalFollowsThePanelAndIsRenamedAtClose) {
   EXPECT_EQ(Slurp(dir / "TIxLogS" / "TIx_2026_01_02_18_00_00.log"), CrLf(t.ctx.panel.Lines()));
 }
 
+// A customer log whose name is empty (a hand-edited configuration) keeps the
+// run all the same: the journal becomes the run log and the panel says where.
+TEST_F(ProductionLogTest, CustomerLogWithoutANameFallsBackToTheRunLog) {
+  WriteConfig("[ConfigLog]\r\nEnLog\r\nCustomer\r\nCusDef1\r\nSpcFile=\r\n[EndCfg]\r\n");
+  FormShow(t.ctx, dir.string(), {});
+  t.ctx.state.LangEnglish = 1;
+  Timer2Timer(t.ctx);
+  ASSERT_EQ(t.ctx.controls.LogCfg.RadioGrpCreat.ItemIndex, kLogCreateCustomer);
+  ASSERT_EQ(t.ctx.controls.LogCfg.EditLogName.Text, "");
+  const fs::path journal = dir / "TIxLogS" / "TIx_2026_01_02_14_03_22.log.running";
+  ASSERT_TRUE(fs::exists(journal));
+  AddLines(t.ctx, 2);
+
+  FormClose(t.ctx);
+  EXPECT_FALSE(fs::exists(journal));
+  const fs::path log = dir / "TIxLogS" / "TIx_2026_01_02_14_03_22.log";
+  EXPECT_EQ(Slurp(log), CrLf(t.ctx.panel.Lines()));
+  EXPECT_EQ(t.ctx.panel.Lines().back(),
+            "> 14:03:22 The customer log file name is empty: the log is saved as " + log.string());
+}
+
 // A journal that recovery could not rename keeps its lines when a new run
 // starts in the same second: the new journal takes a free name.
 TEST_F(ProductionLogTest, NewJournalNeverOverwritesALeftOverOne) {

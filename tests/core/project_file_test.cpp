@@ -8,10 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/control_registry.h"
+#include "chips/chip_options.h"
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
 #include "image/memory_views.h"
 #include "image/project_file.h"
+#include "link/collect_settings.h"
 #include "ops/project_commands.h"
 #include "test_context.h"
 
@@ -173,6 +176,83 @@ TEST_F(ProjectFileTest, Mspm0WithDataFlashAndNonmainRoundTrips) {
   ExpectSameBytes(std::span(l.images.NonmainImage).first(1024), std::span(s.images.NonmainImage).first(1024),
                   "NONMAIN");
   EXPECT_EQ(Settings(l), Settings(s));
+}
+
+// The I2 family keeps its information memory in one segment of 1 KiB: all of
+// it comes back, to the view and its checksums as well.
+TEST_F(ProjectFileTest, I2InformationMemoryKeepsItsWholeKibibyte) {
+  Context& s = saver.ctx;
+  Choose(s, "MSP430I2020");
+  ASSERT_EQ(s.state.InfoFlashEnd, 0x13FFu);
+  Pattern(std::span(s.images.MainImage).subspan(0x1000, 0x400), 6);
+  Pattern(std::span(s.images.MainImage).subspan(0xC000, 0x4000), 7);
+  ShowImageViews(s);
+  UpdateMainChecksums(s);
+  Save(dir / "i2.POV");
+
+  ASSERT_EQ(Load(dir / "i2.POV").Result, kProjectOk);
+  const Context& l = loader.ctx;
+  EXPECT_EQ(l.state.InfoFlashStart, 0x1000u);
+  EXPECT_EQ(l.state.InfoFlashEnd, 0x13FFu);
+  ExpectSameBytes(std::span(l.images.MainImage).subspan(0x1000, 0x400),
+                  std::span(s.images.MainImage).subspan(0x1000, 0x400), "information memory");
+  EXPECT_EQ(l.controls.InfoViewer.RowCount, 64);
+  EXPECT_EQ(l.state.InfoAcc16, s.state.InfoAcc16);
+  EXPECT_EQ(l.state.InfoCrc16, s.state.InfoCrc16);
+}
+
+// An MSPM0 set up for its BSL interface must not come back with no interface
+// ticked (the collect step would then send interface flags 0).
+TEST_F(ProjectFileTest, Mspm0SavedWithTheBslInterfaceReloadsWithIt) {
+  Context& s = saver.ctx;
+  Choose(s, "MSPM0G3507xx");
+  UpdateMainChecksums(s);
+  s.controls.RadioBtnJTAG.Checked = false;
+  s.controls.RadioBtnBSL.Checked = true;
+  RadioBtnBSLClick(s);
+  Save(dir / "bsl.POV");
+
+  ASSERT_EQ(Load(dir / "bsl.POV").Result, kProjectOk);
+  Context& l = loader.ctx;
+  EXPECT_TRUE(l.controls.RadioBtnBSL.Checked);
+  EXPECT_FALSE(l.controls.RadioBtnJTAG.Checked);
+  EXPECT_FALSE(l.controls.CheckBoxFuse.Enabled);  // as after a click on BSL
+  ASSERT_TRUE(CollectSettings(l));
+  EXPECT_EQ(l.state.IfaceFlags & kIfaceMask, kIfaceBsl);
+  EXPECT_EQ(l.state.IfaceFlags & kIfaceMspm0Jtag, 0);
+}
+
+// The boxes a project ticks enable their fields as a click does, the ones it
+// clears disable them, and the serial number address keeps all its digits.
+TEST_F(ProjectFileTest, RestoredBoxesEnableTheirFieldsAndTheWholeAddressShows) {
+  Context& s = saver.ctx;
+  Choose(s, "MSP430F5131");
+  UpdateMainChecksums(s);
+  SetOptions(s);  // count limit, serial number with 8 bytes, auto-detect: all ticked
+  s.controls.AddrEdit.Text = "0xFFE0";
+  Save(dir / "ticked.POV");
+  for (CheckBox* box : {&s.controls.CheckBoxCtrl, &s.controls.CheckBoxSN, &s.controls.CheckBoxAut})
+    box->Checked = false;
+  Save(dir / "clear.POV");
+
+  Context& l = loader.ctx;
+  const Controls& c = l.controls;
+  const auto fields = [&c] {
+    return std::vector<bool>{c.SpinEditNum.Enabled, c.SpinEditIn.Enabled, c.SpinEditOut.Enabled,
+                             c.AddrEdit.Enabled,    c.GainEdit.Enabled,   c.SNEdit.Enabled,
+                             c.SNEditH.Enabled,     c.ChkBoxPCSN.Enabled, c.CheckBox8B.Enabled};
+  };
+  ASSERT_EQ(Load(dir / "ticked.POV").Result, kProjectOk);
+  EXPECT_EQ(fields(), std::vector<bool>(9, true));
+  EXPECT_EQ(c.AddrEdit.Text, "0x0000FFE0");
+  EXPECT_LE(c.AddrEdit.Text.size(), static_cast<size_t>(c.AddrEdit.MaxLength));
+  // Editing the address keeps every digit.
+  EXPECT_EQ(SetControl(l, "AddrEdit", "0x0000FFE4"), "");
+  ASSERT_TRUE(CollectSettings(l));
+  EXPECT_EQ(l.state.SnAddress, 0xFFE4u);
+
+  ASSERT_EQ(Load(dir / "clear.POV").Result, kProjectOk);
+  EXPECT_EQ(fields(), std::vector<bool>(9, false));
 }
 
 // A small project whose every byte up to and including the sum is changed in

@@ -128,17 +128,85 @@ TEST_F(LoadFileTest, EnglishSummaryAndNonmainViewOnMspm0) {
   EXPECT_EQ(images.NonmainImage[4], 0xAA);
 }
 
-TEST_F(LoadFileTest, EmptyFileLoadsAnErasedImage) {
-  s.FileRangeStart = 0xC000;  // from an earlier file
-  s.FileRangeEnd = 0xFFFF;
-  s.FileCrc32 = 0x1234;
-  EXPECT_EQ(Load("empty.hex", "").Result, ObjectFileLoad::Outcome::Loaded);
-  EXPECT_EQ(s.ImageLoaded, 1);
-  EXPECT_EQ(s.FileCrc32, 0u);
-  EXPECT_EQ(s.FileAcc32, 0u);
-  EXPECT_EQ(s.FileRangeStart, 0xFFFFFFFFu);
-  EXPECT_EQ(s.FileRangeEnd, 0u);
-  EXPECT_EQ(CountNotErased(images.MainImage), 0u);
+// A file that puts no byte into the chip would program nothing and still
+// report success: it is refused and the earlier image is gone.
+TEST_F(LoadFileTest, AFileWithNoDataForTheChipIsRefused) {
+  s.LangEnglish = 1;
+  const std::string noData = "No data: the file puts no byte into any memory of the chip; nothing loaded!";
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t outsideRanges;
+  };
+  const std::vector<Case> cases = {
+      {"empty.hex", "", 0},
+      {"empty.s19", "", 0},
+      {"empty.txt", "", 0},
+      {"empty.bin", "", 0},
+      {"end-record-only.hex", ":00000001FF\r\n", 0},
+      {"no-records.txt", "q\r\n", 0},
+      {"erased.bin", std::string(64, '\xFF'), 0},
+      {"ram-only.hex", Lines({HexRecord(0x0200, 0, {1, 2})}), 1},
+      {"below-main.bin", std::string(100, '\x11'), 1},  // a binary starts at address 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    images.MainImage[0xC000] = 0x12;  // an earlier file
+    s.ImageLoaded = 1;
+    const auto load = Load(c.name, c.text);
+    EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::NoData);
+    EXPECT_EQ(load.Error, noData);
+    EXPECT_EQ(load.OutsideChip.size(), c.outsideRanges);
+    EXPECT_EQ(s.ImageLoaded, 0);
+    EXPECT_EQ(CountNotErased(images.MainImage), 0u);
+    EXPECT_EQ(s.FileAcc32, 0u);
+    EXPECT_EQ(Panel().back(), "> 14:03:22 " + noData);
+    EXPECT_EQ(t.prompter.Boxes().back().Text, noData);
+  }
+}
+
+// Bytes no memory of the chip holds (RAM, or flash of a larger chip) are
+// named range by range, and the image is not ready to be programmed.
+TEST_F(LoadFileTest, DataOutsideTheChipIsNamed) {
+  s.LangEnglish = 1;
+  const auto load =
+      Load("other-chip.hex",
+           Lines({HexRecord(0x0200, 0, {1, 2, 3, 4}), HexRecord(0x0204, 0, {5}), HexRecord(0xC000, 0, {6}),
+                  HexRecord(0x0000, 4, {0x00, 0x03}), HexRecord(0x0000, 0, {7, 8}), ":00000001FF"}));
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
+  EXPECT_EQ(load.OutsideChip, (std::vector<AddressRange>{{0x200, 0x204}, {0x30000, 0x30001}}));
+  EXPECT_EQ(load.OutsideRangeCount, 2u);
+  EXPECT_TRUE(t.prompter.Boxes().empty());  // no line is bad
+  const auto has = [this](const std::string& line) {
+    return std::find(Panel().begin(), Panel().end(), line) != Panel().end();
+  };
+  EXPECT_TRUE(
+      has("> 14:03:22 Data ranges of the file outside the chip's memories: 2; the image cannot be "
+          "programmed!"));
+  EXPECT_TRUE(has("> Data outside the chip's memories: 0x000200 - 0x000204"));
+  EXPECT_TRUE(has("> Data outside the chip's memories: 0x030000 - 0x030001"));
+  EXPECT_EQ(ImageRefusalText(t.ctx),
+            "The object file holds data outside the chip's memories: check the chip and the file!");
+
+  // Information and BSL data belong to the chip; a clean file makes the image ready again.
+  EXPECT_EQ(Load("clean.hex",
+                 Lines({HexRecord(0x0C00, 0, {1}), HexRecord(0x1000, 0, {2}), HexRecord(0xFFFE, 0, {3})}))
+                .OutsideRangeCount,
+            0u);
+  EXPECT_EQ(ImageRefusalText(t.ctx), "");
+}
+
+// Only the first ranges are listed; the count says how many there were.
+TEST(ChipCoverage, RangesAreMergedAndBounded) {
+  AppState chip = ChosenState(false);
+  ChipCoverage coverage;
+  CoverBytes(coverage, chip, 0x10FE, 4);       // two information bytes, then main flash
+  CoverBytes(coverage, chip, 0xFFFF'FFFE, 4);  // wraps: two outside, then two below BSL
+  EXPECT_EQ(coverage.BytesInChip, 4u);
+  EXPECT_EQ(coverage.Outside, (std::vector<AddressRange>{{0xFFFFFFFE, 0xFFFFFFFF}, {0, 1}}));
+  for (uint32_t k = 0; k < 2 * kMaxOutsideRangesKept; ++k) CoverBytes(coverage, chip, 0x100000 + 2 * k, 1);
+  EXPECT_EQ(coverage.Outside.size(), kMaxOutsideRangesKept);
+  EXPECT_EQ(coverage.OutsideRangeCount, 2 * kMaxOutsideRangesKept + 2);
 }
 
 TEST_F(LoadFileTest, HexEndLinesAndLineNumbers) {
@@ -172,6 +240,13 @@ TEST_F(LoadFileTest, AbortStopsAtOnceAndTheFileStillCounts) {
   EXPECT_EQ(images.MainImage[0xC020], 0xFF);  // never read
   EXPECT_EQ(s.ImageLoaded, 1);
   EXPECT_EQ(s.FileAcc32, 10u);
+  // Loaded, but not to be programmed until a clean file is loaded.
+  EXPECT_EQ(ImageRefusalText(t.ctx), "目标文件有 2 行数据错误，请加载正确的文件后再编程！");
+  s.LangEnglish = 1;
+  EXPECT_EQ(ImageRefusalText(t.ctx),
+            "Bad lines in the loaded object file: 2; load a correct file before programming!");
+  Load("clean.hex", HexRecord(0xC000, 0, {1}));
+  EXPECT_EQ(ImageRefusalText(t.ctx), "");
 }
 
 TEST_F(LoadFileTest, TiTxt) {
@@ -247,6 +322,7 @@ TEST(TiTxtReader, LineQuirks) {
 }
 
 TEST_F(LoadFileTest, BinaryFile) {
+  ChooseMspm0(s);  // main flash from address 0, where a binary file starts
   std::string bytes;
   uint32_t sum = 0;
   for (int i = 0; i < 100; ++i) {
@@ -258,8 +334,8 @@ TEST_F(LoadFileTest, BinaryFile) {
   EXPECT_EQ(images.MainImage[99], static_cast<uint8_t>(99 * 3));
   EXPECT_EQ(images.MainImage[100], 0xFF);
   EXPECT_EQ(s.FileAcc32, sum);
-  EXPECT_EQ(s.FileRangeStart, 0x1100u);
-  EXPECT_EQ(s.FileRangeEnd, 0x1100u + 99);
+  EXPECT_EQ(s.FileRangeStart, 0u);
+  EXPECT_EQ(s.FileRangeEnd, 99u);
 }
 
 TEST(BinReader, CutAtOneMebibyteOrTheDestination) {
@@ -353,7 +429,7 @@ TEST_F(LoadFileTest, BadLinesAreCountedWithBoundedMemoryAndAbortIsReported) {
   load = Load("many.hex", text);
   EXPECT_TRUE(load.Aborted);
   EXPECT_EQ(load.LineErrorCount, 2u);
-  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);  // what was read before stays
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::NoData);  // stopped before any data: nothing loaded
 }
 
 TEST(TextLines, LineEndsAndLongLines) {

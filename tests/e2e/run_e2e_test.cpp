@@ -131,5 +131,55 @@ TEST(QuorlinCliRun, ARefusedSerialNumberStepSendsNothing) {
   EXPECT_FALSE(QFile::exists(QDir(dumps.path()).filePath("C1-main.bin")));
 }
 
+// A file read with a bad line, or with data outside the chip, is never
+// programmed: every programming and download operation is refused with exit 2
+// before a command goes out, and the chips stay erased.
+TEST(QuorlinCliRun, AnImageThatIsNotReadyIsRefusedBeforeAnythingIsSent) {
+  QTemporaryDir files;
+  QTemporaryDir dumps;
+  QByteArray corrupt = ReadAll(QString(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex");
+  const qsizetype secondLine = corrupt.indexOf('\n') + 1;
+  ASSERT_EQ(corrupt.mid(secondLine, 11), ":20100000DF");
+  corrupt[secondLine + 9] = 'E';  // one data byte changed: the line's check fails
+  const QString corruptPath = files.path() + "/corrupt.hex";
+  const QString outsidePath = files.path() + "/outside.hex";
+  {
+    QFile out(corruptPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(corrupt);
+  }
+  {
+    QFile out(outsidePath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(":0102000001FC\r\n:01C000000639\r\n:00000001FF\r\n");  // RAM, then main flash
+  }
+
+  SimProcess sim(1, {"--chip", "MSP430F149x", "--dump-dir", dumps.path()});
+  ASSERT_EQ(sim.Paths().size(), 1u);
+  int runs = 0;
+  for (const QString& file : {corruptPath, outsidePath}) {
+    for (const char* op : {"program", "verify", "auto", "download"}) {
+      SCOPED_TRACE(file.toStdString() + " " + op);
+      const CliResult run =
+          RunCli({"run", "--program-dir", sim.Dir(), "--chip", "MSP430F149x", "--file", file, op});
+      ++runs;
+      EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(file == corruptPath ? "目标文件有 1 行数据错误"
+                                                       : "目标文件含有芯片存储区以外的数据"))
+          << run.err.toStdString();
+    }
+  }
+  ASSERT_EQ(sim.Stop(), 0);
+  // At most each run's identity request reached the programmer, and no command.
+  const QByteArray state = ReadAll(dumps.path() + "/C1-state.txt");
+  const qsizetype heardAt = state.indexOf("heard ");
+  ASSERT_GE(heardAt, 0) << state.toStdString();
+  const int heard = state.mid(heardAt + 6, state.indexOf('\n', heardAt) - heardAt - 6).toInt();
+  EXPECT_LE(heard, runs) << state.toStdString();
+  const QByteArray main = ReadAll(dumps.path() + "/C1-main.bin");
+  ASSERT_FALSE(main.isEmpty());
+  EXPECT_EQ(main.count('\xFF'), main.size());
+}
+
 }  // namespace
 }  // namespace quorlin::e2e

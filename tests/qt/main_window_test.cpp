@@ -194,3 +194,28 @@ TEST(MainWindow, WheelOverAnUnfocusedOptionFieldScrollsInsteadOfChangingIt) {
 
 }  // namespace
 }  // namespace quorlin::ui
+
+namespace quorlin::ui {
+namespace {
+
+// A serial number address of eight hexadecimal digits, as a project restores
+// it, is shown whole, and editing it keeps every digit.
+TEST(MainWindow, TheSerialNumberAddressShowsAndKeepsAllItsDigits) {
+  TestWindow<> f;
+  ASSERT_TRUE(f.WaitForStartup());
+  QLineEdit* address = nullptr;
+  for (QLabel* label : f.window->findChildren<QLabel*>())
+    if (label->text() == "序列号地址：") address = qobject_cast<QLineEdit*>(label->buddy());
+  ASSERT_NE(address, nullptr);
+  Edit& control = f.ctx->controls.AddrEdit;
+  control.Enabled = true;
+  control.Text = "0x0000FFE0";
+  ASSERT_TRUE(f.WaitFor([&] { return address->text() == "0x0000FFE0"; })) << address->text().toStdString();
+  QTest::keyClick(address, Qt::Key_End);
+  QTest::keyClick(address, Qt::Key_Backspace);
+  QTest::keyClicks(address, "4");
+  EXPECT_EQ(control.Text, "0x0000FFE4");
+}
+
+}  // namespace
+}  // namespace quorlin::ui

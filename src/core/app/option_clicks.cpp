@@ -4,16 +4,6 @@
 
 namespace quorlin {
 
-void CheckBoxCtrlClick(Context& ctx) {
-  ctx.controls.SpinEditNum.Enabled = ctx.controls.CheckBoxCtrl.Checked;
-}
-
-void CheckBoxAutClick(Context& ctx) {
-  const bool on = ctx.controls.CheckBoxAut.Checked;
-  ctx.controls.SpinEditIn.Enabled = on;
-  ctx.controls.SpinEditOut.Enabled = on;
-}
-
 void ClearInformation1Click(Context& ctx) {
   ClearInfo(ctx);
 }

@@ -1,16 +1,14 @@
 #pragma once
 // The main window's own rules: the option check boxes that enable their
-// spin edits, the message panel's pop-up item and the key that starts
-// automatic programming.
+// spin edits (ops/option_enabling.h), the message panel's pop-up item and the
+// key that starts automatic programming.
+
+#include "ops/option_enabling.h"
 
 namespace quorlin {
 
 struct Context;
 
-// SpinEditNum enabled exactly when CheckBoxCtrl is ticked.
-void CheckBoxCtrlClick(Context& ctx);
-// SpinEditIn and SpinEditOut enabled exactly when CheckBoxAut is ticked.
-void CheckBoxAutClick(Context& ctx);
 // "Clear Information" of the message panel's pop-up menu.
 void ClearInformation1Click(Context& ctx);
 

@@ -161,22 +161,24 @@ void ApplyMspm0Options(Context& ctx) {
   c.CheckFuseBtn.Visible = false;
 }
 
+void EnableFuseForInterface(Context& ctx, bool bslInterface) {
+  ctx.controls.CheckBoxFuse.Enabled = !bslInterface;
+  ctx.controls.CheckFuseBtn.Enabled = !bslInterface;
+}
+
 void RadioBtnJTAGClick(Context& ctx) {
   ctx.state.IfaceFlags = 0;
-  ctx.controls.CheckBoxFuse.Enabled = true;
-  ctx.controls.CheckFuseBtn.Enabled = true;
+  EnableFuseForInterface(ctx, false);
 }
 
 void RadioButtonSBWClick(Context& ctx) {
   ctx.state.IfaceFlags = 3;
-  ctx.controls.CheckBoxFuse.Enabled = true;
-  ctx.controls.CheckFuseBtn.Enabled = true;
+  EnableFuseForInterface(ctx, false);
 }
 
 void RadioBtnBSLClick(Context& ctx) {
   ctx.state.IfaceFlags = 5;
-  ctx.controls.CheckBoxFuse.Enabled = false;
-  ctx.controls.CheckFuseBtn.Enabled = false;
+  EnableFuseForInterface(ctx, true);
 }
 
 void ChkBoxEnInfoEPClick(Context& ctx) {

@@ -17,6 +17,9 @@ void ApplyMsp430Options(Context& ctx, bool infoOptionAvailable);
 // The option step of an applied MSPM0 chip.
 void ApplyMspm0Options(Context& ctx);
 
+// The fuse box and its check button are of no use through the BSL interface.
+void EnableFuseForInterface(Context& ctx, bool bslInterface);
+
 // Click handlers, run after the window has ticked the control.
 void RadioBtnJTAGClick(Context& ctx);
 void RadioButtonSBWClick(Context& ctx);

@@ -474,6 +474,11 @@ bool InfoOptionAvailable(const AppState& state) {
   return state.InfoSegCount != 0;
 }
 
+uint32_t InfoSegmentBytes(uint8_t familyCode) {
+  constexpr uint32_t kI2SegmentBytes = 1024;
+  return familyCode == kFamilyI2 ? kI2SegmentBytes : kInfoSegmentSize;
+}
+
 void CompleteChipMap(AppState& s) {
   const uint8_t f = s.FamilyCode;
   if (IsMspm0Family(f)) return;  // complete after phase 1
@@ -500,7 +505,7 @@ void CompleteChipMap(AppState& s) {
 
   // B. Information map.
   if (f == kFamilyI2) {
-    SetInfo(s, 1, 0x1000, 0x13FF, 1024);
+    SetInfo(s, 1, 0x1000, 0x1000u + InfoSegmentBytes(f) - 1, static_cast<uint16_t>(InfoSegmentBytes(f)));
   } else if (f == kFamilyFr2) {
     SetInfo(s, s.InfoSegCount, 0x1800, 0x1800u + s.InfoSegCount * 128u - 1,
             static_cast<uint16_t>(s.InfoSegCount * 128u));

@@ -32,4 +32,8 @@ void CompleteChipMap(AppState& state);
 // phases: it is InfoSegCount as phase 1 left it.
 bool InfoOptionAvailable(const AppState& state);
 
+// Bytes of one information segment of the family: the I2 family keeps its
+// whole 1 KiB of information memory in its single segment.
+uint32_t InfoSegmentBytes(uint8_t familyCode);
+
 }  // namespace quorlin

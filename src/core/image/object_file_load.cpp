@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "image/memory_views.h"
@@ -42,10 +43,22 @@ std::string ComputeFileCrc32(Context& ctx, const std::string& path) {
   return raw.Error;
 }
 
+// Where the bytes of a binary file landed. Its image starts at position 0 of
+// MainImage; an erased byte (0xFF) is the only way it can leave a gap, so
+// only the others count as data.
+ChipCoverage CoverBinImage(const Context& ctx, size_t bytesRead) {
+  const AppState& s = ctx.state;
+  ChipCoverage coverage;
+  const uint32_t base = s.IsMSPM0 ? s.MainFlashStart : 0;
+  for (size_t i = 0; i < bytesRead; ++i)
+    if (ctx.images.MainImage[i] != 0xFF) CoverBytes(coverage, s, base + static_cast<uint32_t>(i), 1);
+  return coverage;
+}
+
 // Runs the reader that the upper-cased extension names and sets the file
 // values from what it read. False when no reader takes the extension.
 bool ReadByExtension(Context& ctx, const std::string& path, const LineErrorHandler& onLineError,
-                     std::string& error) {
+                     ChipCoverage& coverage, std::string& error) {
   AppState& s = ctx.state;
   const std::string extension = UpperExtension(path);
   if (extension == ".BIN") {
@@ -54,6 +67,7 @@ bool ReadByExtension(Context& ctx, const std::string& path, const LineErrorHandl
     s.FileAcc32 = bin.Sum;
     s.FileRangeStart = s.MainFlashStart;
     s.FileRangeEnd = s.MainFlashStart + static_cast<uint32_t>(bin.BytesRead) - 1;
+    coverage = CoverBinImage(ctx, bin.BytesRead);
     return true;
   }
   const ImageTarget target{s, ctx.images};
@@ -72,7 +86,28 @@ bool ReadByExtension(Context& ctx, const std::string& path, const LineErrorHandl
   s.FileRangeStart = text.RangeStart;
   s.FileRangeEnd = text.RangeEnd;
   if (text.NonmainSeen) s.NonmainInFile = 1;
+  coverage = std::move(text.Coverage);
   return true;
+}
+
+// Names every range of the file that no memory of the chip holds: such an
+// image is refused for programming.
+void ReportOutsideRanges(Context& ctx, const ChipCoverage& coverage) {
+  if (coverage.OutsideRangeCount == 0) return;
+  const uint32_t count = coverage.OutsideRangeCount;
+  AddInfoLine(ctx, PickText(ctx, Format("目标文件有 %u 段数据不在芯片的存储区内，不能编程！", count),
+                            Format("Data ranges of the file outside the chip's memories: %u; the image "
+                                   "cannot be programmed!",
+                                   count)));
+  for (const AddressRange& range : coverage.Outside) {
+    AddInfoText(
+        ctx, PickText(ctx, Format("> 芯片存储区以外的数据：0x%06X - 0x%06X", range.Start, range.End),
+                      Format("> Data outside the chip's memories: 0x%06X - 0x%06X", range.Start, range.End)));
+  }
+  const uint32_t more = count - static_cast<uint32_t>(coverage.Outside.size());
+  if (more > 0)
+    AddInfoText(ctx, PickText(ctx, Format("> 另有 %u 段未列出。", more),
+                              Format("> %u more ranges not listed.", more)));
 }
 
 void RefuseFileType(Context& ctx) {
@@ -146,6 +181,8 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   s.ObjFileName = FileNameOf(path);
   ctx.controls.StatusPanels[2] = path;
   s.FileAcc32 = 0;
+  s.FileLineErrorCount = 0;
+  s.FileOutsideRangeCount = 0;
 
   // Only a regular file loads: a FIFO or a device would be read twice (the
   // records, then the raw CRC-32) and could block for ever.
@@ -166,7 +203,8 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
     return !load.Aborted;
   };
   std::string error;
-  if (!ReadByExtension(ctx, path, onLineError, error)) {
+  ChipCoverage coverage;
+  if (!ReadByExtension(ctx, path, onLineError, coverage, error)) {
     RefuseFileType(ctx);
     // The checksum of the raw file is taken all the same.
     load.Error = ComputeFileCrc32(ctx, path);
@@ -182,11 +220,40 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
     return load;
   }
 
+  load.OutsideChip = coverage.Outside;
+  load.OutsideRangeCount = coverage.OutsideRangeCount;
+  ReportOutsideRanges(ctx, coverage);
+  if (coverage.BytesInChip == 0) {
+    // An empty file would program nothing at all and still report success.
+    load.Error = PickText(ctx, "无数据：目标文件没有可写入芯片存储区的数据，未加载！",
+                          "No data: the file puts no byte into any memory of the chip; nothing loaded!");
+    DiscardFailedLoad(ctx, nonmainBefore, load.Error);
+    load.Result = ObjectFileLoad::Outcome::NoData;
+    return load;
+  }
+  s.FileLineErrorCount = load.LineErrorCount;
+  s.FileOutsideRangeCount = coverage.OutsideRangeCount;
+
   AddLoadSummary(ctx);
   UpdateMainChecksums(ctx);
   RefreshImageViews(ctx);
   load.Result = ObjectFileLoad::Outcome::Loaded;
   return load;
+}
+
+std::string ImageRefusalText(const Context& ctx) {
+  const AppState& s = ctx.state;
+  if (s.FileLineErrorCount != 0) {
+    return PickText(ctx, Format("目标文件有 %u 行数据错误，请加载正确的文件后再编程！", s.FileLineErrorCount),
+                    Format("Bad lines in the loaded object file: %u; load a correct file before "
+                           "programming!",
+                           s.FileLineErrorCount));
+  }
+  if (s.FileOutsideRangeCount != 0) {
+    return PickText(ctx, "目标文件含有芯片存储区以外的数据，请检查芯片型号和目标文件！",
+                    "The object file holds data outside the chip's memories: check the chip and the file!");
+  }
+  return "";
 }
 
 }  // namespace quorlin

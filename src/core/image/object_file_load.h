@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "image/chip_coverage.h"
+
 namespace quorlin {
 
 struct Context;
@@ -26,12 +28,15 @@ struct LineError {
 
 // What one Load File command did, for callers that report it (the command-line tool).
 struct ObjectFileLoad {
-  enum class Outcome { Cancelled, Loaded, RefusedExtension, Unreadable };
+  // NoData: the file put no byte into any memory of the chip; nothing loaded.
+  enum class Outcome { Cancelled, Loaded, RefusedExtension, Unreadable, NoData };
   Outcome Result = Outcome::Cancelled;
   std::vector<LineError> LineErrors;  // the first kMaxLineErrorsKept
   uint32_t LineErrorCount = 0;
-  bool Aborted = false;  // the operator's Abort at a bad line ended the read
-  std::string Error;     // why an unreadable file failed
+  bool Aborted = false;                   // the operator's Abort at a bad line ended the read
+  std::string Error;                      // why an unreadable or empty file failed
+  std::vector<AddressRange> OutsideChip;  // the first kMaxOutsideRangesKept
+  uint32_t OutsideRangeCount = 0;
 };
 
 inline constexpr size_t kMaxLineErrorsKept = 1000;
@@ -41,8 +46,14 @@ std::string FileNameOf(const std::string& path);
 // The extension with its dot, upper-cased; empty when the name has none.
 std::string UpperExtension(const std::string& path);
 
-// The Load File command (SpdBtnOpen, menu LoadFiles, F3).
+// The Load File command (SpdBtnOpen, menu LoadFiles, F3). An image read with
+// bad lines or with data outside the chip loads and shows as usual, but is
+// not ready to be programmed (ImageRefusalText).
 ObjectFileLoad LoadObjectFile(Context& ctx);
+
+// Why the loaded image must not be programmed or downloaded, in the
+// operator's language; empty when it may.
+std::string ImageRefusalText(const Context& ctx);
 
 // The views that follow every image load: main flash, then NONMAIN (MSPM0) or
 // information and BSL flash, then the "Chip Setting" page.

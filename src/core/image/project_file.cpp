@@ -345,6 +345,9 @@ void ApplyProjectFile(Context& ctx, const ProjectFile& p) {
   s.ImageCrc32 = p.ImageCrc32;
   s.FileRangeStart = p.FileRangeStart;
   s.FileRangeEnd = p.FileRangeEnd;
+  // A project holds only the chip's regions and passed its sum.
+  s.FileLineErrorCount = 0;
+  s.FileOutsideRangeCount = 0;
   s.ProjectFlagByte1 = p.FlagByte1;
   s.ProjectFlagByte2 = p.FlagByte2;
   s.FlashSizeKB = static_cast<uint16_t>(p.Main.size() / 1024);

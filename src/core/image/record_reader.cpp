@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "image/text_lines.h"
 
@@ -24,6 +25,7 @@ bool PlaceRecord(ReaderState& reader, const ImageTarget& target, uint32_t addres
   const uint32_t last = address + static_cast<uint32_t>(data.size()) - 1;
   if (last > reader.Highest) reader.Highest = last;
   for (const uint8_t byte : data) reader.Sum += byte;
+  CoverBytes(reader.Coverage, target.Chip, address, static_cast<uint32_t>(data.size()));
   // The first address chooses the region; the record is stored whole from
   // there, but never past the end of its buffer.
   const std::span<uint8_t> room = ImageRoomAt(target, address, reader.NonmainSeen);
@@ -51,6 +53,7 @@ ReadResult ReadRecordLines(std::FILE* file, const std::string& name, RecordLineP
   // The sum and the NONMAIN mark count every byte decoded, the aborted line's too.
   result.Sum = reader.Sum;
   result.NonmainSeen = reader.NonmainSeen;
+  result.Coverage = std::move(reader.Coverage);
   if (lines.Failed()) result.Error = "Cannot read file " + name + ": " + std::strerror(lines.ErrorNumber());
   return result;
 }

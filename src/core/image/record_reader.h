@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/chip_coverage.h"
 #include "image/images.h"
 #include "state/app_state.h"
 
@@ -41,6 +42,7 @@ struct ReaderState {
   uint32_t Highest = 0;
   uint32_t Sum = 0;
   bool NonmainSeen = false;
+  ChipCoverage Coverage;
 };
 
 // Where the bytes for an address go: the image bytes from that position to
@@ -49,7 +51,7 @@ struct ReaderState {
 std::span<uint8_t> ImageRoomAt(const ImageTarget& target, uint32_t address, bool& nonmainSeen);
 
 // Places one data record of n >= 1 bytes at address: widens the range, adds
-// every byte to the sum and stores what fits in the region the first address
+// every byte to the sum and the coverage and stores what fits in the region the first address
 // chose. False when any byte was refused.
 [[nodiscard]] bool PlaceRecord(ReaderState& reader, const ImageTarget& target, uint32_t address,
                                std::span<const uint8_t> data);
@@ -61,6 +63,7 @@ struct ReadResult {
   uint32_t RangeEnd = 0;
   uint32_t Sum = 0;
   bool NonmainSeen = false;
+  ChipCoverage Coverage;  // every data byte decoded, stored or not
 };
 
 // Called with the line number and result of every line that is not accepted;

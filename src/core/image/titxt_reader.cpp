@@ -1,6 +1,7 @@
 #include "image/titxt_reader.h"
 
 #include <cstring>
+#include <utility>
 
 #include "image/hex_digits.h"
 #include "image/text_lines.h"
@@ -13,6 +14,7 @@ struct TiTxtState {
   uint32_t Lowest = 0xFFFFFFFFu;
   uint32_t Sum = 0;
   bool NonmainSeen = false;
+  ChipCoverage Coverage;
 };
 
 void ReadAddressLine(std::string_view digits, TiTxtState& state) {
@@ -24,10 +26,11 @@ void ReadAddressLine(std::string_view digits, TiTxtState& state) {
 
 void ReadDataLine(std::string_view text, TiTxtState& state, const ImageTarget& target) {
   // The line's first position chooses its image; on an MSPM0 a line outside
-  // both regions is skipped whole.
+  // both regions is skipped whole: its bytes only count as outside the chip.
   const std::span<uint8_t> room = ImageRoomAt(target, state.Position, state.NonmainSeen);
-  if (room.empty() && target.Chip.IsMSPM0) return;
-  size_t stored = 0;
+  const bool skipped = room.empty() && target.Chip.IsMSPM0;
+  const uint32_t first = state.Position;
+  uint32_t count = 0;
   for (size_t i = 0; i < text.size();) {
     if (text[i] == ' ') {
       ++i;
@@ -37,12 +40,14 @@ void ReadDataLine(std::string_view text, TiTxtState& state, const ImageTarget& t
     if (i + 1 >= text.size()) break;
     const uint8_t byte = HexPairValue(text[i], text[i + 1]);
     i += 2;
+    ++count;
+    if (skipped) continue;
     state.Sum += byte;
     // Bytes past the end of the image are dropped, never written.
-    if (stored < room.size()) room[stored] = byte;
-    ++stored;
+    if (count <= room.size()) room[count - 1] = byte;
     ++state.Position;
   }
+  CoverBytes(state.Coverage, target.Chip, first, count);
 }
 
 }  // namespace
@@ -70,6 +75,7 @@ ReadResult ReadTiTxtStream(std::FILE* file, const std::string& name, const Image
   result.RangeEnd = 0xFFFF;
   result.Sum = state.Sum;
   result.NonmainSeen = state.NonmainSeen;
+  result.Coverage = std::move(state.Coverage);
   if (lines.Failed()) result.Error = "Cannot read file " + name + ": " + std::strerror(lines.ErrorNumber());
   return result;
 }

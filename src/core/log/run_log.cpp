@@ -136,8 +136,8 @@ std::string FreeName(const std::string& path) {
   }
 }
 
-std::string SaveAutomaticLog(Context& ctx) {
-  const std::string path = FreeName(RunLogPath(ctx));
+// Saves the run log as path, a free name beside the run logs.
+std::string SaveAutomaticLog(Context& ctx, const std::string& path) {
   RunLogJournal& j = ctx.runLogJournal;
   if (!j.Path.empty() && !j.Broken) {
     j.File.reset();
@@ -221,10 +221,16 @@ bool WriteRunLog(Context& ctx) {
     EndJournal(ctx, false);
     return true;
   }
-  if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
-    if (!f.EditLogName.Text.empty()) error = SaveCustomerLog(ctx, CustomerLogPath(ctx));
+  if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer && !f.EditLogName.Text.empty()) {
+    error = SaveCustomerLog(ctx, CustomerLogPath(ctx));
+  } else if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
+    // A customer log without a name still keeps the run: under the run log's name.
+    const std::string path = FreeName(RunLogPath(ctx));
+    AddInfoLine(ctx, PickText(ctx, "客户Log文件名为空，Log保存为：" + path,
+                              "The customer log file name is empty: the log is saved as " + path));
+    error = SaveAutomaticLog(ctx, path);
   } else if (ctx.panel.Lines().size() >= kRunLogMinLines) {
-    error = SaveAutomaticLog(ctx);
+    error = SaveAutomaticLog(ctx, FreeName(RunLogPath(ctx)));
   }
   if (error.empty()) {
     EndJournal(ctx, false);

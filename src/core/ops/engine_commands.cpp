@@ -4,6 +4,7 @@
 #include <string>
 
 #include "image/driver_file.h"
+#include "image/object_file_load.h"
 #include "link/collect_settings.h"
 #include "link/receive_path.h"
 #include "ops/serial_numbers.h"
@@ -32,11 +33,20 @@ bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
     InformationBox(ctx, "请先加载目标文件！");
     return false;
   }
+  if (needs.File && !ImageReady(ctx)) return false;
   if (needs.Channel1 && !ctx.channels[0].Connected) {
     InformationBox(ctx, needs.Channel1Missing);
     return false;
   }
   return true;
+}
+
+bool ImageReady(Context& ctx) {
+  const std::string refusal = ImageRefusalText(ctx);
+  if (refusal.empty()) return true;
+  AddInfoLine(ctx, refusal);
+  ctx.prompter.ShowBox(BoxKind::Warning, refusal, BoxButtons::Ok);
+  return false;
 }
 
 void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first) {

@@ -17,8 +17,13 @@ struct CommandNeeds {
   const char* Channel1Missing = "请连接好设备！";
 };
 
-// A chip is chosen, then the needs above. False after the box was shown.
+// A chip is chosen, then the needs above; a command that needs the file also
+// needs it ready (ImageReady). False after the box was shown.
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs);
+
+// The loaded image may be programmed: it was read without bad lines and holds
+// no data outside the chip. Otherwise a panel line and a warning box say why.
+bool ImageReady(Context& ctx);
 
 using ChannelStarter = void (*)(Context& ctx, int channel);
 

@@ -4,13 +4,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "chips/chip_options.h"
 #include "chips/chip_selection.h"
+#include "chips/family_rules.h"
 #include "image/checksums.h"
 #include "image/file_bytes.h"
 #include "image/object_file_load.h"
 #include "image/project_file.h"
 #include "link/collect_settings.h"
 #include "link/download_block.h"
+#include "ops/engine_commands.h"
+#include "ops/option_enabling.h"
+#include "ops/serial_numbers.h"
 #include "state/context.h"
 #include "state/text_format.h"
 #include "wire/byte_order.h"
@@ -147,7 +152,7 @@ void ApplyProjectCfg(Context& ctx) {
   std::copy_n(b.begin() + db::kNonmain, db::kNonmainSize, ctx.images.NonmainImage.begin());
   s.BslFlashEnd =
       static_cast<uint16_t>(s.BslSizeAdjust != 0 ? s.BslFlashStart + s.BslSizeAdjust - 1 : s.BslFlashStart);
-  s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * kInfoSegmentSize - 1;
+  s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * InfoSegmentBytes(s.FamilyCode) - 1;
 }
 
 std::vector<std::pair<std::string, int64_t>> ProjectCfgSettings(const Context& ctx) {
@@ -224,6 +229,10 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.SNEdit.Text = Format("0x%08X", s.SnLow);
   c.SNEditH.Text = Format("0x%08X", s.SnHigh);
   c.AddrEdit.Text = Format("0x%08X", s.SnAddress);
+  // The fields the restored boxes govern follow them, as after a click.
+  CheckBoxCtrlClick(ctx);
+  CheckBoxSNClick(ctx);
+  CheckBoxAutClick(ctx);
 
   s.EraseCtlWord &= static_cast<uint16_t>(~kEraseCtlMainAndInfo);
   c.RadioGrpDSP.ItemIndex = (s.OptFlags & kOptShowChecksum32) != 0 ? (s.ProjectFlagByte2 & 0x03) + 1 : 0;
@@ -231,7 +240,11 @@ void RestoreWindowFromSettings(Context& ctx) {
 
   if (s.IsMSPM0) {
     c.ChkBoxEnInfoEP.Checked = s.NonmainEnable != 0;
-    c.RadioBtnJTAG.Checked = (s.IfaceFlags & kIfaceMspm0Jtag) != 0;
+    // Saved through the BSL, the flags carry its interface code and no SWD bit.
+    const bool bsl = (s.IfaceFlags & kIfaceMspm0Jtag) == 0 && (s.IfaceFlags & kIfaceMask) == kIfaceBsl;
+    c.RadioBtnJTAG.Checked = !bsl;
+    c.RadioBtnBSL.Checked = bsl;
+    EnableFuseForInterface(ctx, bsl);
     c.CheckBoxFuse.Checked = ctx.images.NonmainImage[4] != 0xBB && ctx.images.NonmainImage[5] != 0xAA;
     return;
   }
@@ -239,6 +252,7 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.RadioBtnJTAG.Checked = iface == kIfaceJtag;
   c.RadioButtonSBW.Checked = iface == kIfaceSbw;
   c.RadioBtnBSL.Checked = iface == kIfaceBsl;
+  if (c.RadioBtnBSL.Checked) EnableFuseForInterface(ctx, true);
   c.ChkBoxBSLWO.Checked = (s.IfaceFlags & kIfaceBslOnly) != 0;
   c.CheckBoxFuse.Checked = s.FamilyCode == kFamilyFr2 ? s.FuseMode == 0 : s.FuseMode != 0;
   c.ChkBoxEnPrtInfoEP.Checked = (s.FamilyFlags & kFamilyProtectedInfo) != 0;
@@ -249,6 +263,8 @@ void RestoreWindowFromSettings(Context& ctx) {
 bool SavetoProjectFile1Click(Context& ctx) {
   if (!Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！")) return false;
   if (!Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！")) return false;
+  // A project would carry a refused image on as a clean one.
+  if (!ImageReady(ctx)) return false;
   FileDialogRequest request;
   request.Title = "Save to Orvane Project File";
   request.DefaultExt = "POV";

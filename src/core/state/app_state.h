@@ -117,6 +117,10 @@ struct AppState {
   // Values that describe the loaded object file.
   uint32_t FileRangeStart = 0;
   uint32_t FileRangeEnd = 0;
+  // Why the loaded image may not be programmed: its bad lines, and its data
+  // ranges outside the chip's memories. Both 0 for a clean file or a project.
+  uint32_t FileLineErrorCount = 0;
+  uint32_t FileOutsideRangeCount = 0;
 
   // Project file: the flag bytes of the last project saved or loaded.
   uint8_t ProjectFlagByte1 = 0;

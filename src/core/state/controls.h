@@ -197,7 +197,7 @@ struct Controls {
   CheckBox ChkBoxOrder{"大端模式(Big Endian)", false, true, false};
   CheckBox ChkBoxPCSN{"允许联机序列号", false, true, false};
   Edit GainEdit{"0x01", 8, true, false};
-  Edit AddrEdit{"0x0000000", 8, true, false};
+  Edit AddrEdit{"0x0000000", 10, true, false};
   CheckBox ChkBoxSNDP{"序列号十进制显示", false, true, false};
 
   // Signal page.
