@@ -183,8 +183,8 @@ class Run {
                       std::max<int>(0, request_.WaitMs - static_cast<int>(searching.elapsed())));
 
     runs_.resize(std::min<size_t>(ctx_->state.ChannelCount, kChannelCount));
-    for (size_t k = 0; k < runs_.size(); ++k)
-      runs_[k].Port = k < ctx_->controls.ComboBoxCOM.Items.size() ? ctx_->controls.ComboBoxCOM.Items[k] : "";
+    // The port each channel opened: the list loses the entries of lost ports.
+    for (size_t k = 0; k < runs_.size(); ++k) runs_[k].Port = ctx_->channels[k].Port->Name();
     RecordSearchUpgrades();
     std::optional<LiveDisplay> display;
     if (live_) display.emplace(PortsOf(runs_));

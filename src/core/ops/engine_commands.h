@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 namespace quorlin {
 
@@ -19,6 +20,11 @@ struct CommandNeeds {
 
 // A chip is chosen, then the needs above. False after the box was shown.
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs);
+
+// Commands aimed at given channels do not take a channel that runs a step:
+// when any of them is busy, one panel line names the busy ones and false is
+// returned, and nothing is to be sent.
+bool ChannelsIdle(Context& ctx, std::span<const int> channels);
 
 using ChannelStarter = void (*)(Context& ctx, int channel);
 
