@@ -78,7 +78,8 @@ TEST_F(ChannelFaultsTest, ACommandThatCannotBeSentEndsItsChannelAtOnce) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"NONMAIN for an MSP430", "MSP430F149x", [] {}, StartWriteNonmain, "NONMAIN只适用于MSPM0芯片，命令未发送！"},
+      {"NONMAIN for an MSP430", "MSP430F149x", [] {}, StartWriteNonmain,
+       "NONMAIN只适用于MSPM0芯片，命令未发送！"},
       {"driver piece too long for its packet", "MSPM0G3507xx",
        [this] { PutLe16(ctx->images.DriverImage, 32 + 2, 8055); },  // the blank-check piece
        StartBlankCheck, "Flash驱动片段超出数据包长度，命令未发送！"},

@@ -58,8 +58,8 @@ class EngineFixture : public PacketFixture {
   void Answer(int channel, std::vector<uint8_t> packet) {
     const Channel& ch = ctx->channels[channel];
     const size_t n = packet.size();
-    if (n >= kPacketHeaderSize + kPacketCheckSize && packet[0] == kCmdChipCommand && packet[0] == ch.AwaitedCode &&
-        GetLe16(packet, header::kParameter) == 0 &&
+    if (n >= kPacketHeaderSize + kPacketCheckSize && packet[0] == kCmdChipCommand &&
+        packet[0] == ch.AwaitedCode && GetLe16(packet, header::kParameter) == 0 &&
         GetLe16(packet, n - kPacketCheckSize) == Crc16(packet, 0, static_cast<uint32_t>(n - 3))) {
       PutLe16(packet, header::kParameter, ch.AwaitedParameter);
       PutLe16(packet, n - kPacketCheckSize, Crc16(packet, 0, static_cast<uint32_t>(n - 3)));

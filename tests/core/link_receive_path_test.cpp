@@ -235,7 +235,8 @@ TEST_F(ReceivePathTest, AHangUpTakesOutItsOwnPortAndEndsTheStepAtOnce) {
   OnRequestHangup(ctx, 2);
   EXPECT_EQ(box.Items, (std::vector<std::string>{"P1", "P4"}));
   EXPECT_EQ(box.Text, "P4");
-  EXPECT_EQ(Handed(), (std::vector<std::string>{On(1, "编程器已断开（端口P2）！"), On(2, "编程器已断开（端口P3）！")}));
+  EXPECT_EQ(Handed(),
+            (std::vector<std::string>{On(1, "编程器已断开（端口P2）！"), On(2, "编程器已断开（端口P3）！")}));
   for (int k : {1, 2}) {
     const Channel& ch = ctx.channels[k];
     EXPECT_FALSE(ch.Port->IsOpen());

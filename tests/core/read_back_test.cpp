@@ -218,7 +218,8 @@ TEST_F(ReadBackTest, ReadsRefuseWhileChannelOneRunsAndItsWorkFinishes) {
   ReadChipmemory1Click(*ctx);
   ReadBSLMemory1Click(*ctx);
   ReadAdresDataClick(*ctx);
-  for (const std::string& line : ctx->panel.Lines()) EXPECT_TRUE(line.ends_with(" 通道忙（C1），命令未执行！"));
+  for (const std::string& line : ctx->panel.Lines())
+    EXPECT_TRUE(line.ends_with(" 通道忙（C1），命令未执行！"));
   EXPECT_EQ(ctx->panel.Lines().size(), 3u);
   EXPECT_TRUE(prompter.ReadAddressDialogs().empty());
   EXPECT_TRUE(SentPackets(0).empty());

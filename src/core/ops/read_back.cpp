@@ -56,12 +56,14 @@ std::vector<std::string> ReadAddressDumpLines(uint32_t address, uint16_t length,
 }
 
 void ReadChipmemory1Click(Context& ctx) {
-  if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx)) return;
+  if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
+    return;
   StartReadMain(ctx, kReadChannel);
 }
 
 void ReadBSLMemory1Click(Context& ctx) {
-  if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx)) return;
+  if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
+    return;
   StartReadBsl(ctx, kReadChannel);
 }
 

@@ -49,7 +49,8 @@ void StartDownload(Context& ctx, int channel) {
   ch.StepState = StepDownloadStart;
   PostChannelMessage(ctx, channel, "开始下载芯片数据......");
   ArmChannel(ctx, channel, 0, kDownloadPackageLimit);
-  AwaitAnswer(ctx, channel, DownloadPackage(ctx, channel, static_cast<uint16_t>(ctx.random.Below(kDownloadKeyLimit))));
+  AwaitAnswer(ctx, channel,
+              DownloadPackage(ctx, channel, static_cast<uint16_t>(ctx.random.Below(kDownloadKeyLimit))));
 }
 
 void StartDownloadDriver(Context& ctx, int channel) {
