@@ -279,7 +279,7 @@ TEST_F(ReceivePathTest, DisconnectClosesThePortsButKeepsTheChannelsLinked) {
     EXPECT_FALSE(Port(k).IsOpen());
     EXPECT_EQ(ctx.channels[k].Connected, 1);
   }
-  // A later command is dropped, so its step can only end by time-out.
+  // A later command is refused: nothing goes out.
   EXPECT_FALSE(ResetProgrammer(ctx, 0));
   EXPECT_TRUE(Port(0).TakeSent().empty());
 }
