@@ -118,13 +118,11 @@ TEST(QuorlinCliRun, AProgrammerThatHangsUpEndsAloneAndAtOnce) {
         EXPECT_EQ(channel["Outcome"].toString(), "good");
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.last().toString(), "Programming Success!");
-      } else if (c.midRun) {
-        EXPECT_EQ(channel["Outcome"].toString(), "failed");
+      } else {
+        EXPECT_EQ(channel["Outcome"].toString(), c.midRun ? "failed" : "idle");
         EXPECT_FALSE(channel["Connected"].toBool());
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.last().toString().toStdString(), "编程器已断开（端口" + sim.Paths()[1] + "）！");
-      } else {
-        EXPECT_EQ(channel["Outcome"].toString(), "idle");
       }
     }
   }

@@ -50,15 +50,13 @@ void OnRequestHangup(Context& ctx, int channel) {
   Channel& ch = ctx.channels[channel];
   const std::string port = ch.Port == nullptr ? std::string() : ch.Port->Name();
   if (ch.Port != nullptr) ch.Port->Close();
-  const bool wasConnected = ch.Connected != 0;
   ch.Connected = 0;
   ch.ProgrammerFound = 0;
   ResetRx(ch);
   RemovePortListEntry(ctx, port);
-  if (wasConnected || ch.Busy)
-    PostChannelMessage(ctx, channel,
-                       PickText(ctx, Format("编程器已断开（端口%s）！", port.c_str()),
-                                Format("Programmer lost on port %s!", port.c_str())));
+  PostChannelMessage(ctx, channel,
+                     PickText(ctx, Format("编程器已断开（端口%s）！", port.c_str()),
+                              Format("Programmer lost on port %s!", port.c_str())));
   // Nothing more can arrive for the running step.
   if (ch.Busy) FinishChannel(ctx, channel, true);
 }
