@@ -101,8 +101,9 @@ TEST(QuorlinCliRun, AProgrammerThatHangsUpEndsAloneAndAtOnce) {
     ASSERT_EQ(sim.Paths().size(), 4u);
     QElapsedTimer clock;
     clock.start();
-    const CliResult run = RunCli(
-        {"run", "--program-dir", sim.Dir(), "--chip", "MSP430F149x", "--file", file, "--json", "auto"}, 60000);
+    const CliResult run =
+        RunCli({"run", "--program-dir", sim.Dir(), "--chip", "MSP430F149x", "--file", file, "--json", "auto"},
+               60000);
     EXPECT_LT(clock.elapsed(), 20000);
     if (c.midRun) {
       EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
