@@ -223,8 +223,9 @@ class Run {
                       std::max<int>(0, request_.WaitMs - static_cast<int>(searching.elapsed())));
 
     runs_.resize(std::min<size_t>(ctx_->state.ChannelCount, kChannelCount));
+    // The port each channel opened: the list loses the entries of lost ports.
     for (size_t k = 0; k < runs_.size(); ++k) {
-      runs_[k].Port = k < ctx_->controls.ComboBoxCOM.Items.size() ? ctx_->controls.ComboBoxCOM.Items[k] : "";
+      runs_[k].Port = ctx_->channels[k].Port->Name();
       runs_[k].Found = ctx_->channels[k].Connected != 0;
     }
     if (StopSignal() != 0) return Finish(Stopped({}));

@@ -17,6 +17,9 @@
 #include "link_test_support.h"
 #include "ops/watchdog.h"
 #include "packet_fixture.h"
+#include "wire/byte_order.h"
+#include "wire/checks.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 
@@ -49,7 +52,18 @@ class EngineFixture : public PacketFixture {
     ctx->state.ChannelCount = static_cast<uint8_t>(count);
     for (int k = 0; k < count; ++k) ctx->channels[k].Connected = 1;
   }
-  void Answer(int channel, const std::vector<uint8_t>& packet) {
+  // A reply to the channel's last command. The programmer echoes the
+  // command's parameter word: a well-formed chip-command reply written with 0
+  // there gets the selector of the command it answers.
+  void Answer(int channel, std::vector<uint8_t> packet) {
+    const Channel& ch = ctx->channels[channel];
+    const size_t n = packet.size();
+    if (n >= kPacketHeaderSize + kPacketCheckSize && packet[0] == kCmdChipCommand &&
+        packet[0] == ch.AwaitedCode && GetLe16(packet, header::kParameter) == 0 &&
+        GetLe16(packet, n - kPacketCheckSize) == Crc16(packet, 0, static_cast<uint32_t>(n - 3))) {
+      PutLe16(packet, header::kParameter, ch.AwaitedParameter);
+      PutLe16(packet, n - kPacketCheckSize, Crc16(packet, 0, static_cast<uint32_t>(n - 3)));
+    }
     OnReceiveData(*ctx, channel, testing_support::Framed(packet));
   }
   // A status reply to a command: two payload bytes, the first the status.

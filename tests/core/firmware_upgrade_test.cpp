@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "link/command_packets.h"
+#include "ops/engine_commands.h"
 #include "ops/firmware_file.h"
+#include "ops/step_starters.h"
 #include "transfer_fixture.h"
 
 namespace quorlin {
@@ -120,6 +122,26 @@ TEST_F(FirmwareUpgradeTest, AFailedBlockEndsRedAfterEveryBlockWasSent) {
   for (int b = 0; b < 4; ++b) AnswerStatus(0, 0x06, 0xB7);
   EXPECT_EQ(LastLine(0), "Firmware 1 Upgrade Completed!");
   EXPECT_EQ(GaugeOf(0).Colour, GaugeColour::Blue);
+}
+
+TEST_F(FirmwareUpgradeTest, MenuCommandRefusesWhileAFoundChannelRuns) {
+  InstallFirmware(0x13FF);
+  Attach({0, 1, 2}, 3);
+  ChooseChip("MSP430F149x");
+  SpdBtnEraseClick(*ctx);
+  Settle();  // C2 is done, C1 and C3 erase again
+  StartErase(*ctx, 0);
+  StartErase(*ctx, 2);
+  ctx->panel.Clear();
+  DoFirmwareUpgrade1Click(*ctx);
+  ASSERT_EQ(ctx->panel.Lines().size(), 1u);
+  EXPECT_TRUE(ctx->panel.Lines()[0].ends_with(" 通道忙（C1, C3），命令未执行！"));
+  Settle();
+  for (int k : {0, 1, 2}) EXPECT_EQ(Sim(k).FirmwareBlocks(), 0);
+  for (int k : {0, 2}) EXPECT_EQ(LastLine(k), "Chip has been erased!");
+  DoFirmwareUpgrade1Click(*ctx);
+  Settle();
+  for (int k : {0, 1, 2}) EXPECT_EQ(Sim(k).FirmwareBlocks(), 1);
 }
 
 }  // namespace

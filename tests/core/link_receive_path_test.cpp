@@ -177,6 +177,7 @@ TEST_F(ReceivePathTest, AHandlerThatReentersTheReceivePathLosesNoFrame) {
   ch.Connected = 1;
   ch.Busy = 1;
   ch.StepState = StepWriteConfig;
+  ch.AwaitedCode = 0x93;  // its command went out with selector 0
   const Bytes ack = Framed(Reply(0x93, {0, 0}));
   bool nested = false;
   ctx.beep = [&] {
@@ -191,7 +192,7 @@ TEST_F(ReceivePathTest, AHandlerThatReentersTheReceivePathLosesNoFrame) {
                                                 On(0, kVerifyLine)}));
 }
 
-TEST_F(ReceivePathTest, AReceiveErrorDropsTheBytesAndStopsTiming) {
+TEST_F(ReceivePathTest, AReceiveErrorEndsTheRunningStepAtOnce) {
   Channel& ch = ctx.channels[5];
   ch.Connected = 1;
   ch.Busy = 1;
@@ -202,47 +203,57 @@ TEST_F(ReceivePathTest, AReceiveErrorDropsTheBytesAndStopsTiming) {
   OnReceiveError(ctx, 5, 0x4);
   EXPECT_EQ(ch.RxCount, 0);
   EXPECT_EQ(ch.Busy, 0);
-  EXPECT_EQ(ch.StepState, 23);
-  EXPECT_EQ(ctx.controls.Gauges[5].Position, 40);
+  EXPECT_EQ(ch.StepState, kStepIdle);
+  EXPECT_EQ(ctx.controls.Gauges[5].Colour, GaugeColour::Red);
+  EXPECT_EQ(Handed(), (std::vector<std::string>{On(5, "串口线路错误（0x4），操作已终止！")}));
+  // Neither the torn remainder nor a late whole reply moves the ended step on.
   Receive(5, Bytes(frame.begin() + 6, frame.end()));
-  EXPECT_TRUE(Lines().empty());  // the torn remainder is not a frame
+  Receive(5, frame);
+  EXPECT_EQ(Lines().size(), 1u);
+  // On an idle channel the error only drops the bytes.
+  Receive(5, Bytes(frame.begin(), frame.begin() + 6));
+  OnReceiveError(ctx, 5, 0x8);
+  EXPECT_EQ(ch.RxCount, 0);
+  EXPECT_EQ(Lines().size(), 1u);
 }
 
-TEST_F(ReceivePathTest, HangUpClosesUnlinksAndShrinksThePortList) {
-  struct Case {
-    const char* name;
-    int entries;
-    int channel;
-    std::vector<std::string> listAfter;
-    std::string textAfter;
-  };
-  const std::vector<Case> cases = {
-      {"middle entry", 3, 1, {"P0", "P2"}, "P2"},
-      {"channel beyond the list", 2, 2, {"P0", "P1"}, "P1"},
-      {"last entry", 1, 0, {}, "请连接设备......"},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    ComboBox& box = ctx.controls.ComboBoxCOM;
-    box.Items.clear();
-    for (int i = 0; i < test.entries; ++i) box.Items.push_back("P" + std::to_string(i));
-    box.ItemIndex = test.entries - 1;
-    box.Text = box.Items.back();
-    ctx.state.ChannelCount = static_cast<uint8_t>(test.entries);
-    OpenPort(test.channel);
-    Channel& ch = ctx.channels[test.channel];
-    ch.Connected = 1;
-    ch.Busy = 1;
-    ch.StepState = 25;
-    OnRequestHangup(ctx, test.channel);
+TEST_F(ReceivePathTest, AHangUpTakesOutItsOwnPortAndEndsTheStepAtOnce) {
+  ComboBox& box = ctx.controls.ComboBoxCOM;
+  box.Items = {"P1", "P2", "P3", "P4"};
+  box.ItemIndex = 3;
+  box.Text = "P4";
+  ctx.state.ChannelCount = 4;
+  for (int k = 0; k < 4; ++k) {
+    Port(k).SetName(box.Items[k]);
+    OpenPort(k);
+    ctx.channels[k].Connected = 1;
+    ctx.channels[k].Busy = 1;
+    ctx.channels[k].StepState = 25;
+  }
+  // C2 goes first: C3 must still lose its own port, not C4's.
+  OnRequestHangup(ctx, 1);
+  OnRequestHangup(ctx, 2);
+  EXPECT_EQ(box.Items, (std::vector<std::string>{"P1", "P4"}));
+  EXPECT_EQ(box.Text, "P4");
+  EXPECT_EQ(Handed(),
+            (std::vector<std::string>{On(1, "编程器已断开（端口P2）！"), On(2, "编程器已断开（端口P3）！")}));
+  for (int k : {1, 2}) {
+    const Channel& ch = ctx.channels[k];
     EXPECT_FALSE(ch.Port->IsOpen());
     EXPECT_EQ(ch.Connected, 0);
-    EXPECT_EQ(ch.Busy, 1);  // the running step ends through its time-out
-    EXPECT_EQ(ch.StepState, 25);
-    EXPECT_EQ(box.Items, test.listAfter);
-    EXPECT_EQ(box.Text, test.textAfter);
-    EXPECT_EQ(ctx.state.ChannelCount, test.entries);
+    EXPECT_EQ(ch.Busy, 0);
+    EXPECT_EQ(ch.StepState, kStepIdle);
+    EXPECT_EQ(ctx.controls.Gauges[k].Colour, GaugeColour::Red);
   }
+  EXPECT_EQ(ctx.channels[3].Busy, 1);  // the others keep running
+  EXPECT_EQ(ctx.state.ChannelCount, 4);
+
+  OnRequestHangup(ctx, 3);
+  EXPECT_EQ(box.Items, (std::vector<std::string>{"P1"}));
+  EXPECT_EQ(box.Text, "P1");
+  OnRequestHangup(ctx, 0);
+  EXPECT_TRUE(box.Items.empty());
+  EXPECT_EQ(box.Text, "请连接设备......");
 }
 
 TEST_F(ReceivePathTest, ResetGoesToConnectedChannelsOfTheListOnly) {
@@ -268,7 +279,7 @@ TEST_F(ReceivePathTest, DisconnectClosesThePortsButKeepsTheChannelsLinked) {
     EXPECT_FALSE(Port(k).IsOpen());
     EXPECT_EQ(ctx.channels[k].Connected, 1);
   }
-  // A later command is dropped, so its step can only end by time-out.
+  // A later command is refused: nothing goes out.
   EXPECT_FALSE(ResetProgrammer(ctx, 0));
   EXPECT_TRUE(Port(0).TakeSent().empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ops/engine_commands.h"
 #include "transfer_fixture.h"
 #include "wire/checks.h"
 
@@ -205,6 +206,28 @@ TEST_F(ReadBackTest, ReadsNeedAChipAndChannelOne) {
   EXPECT_TRUE(prompter.ReadAddressDialogs().empty());
   EXPECT_TRUE(SentPackets(0).empty());
   EXPECT_TRUE(SentPackets(1).empty());
+}
+
+TEST_F(ReadBackTest, ReadsRefuseWhileChannelOneRunsAndItsWorkFinishes) {
+  Attach({0, 1}, 2);
+  LoadImage("MSP430F149x");
+  ctx->state.ImageLoaded = 1;
+  SpdBtnProgClick(*ctx);
+  ASSERT_EQ(SentPackets(0).size(), 1u);
+  ctx->panel.Clear();
+  ReadChipmemory1Click(*ctx);
+  ReadBSLMemory1Click(*ctx);
+  ReadAdresDataClick(*ctx);
+  for (const std::string& line : ctx->panel.Lines())
+    EXPECT_TRUE(line.ends_with(" 通道忙（C1），命令未执行！"));
+  EXPECT_EQ(ctx->panel.Lines().size(), 3u);
+  EXPECT_TRUE(prompter.ReadAddressDialogs().empty());
+  EXPECT_TRUE(SentPackets(0).empty());
+  Settle();
+  for (int k : {0, 1}) {
+    EXPECT_EQ(LastLine(k), "Main Flash Programming Success!");
+    EXPECT_EQ(GaugeOf(k).Colour, GaugeColour::Blue);
+  }
 }
 
 }  // namespace

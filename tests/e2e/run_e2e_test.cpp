@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -81,6 +82,49 @@ TEST(QuorlinCliRun, AutomaticProgrammingOnThreeProgrammersOneFailingAtVerify) {
       if (c.infoFirst) {
         const QByteArray info = ReadAll(dumps.path() + QString("/C%1-info.bin").arg(k));
         EXPECT_TRUE(info == expected.mid(c.infoFirst, c.infoLast - c.infoFirst + 1));
+      }
+    }
+  }
+}
+
+// C2's cable is pulled during the search, or during its main-flash blocks:
+// every channel keeps its own port, C2 ends red on the hang-up at once (far
+// inside its 25 s step budget) and the others finish good.
+TEST(QuorlinCliRun, AProgrammerThatHangsUpEndsAloneAndAtOnce) {
+  struct Case {
+    const char* fault;
+    bool midRun;
+  };
+  const QString file = QString(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex";
+  for (const Case& c : {Case{"C2=vanish:0", false}, Case{"C2=vanish:4", true}}) {
+    SCOPED_TRACE(c.fault);
+    SimProcess sim(4, {"--chip", "MSP430F149x", "--fault", c.fault});
+    ASSERT_EQ(sim.Paths().size(), 4u);
+    QElapsedTimer clock;
+    clock.start();
+    const CliResult run =
+        RunCli({"run", "--program-dir", sim.Dir(), "--chip", "MSP430F149x", "--file", file, "--json", "auto"},
+               60000);
+    EXPECT_LT(clock.elapsed(), 20000);
+    if (c.midRun) {
+      EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    }
+    const QJsonArray channels = run.json["Channels"].toArray();
+    ASSERT_EQ(channels.size(), 4) << run.err.toStdString();
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      const QJsonObject channel = channels[k].toObject();
+      EXPECT_EQ(channel["Port"].toString().toStdString(), sim.Paths()[k]);
+      const QJsonArray lines = channel["Lines"].toArray();
+      if (k != 1) {
+        EXPECT_EQ(channel["Outcome"].toString(), "good");
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last().toString(), "Programming Success!");
+      } else {
+        EXPECT_EQ(channel["Outcome"].toString(), c.midRun ? "failed" : "idle");
+        EXPECT_FALSE(channel["Connected"].toBool());
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last().toString().toStdString(), "编程器已断开（端口" + sim.Paths()[1] + "）！");
       }
     }
   }

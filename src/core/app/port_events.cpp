@@ -1,11 +1,14 @@
 #include "app/port_events.h"
 
+#include <string>
+
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "link/receive_path.h"
 #include "ops/firmware_upgrade.h"
 #include "ops/response_dispatch.h"
 #include "state/context.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
@@ -29,19 +32,33 @@ void OnReceiveData(Context& ctx, int channel, std::span<const uint8_t> bytes) {
                [&ctx, channel](std::span<const uint8_t> rawFrame) { RouteFrame(ctx, channel, rawFrame); });
 }
 
-void OnReceiveError(Context& ctx, int channel, uint32_t /*errorMask*/) {
+void OnReceiveError(Context& ctx, int channel, uint32_t errorMask) {
   if (!ValidChannel(channel)) return;
   Channel& ch = ctx.channels[channel];
   ResetRx(ch);
-  ch.Busy = 0;
+  if (!ch.Busy) return;
+  // The bytes of the running step are lost with the error: its answer can
+  // never be read whole, so the step ends now rather than at its time-out.
+  PostChannelMessage(ctx, channel,
+                     PickText(ctx, Format("串口线路错误（0x%X），操作已终止！", errorMask),
+                              Format("Serial line error (0x%X): operation ended!", errorMask)));
+  FinishChannel(ctx, channel, true);
 }
 
 void OnRequestHangup(Context& ctx, int channel) {
   if (!ValidChannel(channel)) return;
   Channel& ch = ctx.channels[channel];
+  const std::string port = ch.Port == nullptr ? std::string() : ch.Port->Name();
   if (ch.Port != nullptr) ch.Port->Close();
   ch.Connected = 0;
-  RemovePortListEntry(ctx, channel);
+  ch.ProgrammerFound = 0;
+  ResetRx(ch);
+  RemovePortListEntry(ctx, port);
+  PostChannelMessage(ctx, channel,
+                     PickText(ctx, Format("编程器已断开（端口%s）！", port.c_str()),
+                              Format("Programmer lost on port %s!", port.c_str())));
+  // Nothing more can arrive for the running step.
+  if (ch.Busy) FinishChannel(ctx, channel, true);
 }
 
 }  // namespace quorlin

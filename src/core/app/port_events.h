@@ -15,12 +15,13 @@ struct Context;
 // frame). The bytes need only live for the call.
 void OnReceiveData(Context& ctx, int channel, std::span<const uint8_t> bytes);
 
-// A line error: the received bytes are dropped and a running step is no
-// longer timed. Nothing is shown.
+// A line error: the received bytes are dropped, and a running step ends
+// failed at once with a line naming the error.
 void OnReceiveError(Context& ctx, int channel, uint32_t errorMask);
 
-// The port was lost: close it, unlink the channel and take its entry out of
-// the port list.
+// The port was lost: close it, unlink the channel, take its port's entry out
+// of the port list, say which channel and port were lost and end a running
+// step failed at once.
 void OnRequestHangup(Context& ctx, int channel);
 
 }  // namespace quorlin

@@ -4,8 +4,8 @@
 // builder returns whether the port accepted the frame; a packet that cannot
 // be built whole (no such channel, data outside its image, a driver section
 // that is missing or would not fit) is refused and nothing is sent. The steps
-// of a chain may drop that result: the channel's watchdog, armed before the
-// send, ends a chain whose packet never went out.
+// of a chain hand that result on, and a chain whose packet never went out
+// ends at once.
 
 #include <cstddef>
 #include <cstdint>

@@ -146,15 +146,18 @@ IdentityOutcome HandleIdentityReply(Context& ctx, int channel, std::span<const u
   return IdentityOutcome::NotFound;
 }
 
-void RemovePortListEntry(Context& ctx, int channel) {
+void RemovePortListEntry(Context& ctx, const std::string& port) {
   ComboBox& box = ctx.controls.ComboBoxCOM;
-  if (channel >= 0 && static_cast<size_t>(channel) < box.Items.size())
-    box.Items.erase(box.Items.begin() + channel);
+  // By name: an earlier loss has already shifted the positions.
+  const auto entry = std::find(box.Items.begin(), box.Items.end(), port);
+  if (entry != box.Items.end()) box.Items.erase(entry);
   if (box.Items.empty()) {
     box.ItemIndex = -1;
     box.Text = kConnectDeviceText;
   } else if (box.ItemIndex >= static_cast<int>(box.Items.size())) {
     ShowLastEntry(box);
+  } else if (box.ItemIndex >= 0) {
+    box.Text = box.Items[static_cast<size_t>(box.ItemIndex)];  // never the name of a lost port
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "wire/protocol.h"
@@ -59,7 +60,8 @@ enum class IdentityOutcome {
 uint8_t CheckIdentity(std::span<const uint8_t> packet, std::string_view model, size_t offset,
                       ModelText& text);
 
-// Takes the entry of a lost channel out of the port list.
-void RemovePortListEntry(Context& ctx, int channel);
+// Takes the entry of a lost port out of the port list; "请连接设备......"
+// once none is left.
+void RemovePortListEntry(Context& ctx, const std::string& port);
 
 }  // namespace quorlin

@@ -1,6 +1,8 @@
 #include "link/send_packet.h"
 
+#include "link/receive_path.h"
 #include "state/context.h"
+#include "wire/byte_order.h"
 #include "wire/checks.h"
 
 namespace quorlin {
@@ -14,6 +16,10 @@ bool SendPacket(Context& ctx, int channel, size_t n) {
   ch.PacketBuf[n + 1] = static_cast<uint8_t>(check >> 8);
   const size_t frameLength = EncodeFrame(std::span<const uint8_t>(ch.PacketBuf.data(), n + 2), ch.TxFrameBuf);
   if (frameLength == 0 || ch.Port == nullptr) return false;
+  // Whatever arrived before this command answers an earlier one.
+  ResetRx(ch);
+  ch.AwaitedCode = ch.PacketBuf[header::kCode];
+  ch.AwaitedParameter = GetLe16(ch.PacketBuf, header::kParameter);
   return ch.Port->Queue(ch.TxFrameBuf.data(), frameLength);
 }
 

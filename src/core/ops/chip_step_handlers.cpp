@@ -69,7 +69,7 @@ void OnProgramMain(Context& ctx, int channel, const Reply& reply) {
   ch.BlockIndex = static_cast<uint16_t>(ch.BlockIndex + kBlockKB);
   SetGaugePosition(ctx, channel, ch.BlockIndex + 1);
   if (ch.BlockIndex < ch.BlockTotal) {
-    AwaitAnswer(ProgramMainBlock(ctx, channel, ch.BlockIndex));
+    AwaitAnswer(ctx, channel, ProgramMainBlock(ctx, channel, ch.BlockIndex));
     return;
   }
   PostChannelMessage(ctx, channel, "Main Flash Programming Success!");

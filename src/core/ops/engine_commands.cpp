@@ -49,6 +49,19 @@ bool ImageReady(Context& ctx) {
   return false;
 }
 
+bool ChannelsIdle(Context& ctx, std::span<const int> channels) {
+  std::string busy;
+  for (const int k : channels) {
+    if (!ValidChannel(k) || !ctx.channels[k].Busy) continue;
+    if (!busy.empty()) busy += ", ";
+    busy += "C" + std::to_string(k + 1);
+  }
+  if (busy.empty()) return true;
+  AddInfoLine(ctx, PickText(ctx, "通道忙（" + busy + "），命令未执行！",
+                            "Channels busy (" + busy + "): command not started!"));
+  return false;
+}
+
 void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first) {
   const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
   for (int k = 0; k < count; ++k) {

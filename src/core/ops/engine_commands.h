@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 namespace quorlin {
 
@@ -24,6 +25,11 @@ bool CheckPreconditions(Context& ctx, const CommandNeeds& needs);
 // The loaded image may be programmed: it was read without bad lines and holds
 // no data outside the chip. Otherwise a panel line and a warning box say why.
 bool ImageReady(Context& ctx);
+
+// Commands aimed at given channels do not take a channel that runs a step:
+// when any of them is busy, one panel line names the busy ones and false is
+// returned, and nothing is to be sent.
+bool ChannelsIdle(Context& ctx, std::span<const int> channels);
 
 using ChannelStarter = void (*)(Context& ctx, int channel);
 

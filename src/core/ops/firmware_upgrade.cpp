@@ -1,10 +1,13 @@
 #include "ops/firmware_upgrade.h"
 
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "link/receive_path.h"
+#include "ops/engine_commands.h"
 #include "ops/firmware_file.h"
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
@@ -16,7 +19,7 @@ namespace quorlin {
 namespace {
 
 void SendBlock(Context& ctx, int channel, uint16_t blockNumber) {
-  AwaitAnswer(FirmwareBlock(ctx, channel, blockNumber, ctx.images.FirmwareImage));
+  AwaitAnswer(ctx, channel, FirmwareBlock(ctx, channel, blockNumber, ctx.images.FirmwareImage));
 }
 
 // Every reply moves the upgrade on, whatever its result; a failure is
@@ -30,7 +33,7 @@ void OnFirmwareBlock(Context& ctx, int channel, const Reply& reply) {
   SetGaugePosition(ctx, channel, ctx.controls.Gauges[channel].Position + 1);
   ++ch.BlockIndex;
   if (ch.BlockIndex < ch.BlockTotal) return SendBlock(ctx, channel, ch.BlockIndex);
-  AwaitAnswer(FirmwareFinish(ctx, channel));
+  std::ignore = FirmwareFinish(ctx, channel);  // nothing waits for its answer
   const int number = channel + 1;
   if (ch.FirmwareFailedResult != 0) {
     FinishChannel(ctx, channel, true);
@@ -80,10 +83,12 @@ void DoFirmwareUpgrade1Click(Context& ctx) {
     return;
   }
   // The channels whose programmer answered, wherever they sit in the port list.
-  for (int k = 0; k < kChannelCount; ++k) {
-    Channel& ch = ctx.channels[k];
-    if (!ch.ProgrammerFound) continue;
-    ResetRx(ch);
+  std::vector<int> found;
+  for (int k = 0; k < kChannelCount; ++k)
+    if (ctx.channels[k].ProgrammerFound) found.push_back(k);
+  if (!ChannelsIdle(ctx, found)) return;
+  for (const int k : found) {
+    ResetRx(ctx.channels[k]);
     StartFirmwareUpgrade(ctx, k);
   }
 }

@@ -24,6 +24,7 @@ constexpr uint16_t kDumpLinesBelowMinimum = 16;
 constexpr int kReadAddressGaugePosition = 250;
 constexpr uint32_t kReadAddressAlignment = 16;
 constexpr int kReadChannel = 0;
+constexpr int kReadChannels[] = {kReadChannel};
 
 constexpr CommandNeeds kReadNeeds{.Channel1 = true};
 
@@ -55,18 +56,20 @@ std::vector<std::string> ReadAddressDumpLines(uint32_t address, uint16_t length,
 }
 
 void ReadChipmemory1Click(Context& ctx) {
-  if (!CheckPreconditions(ctx, kReadNeeds) || !CollectSettings(ctx)) return;
+  if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
+    return;
   StartReadMain(ctx, kReadChannel);
 }
 
 void ReadBSLMemory1Click(Context& ctx) {
-  if (!CheckPreconditions(ctx, kReadNeeds) || !CollectSettings(ctx)) return;
+  if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
+    return;
   StartReadBsl(ctx, kReadChannel);
 }
 
 void ReadAdresDataClick(Context& ctx) {
   if (!CheckPreconditions(ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = "请连接好设备和芯片！"}) ||
-      !CollectSettings(ctx))
+      !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
     return;
   AppState& s = ctx.state;
   ReadAddressRequest request;
@@ -90,7 +93,7 @@ void StartReadMain(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepReadMain;
   ArmChannel(ctx, channel, 0, ctx.state.FlashSizeKB);
   PostChannelMessage(ctx, channel, "读取芯片Main Flash Data......");
-  AwaitAnswer(ReadMainBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, ReadMainBlock(ctx, channel, 0));
 }
 
 void StartReadInfo(Context& ctx, int channel) {
@@ -100,7 +103,7 @@ void StartReadInfo(Context& ctx, int channel) {
   ch.StepState = nonmain ? StepReadNonmain : StepReadInfo;
   PostChannelMessage(ctx, channel, nonmain ? "Read Chip NONMAIN Data......" : "Read Chip Info Data......");
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
-  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::ReadConfig));
+  AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::ReadConfig));
 }
 
 void StartReadBsl(Context& ctx, int channel) {
@@ -109,14 +112,14 @@ void StartReadBsl(Context& ctx, int channel) {
   const int span = std::max(0, s.BslFlashEnd - s.BslFlashStart);
   ArmChannel(ctx, channel, kStepBudget, static_cast<uint16_t>(span / kBlockIndexBytes));
   PostChannelMessage(ctx, channel, "读取芯片BSL数据......");
-  AwaitAnswer(ReadBslBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, ReadBslBlock(ctx, channel, 0));
 }
 
 void StartReadAddress(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepReadAddress;
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
   SetGaugePosition(ctx, channel, kReadAddressGaugePosition);
-  AwaitAnswer(ReadAtAddress(ctx, channel, ctx.state.ReadAddress, ctx.state.ReadLength));
+  AwaitAnswer(ctx, channel, ReadAtAddress(ctx, channel, ctx.state.ReadAddress, ctx.state.ReadLength));
 }
 
 }  // namespace quorlin

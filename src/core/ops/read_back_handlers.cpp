@@ -50,7 +50,7 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
   ch.BlockIndex += kBlockKB;
   SetGaugePosition(ctx, channel, ch.BlockIndex + 1);
   if (ch.BlockIndex < ch.BlockTotal) {
-    AwaitAnswer(ReadMainBlock(ctx, channel, ch.BlockIndex));
+    AwaitAnswer(ctx, channel, ReadMainBlock(ctx, channel, ch.BlockIndex));
     return;
   }
   PostChannelMessage(ctx, channel, "Read Chip Memory Success!");

@@ -49,34 +49,35 @@ void StartDownload(Context& ctx, int channel) {
   ch.StepState = StepDownloadStart;
   PostChannelMessage(ctx, channel, "开始下载芯片数据......");
   ArmChannel(ctx, channel, 0, kDownloadPackageLimit);
-  AwaitAnswer(DownloadPackage(ctx, channel, static_cast<uint16_t>(ctx.random.Below(kDownloadKeyLimit))));
+  AwaitAnswer(ctx, channel,
+              DownloadPackage(ctx, channel, static_cast<uint16_t>(ctx.random.Below(kDownloadKeyLimit))));
 }
 
 void StartDownloadDriver(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepDownloadDriver;
   ArmChannel(ctx, channel, kStepBudget, kDownloadDataKB);
   SetGaugePosition(ctx, channel, kDriverGaugePosition);
-  AwaitAnswer(DownloadDriver(ctx, channel));
+  AwaitAnswer(ctx, channel, DownloadDriver(ctx, channel));
 }
 
 void StartDownloadMain(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepDownloadMain;
   ArmChannel(ctx, channel, 0, ctx.state.OpFlashSizeKB);
-  AwaitAnswer(DownloadMainBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, DownloadMainBlock(ctx, channel, 0));
 }
 
 void StartDownloadInfoBsl(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepDownloadInfoBsl;
   PostChannelMessage(ctx, channel, "Download Info/BSL Data.......");
   ArmChannel(ctx, channel, 0, kDownloadDataKB);
-  AwaitAnswer(DownloadDataBlock(ctx, channel));
+  AwaitAnswer(ctx, channel, DownloadDataBlock(ctx, channel));
 }
 
 void StartDownloadDataFlash(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepDownloadDataFlash;
   PostChannelMessage(ctx, channel, "Download Data Flash.......");
   ArmChannel(ctx, channel, kStepBudget, kDownloadDataKB);
-  AwaitAnswer(DownloadDataBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, DownloadDataBlock(ctx, channel, 0));
 }
 
 void CompleteDownload(Context& ctx, int channel) {

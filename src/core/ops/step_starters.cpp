@@ -1,10 +1,13 @@
 #include "ops/step_starters.h"
 
 #include <algorithm>
+#include <string>
 
+#include "image/driver_file.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "state/context.h"
+#include "state/text_format.h"
 #include "wire/step_codes.h"
 
 namespace quorlin {
@@ -20,7 +23,34 @@ uint16_t OpKB(const Context& ctx) {
   return ctx.state.OpFlashSizeKB;
 }
 
+// Why the command of the channel's step was not sent.
+std::string UnsentCommandText(const Context& ctx, int channel) {
+  const Channel& ch = ctx.channels[channel];
+  if (ch.Port == nullptr || !ch.Port->IsOpen()) {
+    const std::string port = ch.Port == nullptr ? std::string() : ch.Port->Name();
+    return PickText(ctx, Format("端口%s未打开，命令未发送！", port.c_str()),
+                    Format("Port %s is not open: command not sent!", port.c_str()));
+  }
+  std::string message;
+  if (!DriverPieceAvailable(ctx, ch.StepState, message)) return message;
+  if (StepCarriesDriverPiece(ctx.state, ch.StepState))
+    return PickText(ctx, "Flash驱动片段超出数据包长度，命令未发送！",
+                    "Flash driver piece too long for its packet: command not sent!");
+  return PickText(ctx, "命令数据包无法完整生成，命令未发送！",
+                  "The command packet could not be built whole: command not sent!");
+}
+
+void EndUnsent(Context& ctx, int channel, const std::string& why) {
+  PostChannelMessage(ctx, channel, why);
+  FinishChannel(ctx, channel, true);
+}
+
 }  // namespace
+
+void AwaitAnswer(Context& ctx, int channel, bool queued) {
+  if (queued || !ValidChannel(channel) || !ctx.channels[channel].Busy) return;
+  EndUnsent(ctx, channel, UnsentCommandText(ctx, channel));
+}
 
 void SetGaugePosition(Context& ctx, int channel, int position) {
   Gauge& gauge = ctx.controls.Gauges[channel];
@@ -29,12 +59,12 @@ void SetGaugePosition(Context& ctx, int channel, int position) {
 
 void StartBlankCheck(Context& ctx, int channel) {
   Begin(ctx, channel, StepBlankCheck, "开始芯片查空......", kBlankCheckBudget, OpKB(ctx));
-  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::BlankCheck));
+  AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::BlankCheck));
 }
 
 void StartErase(Context& ctx, int channel) {
   Begin(ctx, channel, StepErase, "执行芯片擦除......", kEraseBudget, OpKB(ctx));
-  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::Erase));
+  AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Erase));
 }
 
 void StartAutoErase(Context& ctx, int channel) {
@@ -44,45 +74,50 @@ void StartAutoErase(Context& ctx, int channel) {
 
 void StartProgramMain(Context& ctx, int channel) {
   Begin(ctx, channel, StepProgramMain, "开始Main Flash编程......", 0, OpKB(ctx));
-  AwaitAnswer(ProgramMainBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, ProgramMainBlock(ctx, channel, 0));
 }
 
 void StartVerify(Context& ctx, int channel) {
   Begin(ctx, channel, StepVerify, "开始Main Flash数据校验......", kStepBudget, OpKB(ctx));
-  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::Verify));
+  AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
 void StartVerifyAfterBsl(Context& ctx, int channel) {
   Begin(ctx, channel, StepVerify, "Do Main Flash Verification......", kStepBudget,
         ctx.state.FlashSizeSnapshot);
-  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::Verify));
+  AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
 void StartWriteNonmain(Context& ctx, int channel) {
   Begin(ctx, channel, StepWriteConfig, "写芯片NONMAIN数据......", kStepBudget, OpKB(ctx));
-  AwaitAnswer(WriteNonmain(ctx, channel));
+  // An MSP430 has no NONMAIN: its information memory must not get these bytes.
+  if (!ctx.state.IsMSPM0)
+    return EndUnsent(ctx, channel,
+                     PickText(ctx, "NONMAIN只适用于MSPM0芯片，命令未发送！",
+                              "NONMAIN is written to MSPM0 chips only: command not sent!"));
+  AwaitAnswer(ctx, channel, WriteNonmain(ctx, channel));
 }
 
 void StartWriteLockBits(Context& ctx, int channel) {
   Begin(ctx, channel, StepWriteConfig, "写芯片Lock Bits数据......", kStepBudget, OpKB(ctx));
-  AwaitAnswer(ChipCommand(ctx, channel, ChipOperation::WriteLockBits));
+  AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::WriteLockBits));
 }
 
 void StartProgramInfo(Context& ctx, int channel) {
   Begin(ctx, channel, StepProgramInfo, "Programming Info Data......", kStepBudget, OpKB(ctx));
-  AwaitAnswer(ProgramInfoBlock(ctx, channel));
+  AwaitAnswer(ctx, channel, ProgramInfoBlock(ctx, channel));
 }
 
 void StartProgramBsl(Context& ctx, int channel) {
   Begin(ctx, channel, StepProgramBsl, "Programming BSL Memory......", kStepBudget, OpKB(ctx));
-  AwaitAnswer(ProgramBslBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, ProgramBslBlock(ctx, channel, 0));
 }
 
 void StartDssm(Context& ctx, int channel, DssmOperation operation) {
   const char* message = operation == DssmOperation::MassErase ? "Handle Chip RSSD Mass Erasing......"
                                                               : "Handle Chip RSSD-Factory Reset......";
   Begin(ctx, channel, StepDssm, message, kEraseBudget, OpKB(ctx));
-  AwaitAnswer(DssmCommand(ctx, channel, operation));
+  AwaitAnswer(ctx, channel, DssmCommand(ctx, channel, operation));
 }
 
 void StartDssmMassErase(Context& ctx, int channel) {

@@ -1,7 +1,7 @@
 #pragma once
 // The first step of each chip operation on one channel: set the step, post
 // its message, arm the channel with its time budget and send its command.
-// A command the port refuses is not retried; the step then times out.
+// A command that could not be sent ends the channel at once, saying why.
 
 #include <cstdint>
 
@@ -35,10 +35,12 @@ void StartDssm(Context& ctx, int channel, DssmOperation operation);
 void StartDssmMassErase(Context& ctx, int channel);
 void StartDssmFactoryReset(Context& ctx, int channel);
 
-// A step's command has gone to the port, or the port refused it (closed, or
-// the packet could not be built whole): either way the step now waits, and a
-// refused command ends through the step's time-out.
-inline void AwaitAnswer(bool /*queued*/) {}
+// A step's command has gone to the port and the step now waits for its
+// answer. When nothing was sent (the port is closed, or the packet could not
+// be built whole) there is nothing to wait for: the channel ends failed at
+// once with a line that says why. A channel that already ended (its port
+// hung up while the command went out) is left as it is.
+void AwaitAnswer(Context& ctx, int channel, bool queued);
 
 // Sets the channel's gauge position, kept within its maximum.
 void SetGaugePosition(Context& ctx, int channel, int position);

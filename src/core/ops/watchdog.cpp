@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/channels.h"
+#include "link/receive_path.h"
 #include "state/context.h"
 
 namespace quorlin {
@@ -18,6 +19,8 @@ void WatchdogTick(Context& ctx) {
     // Never wraps round to 65535: a busy channel without time left times out.
     if (ch.TimeoutTicks > 0) --ch.TimeoutTicks;
     if (ch.TimeoutTicks == 0) {
+      // A reply still on its way belongs to the step that has ended.
+      ResetRx(ch);
       PostChannelMessage(ctx, k, "命令执行操作超时！");
       FinishChannel(ctx, k, true);
     }

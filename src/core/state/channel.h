@@ -54,6 +54,10 @@ struct Channel {
   std::array<uint8_t, kTxFrameBufSize> TxFrameBuf{};
   uint16_t TimeoutTicks = 0;
   uint8_t StepState = kStepIdle;
+  // Code and parameter word of the last command sent: a reply must carry
+  // them to answer the step that waits (a late reply of an ended step does not).
+  uint8_t AwaitedCode = 0;
+  uint16_t AwaitedParameter = 0;
   uint8_t Connected = 0;
   // Answered the last search with the expected model (an upgrade's Connected
   // does not count): the channels DevicesFound counts.
