@@ -315,7 +315,7 @@ void Programmer::ChipWriteConfig(std::span<const uint8_t> packet, const ParamFie
   }
   // The information memory itself, from the start of its first row.
   const uint32_t at = p.InfoFlashStart - p.InfoFlashStart % kImageRowSize;
-  const uint32_t last = p.InfoFlashStart + p.InfoBytes() - 1;
+  const uint32_t last = p.InfoChangeableLast();
   const bool good = p.InfoBytes() == 0 || chip_.ProgramMain(at, payload, p.InfoFlashStart, last);
   ReplyStatus(packet, good ? kResultAcknowledge : kStatusProgramVerifyError);
 }

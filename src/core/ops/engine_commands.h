@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "ops/lock_guard.h"
+
 namespace quorlin {
 
 struct Context;
@@ -15,9 +17,11 @@ struct CommandNeeds {
   bool File = false;      // an image is loaded
   bool Channel1 = false;  // channel 1 is connected
   const char* Channel1Missing = "请连接好设备！";
+  LockingCommand Locks = LockingCommand::None;  // a lock for good needs the operator's consent
 };
 
-// A chip is chosen, then the needs above. False after the box was shown.
+// A chip is chosen, then the needs above, then the permanent-lock check.
+// False after the box or the refusal was shown.
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs);
 
 using ChannelStarter = void (*)(Context& ctx, int channel);
