@@ -79,27 +79,13 @@ BootConfig DecodeBootConfig(std::span<const uint8_t> nonmain, BootLayout layout)
 }
 
 const char* BootLayoutName(BootLayout layout) {
-  switch (layout) {
-    case BootLayout::G:
-      return "G";
-    case BootLayout::C:
-      return "C";
-    case BootLayout::L:
-      return "L";
-  }
-  return "G";
+  static constexpr const char* kNames[] = {"G", "C", "L"};
+  return kNames[static_cast<size_t>(layout)];
 }
 
 const char* AccessName(Access access) {
-  switch (access) {
-    case Access::Enabled:
-      return "enabled";
-    case Access::Password:
-      return "password";
-    case Access::Disabled:
-      return "disabled";
-  }
-  return "disabled";
+  static constexpr const char* kNames[] = {"enabled", "password", "disabled"};
+  return kNames[static_cast<size_t>(access)];
 }
 
 }  // namespace quorlin
