@@ -9,6 +9,8 @@
 #include "chips/chip_selection.h"
 #include "cli_support.h"
 #include "commands.h"
+#include "image/chip_locks.h"
+#include "image/nonmain.h"
 #include "image/object_file_load.h"
 #include "state/text_format.h"
 
@@ -30,6 +32,20 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std
   return written && closed;
 }
 
+// The boot configuration record as the next operation sends it; null on an MSP430.
+QJsonValue NonmainReport(const Context& ctx) {
+  if (!ctx.state.IsMSPM0) return QJsonValue();
+  const BootConfig c = BootConfigAsSent(ctx);
+  return QJsonObject{{"Layout", BootLayoutName(c.Layout)},
+                     {"DebugAccess", AccessName(c.DebugAccess)},
+                     {"SwdPort", AccessName(c.SwdPort)},
+                     {"Bootloader", AccessName(c.Bootloader)},
+                     {"MassErase", AccessName(c.MassErase)},
+                     {"FactoryReset", AccessName(c.FactoryReset)},
+                     {"NonmainWriteProtect", c.WriteProtectPermanent ? "permanent" : "off"},
+                     {"Recoverable", c.Recoverable}};
+}
+
 QJsonObject Report(const Context& ctx, const ObjectFileLoad& load) {
   const AppState& s = ctx.state;
   QJsonObject out;
@@ -44,6 +60,8 @@ QJsonObject Report(const Context& ctx, const ObjectFileLoad& load) {
   out["NonmainInFile"] = s.NonmainInFile != 0;
   out["ImageLoaded"] = s.ImageLoaded != 0;
   out["ObjFileName"] = QString::fromStdString(s.ObjFileName);
+  out["LocksChips"] = LockOfSetup(ctx) != ChipLock::None;
+  out["Nonmain"] = NonmainReport(ctx);
   QJsonArray errors;
   for (const LineError& e : load.LineErrors) {
     errors.append(QJsonObject{{"line", static_cast<qint64>(e.Line)}, {"code", e.Code}});

@@ -9,6 +9,7 @@
 #include "chips/chip_selection.h"
 #include "cli_support.h"
 #include "commands.h"
+#include "image/chip_locks.h"
 #include "image/image_writers.h"
 #include "image/object_file_load.h"
 #include "image/project_file.h"
@@ -115,6 +116,7 @@ int RunProject(const Arguments& args) {
     report["ChipName"] = QString::fromStdString(s.ChipName);
     report["ObjFileName"] = QString::fromStdString(s.ObjFileName);
     report["Checksums"] = Checksums(s);
+    report["LocksChips"] = LockOfSetup(ctx) != ChipLock::None;
     QJsonObject settings;
     for (const auto& [name, value] : ProjectCfgSettings(ctx))
       settings[QString::fromStdString(name)] = static_cast<qint64>(value);

@@ -24,6 +24,7 @@
 #include "image/project_file.h"
 #include "link/channels.h"
 #include "linux_port_lister.h"
+#include "ops/lock_guard.h"
 #include "ops/project_commands.h"
 #include "qt_serial_port.h"
 #include "run_display.h"
@@ -40,7 +41,7 @@ constexpr int kDisplayPeriodMs = 100;
 constexpr const char* kRunUsage =
     "usage: quorlin-cli run --program-dir DIR (--chip NAME --file F | --project P.POV) [--set "
     "CONTROL=VALUE]... "
-    "[--json] [--wait-ms N] [--expect N] OP...";
+    "[--json] [--wait-ms N] [--expect N] [--allow-permanent-lock] OP...";
 
 // Boxes go to stderr and take the scripted default answer. The last one's
 // text is kept: it says why an operation did not start.
@@ -78,6 +79,7 @@ struct RunRequest {
   std::string Project;  // chip, images and settings from a project file instead
   std::vector<std::string> Settings;
   bool Json = false;
+  bool AllowPermanentLock = false;  // writes that lock chips for good may go out
   int WaitMs = kDefaultWaitMs;
   int Expect = 0;  // programmers that must be found, 0: no count
   std::map<std::string, std::string> Options;
@@ -95,6 +97,7 @@ RunRequest ParseRun(Arguments args, std::string& error) {
   const auto expect = TakeOption(args, "--expect", error);
   request.Settings = TakeRepeatedOption(args, "--set", error);
   request.Json = TakeFlag(args, "--json");
+  request.AllowPermanentLock = TakeFlag(args, "--allow-permanent-lock");
   for (const RunOption& option : RunOptions())
     if (const auto value = TakeOption(args, option.Name, error)) request.Options[option.Name] = *value;
   if (!error.empty()) return request;
@@ -136,6 +139,16 @@ RunRequest ParseRun(Arguments args, std::string& error) {
     }
   }
   return request;
+}
+
+// The operations whose writes can lock chips for good.
+LockingCommand LockingCommandOf(std::string_view op) {
+  if (op == "program") return LockingCommand::Program;
+  if (op == "auto") return LockingCommand::Auto;
+  if (op == "nonmain") return LockingCommand::WriteNonmain;
+  if (op == "fuse") return LockingCommand::Fuse;
+  if (op == "download") return LockingCommand::Download;
+  return LockingCommand::None;
 }
 
 bool AllIdle(const Context& ctx) {
@@ -259,6 +272,8 @@ class Run {
 
   // The setup, then the settings; kExitUsage with a message on bad input.
   int Prepare() {
+    // No operator answers a question here: only the command line allows a lock for good.
+    ctx_->state.LockPolicy = request_.AllowPermanentLock ? PermanentLockPolicy::Allow : PermanentLockPolicy::Refuse;
     if (const int code = LoadSetup(); code != kExitOk) return code;
     std::string error;
     for (const std::string& setting : request_.Settings) {
@@ -266,6 +281,11 @@ class Run {
       const std::string reason = SetControl(*ctx_, setting.substr(0, eq), setting.substr(eq + 1));
       if (!reason.empty()) return Fail("--set " + setting + ": " + reason);
     }
+    // A lock for good is refused before any operation starts, so no
+    // programmer gets a command of this run.
+    for (const OpRequest& request : request_.Ops)
+      if (!request_.AllowPermanentLock && LocksForever(*ctx_, LockingCommandOf(request.Op->Name)).Any())
+        return Fail(std::string(request.Op->Name) + ": " + PermanentLockRefusedText(*ctx_));
     for (const OpRequest& request : request_.Ops)
       if (request.Op->Check != nullptr && !request.Op->Check(session_, request.Value, error))
         return Fail(std::string(request.Op->Name) + ": " + error);

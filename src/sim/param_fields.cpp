@@ -10,6 +10,13 @@ bool ParamFields::IsMspm0() const {
   return IsMspm0Family(FamilyCode);
 }
 
+uint32_t ParamFields::InfoChangeableLast() const {
+  const uint32_t last = InfoFlashStart + InfoBytes() - 1;
+  const bool guarded =
+      FamilyCode >= kFamilyF2 && (FamilyFlags & kFamilyProtectedInfo) == 0 && InfoBytes() > kProtectedInfoSize;
+  return guarded ? last - kProtectedInfoSize : last;
+}
+
 ParamFields ReadParamFields(std::span<const uint8_t> block) {
   ParamFields f;
   f.InfoSegCount = block[param_block::kInfoSegCount];

@@ -33,6 +33,9 @@ struct ParamFields {
   uint32_t InfoBytes() const { return uint32_t{InfoSegCount} * kInfoSegmentSize; }
   bool EraseInfo() const { return (EraseAreas & kEraseAreasAll) != 0; }
   bool EraseBsl() const { return (EraseAreas & kEraseAreasBsl) != 0; }
+  // The last information byte that erasing and programming may change: the
+  // protected segment only when FamilyFlags allows it.
+  uint32_t InfoChangeableLast() const;
   bool NonmainEnabled() const { return (FamilyFlags & kFamilyNonmainEnable) != 0; }
 };
 

@@ -50,10 +50,6 @@ bool RangeBlank(std::span<const uint8_t> memory, uint32_t first, uint32_t last) 
                                [](uint8_t b) { return b == 0xFF; });
 }
 
-uint32_t InfoLast(const ParamFields& p) {
-  return p.InfoFlashStart + p.InfoBytes() - 1;
-}
-
 }  // namespace
 
 SimChip::SimChip() : memory_(std::make_unique<Images>()) {
@@ -83,14 +79,14 @@ void SimChip::Erase(const ParamFields& p) {
     if (p.InfoFlashSize != 0) EraseRange(DataFlash(), 0, p.InfoFlashSize - 1u);
     return;
   }
-  if (p.EraseInfo() && p.InfoSegCount != 0) EraseRange(Main(), p.InfoFlashStart, InfoLast(p));
+  if (p.EraseInfo() && p.InfoSegCount != 0) EraseRange(Main(), p.InfoFlashStart, p.InfoChangeableLast());
   if (p.EraseBsl()) EraseRange(Main(), p.BslFlashStart, p.BslFlashEnd);
 }
 
 bool SimChip::IsBlank(const ParamFields& p) const {
   if (!RangeBlank(Main(), p.MainFlashStart, p.MainFlashEnd)) return false;
   if (p.IsMspm0()) return p.InfoFlashSize == 0 || RangeBlank(DataFlash(), 0, p.InfoFlashSize - 1u);
-  if (p.EraseInfo() && p.InfoSegCount != 0 && !RangeBlank(Main(), p.InfoFlashStart, InfoLast(p)))
+  if (p.EraseInfo() && p.InfoSegCount != 0 && !RangeBlank(Main(), p.InfoFlashStart, p.InfoChangeableLast()))
     return false;
   return !p.EraseBsl() || RangeBlank(Main(), p.BslFlashStart, p.BslFlashEnd);
 }

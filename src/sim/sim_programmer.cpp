@@ -5,6 +5,7 @@
 
 #include "chips/family_rules.h"
 #include "image/checksums.h"
+#include "image/lock_facts.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
 #include "wire/byte_order.h"
@@ -269,11 +270,7 @@ void Programmer::ChipLockBits(std::span<const uint8_t> packet, const ParamFields
     ReplyStatus(packet, kStatusUnknownCommand);
     return;
   }
-  const auto main = chip_.Main();
-  const bool signature =
-      std::all_of(main.begin() + kKeyLockAddress, main.begin() + kKeyLockAddress + kKeyLockSize,
-                  [](uint8_t b) { return b == kKeyLockValue; });
-  if (p.FuseMode != kOptionOn && !signature) {
+  if (p.FuseMode != kOptionOn && !HasKeyLockSignature(chip_.Main())) {
     ReplyStatus(packet, kStatusFuseIntact);
     return;
   }
@@ -315,7 +312,7 @@ void Programmer::ChipWriteConfig(std::span<const uint8_t> packet, const ParamFie
   }
   // The information memory itself, from the start of its first row.
   const uint32_t at = p.InfoFlashStart - p.InfoFlashStart % kImageRowSize;
-  const uint32_t last = p.InfoFlashStart + p.InfoBytes() - 1;
+  const uint32_t last = p.InfoChangeableLast();
   const bool good = p.InfoBytes() == 0 || chip_.ProgramMain(at, payload, p.InfoFlashStart, last);
   ReplyStatus(packet, good ? kResultAcknowledge : kStatusProgramVerifyError);
 }

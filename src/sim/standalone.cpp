@@ -172,12 +172,12 @@ bool Standalone::RunNext(SimChip& chip, const Progress& report) {
     chip.ProgramMain(static_cast<uint32_t>(from), std::span<const uint8_t>(image).subspan(from, n),
                      range->first, range->second);
   }
-  if (!p.IsMspm0() && (p.FamilyFlags & kFamilyProtectedInfo) != 0 && p.InfoBytes() != 0) {
+  if (!p.IsMspm0() && p.EraseInfo() && p.InfoBytes() != 0) {
     // Computed wide: a start near the top of the address space must not wrap past the check.
     if (uint64_t{p.InfoFlashStart} + p.InfoBytes() <= image.size())
       chip.ProgramMain(p.InfoFlashStart,
                        std::span<const uint8_t>(image).subspan(p.InfoFlashStart, p.InfoBytes()),
-                       p.InfoFlashStart, p.InfoFlashStart + p.InfoBytes() - 1);
+                       p.InfoFlashStart, p.InfoChangeableLast());
   }
   if (p.IsMspm0()) {
     const auto data = StoredDataFlash();

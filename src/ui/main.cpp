@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
   // that the programmers are simulated; --project P.POV loads that project once
   // the start-up search has settled, --download then downloads it to every
   // programmer found, and --exit-when-done writes the result file and closes
-  // once they all reported success. Every other argument is the system's own
-  // command line.
+  // once they all reported success; --allow-permanent-lock lets a run with no
+  // operator write what locks chips for good. Every other argument is the
+  // system's own command line.
   std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   std::vector<std::string> arguments;
   quorlin::ui::WindowOptions options;
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
     }
     if (args[i] == "--exit-when-done") {
       options.Production.ExitWhenDone = true;
+      continue;
+    }
+    if (args[i] == "--allow-permanent-lock") {
+      options.AllowPermanentLock = true;
       continue;
     }
     if (args[i] == "--english") {

@@ -29,7 +29,9 @@
 #include "app/view_editing.h"
 #include "chips/chip_options.h"
 #include "chips/chip_selection.h"
+#include "image/chip_locks.h"
 #include "image/image_file_commands.h"
+#include "image/nonmain.h"
 #include "image/object_file_load.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
@@ -107,7 +109,7 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   infoMemory_ = new QTabWidget;
   infoMemory_->addTab(BuildChipPage(), Q(c.TabSheetChip.Caption));
   infoMemory_->addTab(BuildViewPage(c.MainViewer, mainGrid_, mainModel_), Q(c.MainMemory.Caption));
-  infoMemory_->addTab(BuildViewPage(c.InfoViewer, infoGrid_, infoModel_), Q(c.InfoFlash.Caption));
+  infoMemory_->addTab(BuildInfoPage(), Q(c.InfoFlash.Caption));
   infoMemory_->addTab(BuildViewPage(c.BSL_Viewer, bslGrid_, bslModel_), Q(c.TabSheetBSL.Caption));
   setCentralWidget(Column({fileLabel, infoMemory_}));
   BuildPopupMenus();
@@ -496,6 +498,31 @@ QTableView* MainWindow::Grid(ChipPage page) const {
 
 void MainWindow::Render() {
   binder_.Render();
+  ShowNonmainFields();
+}
+
+QWidget* MainWindow::BuildInfoPage() {
+  QWidget* grid = BuildViewPage(ctx_.controls.InfoViewer, infoGrid_, infoModel_);
+  nonmainFields_ = new QLabel;
+  nonmainFields_->setObjectName("NonmainFields");
+  nonmainFields_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  nonmainFields_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  nonmainFields_->setVisible(false);
+  auto* page = new QWidget;
+  auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(grid, 1);
+  layout->addWidget(nonmainFields_);
+  return page;
+}
+
+void MainWindow::ShowNonmainFields() {
+  // What the next operation sends: the fuse box changes it without a view rebuild.
+  const QString text =
+      ctx_.state.IsMSPM0 && ctx_.state.ChipChosen ? Q(DescribeBootConfig(ctx_, BootConfigAsSent(ctx_))) : QString();
+  if (text == nonmainFields_->text()) return;
+  nonmainFields_->setText(text);
+  nonmainFields_->setVisible(!text.isEmpty());
 }
 
 void MainWindow::Run(Handler handler) {
@@ -604,6 +631,7 @@ void MainWindow::showEvent(QShowEvent* event) {
       [this] {
         FormShow(ctx_, programDir_, arguments_);
         if (options_.English) ctx_.state.LangEnglish = 1;
+        if (options_.AllowPermanentLock) ctx_.state.LockPolicy = PermanentLockPolicy::Allow;
         ArmProductionStart(ctx_, options_.Production);
         Render();
         timers_.StartTimer2();

@@ -30,6 +30,7 @@ struct WindowOptions {
   bool English = false;          // start with the English messages
   bool Simulated = false;        // the programmers are simulated: say so in the title
   ProductionOptions Production;  // load a project and download it with no operator
+  bool AllowPermanentLock = false;  // writes that lock chips for good may go out where no box may wait
 };
 
 class MainWindow : public QMainWindow {
@@ -59,6 +60,9 @@ class MainWindow : public QMainWindow {
   QWidget* BuildChipPage();
   QWidget* BuildOptionPages();
   QWidget* BuildViewPage(HexView& view, QTableView*& grid, HexViewModel*& model);
+  // The information view, with the decoded NONMAIN boot configuration beside it on an MSPM0.
+  QWidget* BuildInfoPage();
+  void ShowNonmainFields();
   void BuildPopupMenus();
   void BuildStatusBar();
   void ShowPanelLines();
@@ -77,6 +81,7 @@ class MainWindow : public QMainWindow {
   QTableView* mainGrid_ = nullptr;
   QTableView* infoGrid_ = nullptr;
   QTableView* bslGrid_ = nullptr;
+  QLabel* nonmainFields_ = nullptr;
   HexViewModel* mainModel_ = nullptr;
   HexViewModel* infoModel_ = nullptr;
   HexViewModel* bslModel_ = nullptr;

@@ -29,6 +29,14 @@ QStringList ToQtFilters(const std::string& filter) {
 
 BoxAnswer QtPrompter::ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) {
   const QString title = QApplication::applicationDisplayName();
+  if (buttons == BoxButtons::YesNo) {
+    // A question whose Yes cannot be undone: Enter or Escape answers No.
+    QMessageBox box(QMessageBox::Warning, title, QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                    parent_);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+  }
   const QMessageBox::StandardButtons choice =
       buttons == BoxButtons::Ok ? QMessageBox::Ok : (QMessageBox::Ok | QMessageBox::Abort);
   const QString body = QString::fromStdString(text);

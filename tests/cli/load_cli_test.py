@@ -13,6 +13,7 @@ import zlib
 
 CLI = None
 OBJFILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "objfiles")
+LOCKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "locks")
 
 
 def run(*args):
@@ -72,7 +73,37 @@ class LoadCommand(unittest.TestCase):
             self.assertEqual(a.read(0x200), bytes(expected_nonmain))
         bcr = ~zlib.crc32(bytes(expected_nonmain[0:0x5C])) & 0xFFFFFFFF
         self.assertIn("> NONMAIN BCR Configuration CRC32 = 0x%08X" % bcr, out["Panel"])
-        self.assertTrue(out["Panel"][-2].startswith("> All NONMAIN Data ACC/CRC AccChkSum = 0x"))
+        self.assertTrue(out["Panel"][-3].startswith("> All NONMAIN Data ACC/CRC AccChkSum = 0x"))
+        # Its random NONMAIN disables debug access: the load says that it locks chips.
+        self.assertIn("注意：NONMAIN配置关闭芯片的调试访问或SWD端口，烧写后的芯片将被锁定！", out["Panel"][-1])
+
+    def test_locks_and_the_nonmain_boot_configuration_as_sent(self):
+        fr2 = [("fr2433_plain.txt", False), ("fr2433_signature.txt", True)]
+        for name, locks in fr2:
+            with self.subTest(name):
+                out = json.loads(run("--chip", "MSP430FR2433", os.path.join(LOCKS, name)).stdout)
+                self.assertEqual(out["LocksChips"], locks)
+                self.assertIsNone(out["Nonmain"])
+        E, D = "enabled", "disabled"
+        mspm0 = [
+            ("MSPM0G3507xx", "mspm0g_recoverable.txt", False, ["G", E, E, E, E, E, "off", True]),
+            ("MSPM0G3507xx", "mspm0g_protect_forever.txt", False, ["G", E, E, E, E, E, "permanent", False]),
+            # A disabled debug word ticks "Diable SWD": what is sent is FF FF, still disabled.
+            ("MSPM0G3507xx", "mspm0g_no_debug_no_erase.txt", True, ["G", D, E, D, D, D, "off", False]),
+            ("MSPM0C1104xx", "mspm0c_recoverable.txt", False, ["C", E, E, D, D, E, "off", True]),
+            ("MSPM0C1104xx", "mspm0c_protect_forever.txt", False, ["C", E, E, D, D, E, "permanent", False]),
+            ("MSPM0C1104xx", "mspm0c_no_debug_no_reset.txt", True, ["C", D, E, D, D, D, "off", False]),
+        ]
+        keys = ["Layout", "DebugAccess", "SwdPort", "Bootloader", "MassErase", "FactoryReset",
+                "NonmainWriteProtect", "Recoverable"]
+        for chip, name, locks, fields in mspm0:
+            with self.subTest(name):
+                result = run("--chip", chip, os.path.join(LOCKS, name))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                out = json.loads(result.stdout)
+                self.assertEqual(out["LocksChips"], locks)
+                self.assertEqual(out["Nonmain"], dict(zip(keys, fields)))
+                self.assertEqual(any("NONMAIN配置关闭芯片的调试访问或SWD端口" in line for line in out["Panel"]), locks)
 
     def test_line_errors_go_on_or_abort(self):
         path = self.write("bad.hex", "\r\n".join([

@@ -5,6 +5,7 @@ scripts run them: real processes, JSON on stdout, exit codes 0, 1 and 2."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -14,6 +15,7 @@ import unittest
 CLI = None
 SIM = None
 OBJFILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "objfiles")
+LOCKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "locks")
 SOURCE = os.path.join(OBJFILES, "msp430_f1.hex")
 CHIP = "MSP430F149x"
 
@@ -111,6 +113,70 @@ class ProjectCommands(unittest.TestCase):
             with open(image, "rb") as f:
                 images.append(f.read()[0x1000:0x10000])
         self.assertEqual(images[0], images[1])
+
+    def test_project_says_whether_it_locks_chips(self):
+        cases = [("fr2433_plain.txt", False), ("fr2433_signature.txt", True)]
+        for name, locks in cases:
+            with self.subTest(name):
+                saved = cli("save-project", "--chip", "MSP430FR2433", "--file", os.path.join(LOCKS, name),
+                            "--out", self.project)
+                self.assertEqual(saved.returncode, 0, saved.stderr)
+                out = json.loads(cli("project", self.project).stdout)
+                self.assertEqual(out["LocksChips"], locks)
+
+    def start_sim(self, sim_dir, dump_dir):
+        os.mkdir(sim_dir)
+        driver = os.path.join(sim_dir, "OrvaneDRVs")
+        os.mkdir(driver)
+        self.assertEqual(cli("make-driver", "--out", os.path.join(driver, "MSPM0LXFDRV.QDR")).returncode, 0)
+        sim = subprocess.Popen([SIM, "--count", "2", "--program-dir", sim_dir, "--dump-dir", dump_dir, "--chip",
+                                "MSPM0G3507xx"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        config = os.path.join(sim_dir, "ConfigFxz.ini")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(config) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(config))
+        return sim
+
+    def dump(self, sim, dump_dir):
+        """The programmers' memories and counts, as the simulator writes them on SIGUSR1."""
+        state = os.path.join(dump_dir, "C1-state.txt")
+        if os.path.exists(state):
+            os.remove(state)
+        sim.send_signal(signal.SIGUSR1)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(state) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.2)
+        with open(state) as f:
+            heard = int(next(line for line in f if line.startswith("heard ")).split()[1])
+        with open(os.path.join(dump_dir, "C1-info.bin"), "rb") as f:
+            return heard, f.read()
+
+    def test_run_refuses_a_nonmain_with_no_way_back_unless_allowed(self):
+        sim_dir, dump_dir = self.path("sim"), self.path("dump")
+        os.mkdir(dump_dir)
+        sim = self.start_sim(sim_dir, dump_dir)
+        try:
+            args = ("run", "--program-dir", sim_dir, "--chip", "MSPM0G3507xx", "--file",
+                    os.path.join(LOCKS, "mspm0g_protect_forever.txt"), "--wait-ms", "2000")
+            heard_before, _ = self.dump(sim, dump_dir)
+            refused = cli(*args, "erase", "nonmain")
+            self.assertEqual(refused.returncode, 2, refused.stderr)
+            self.assertIn("--allow-permanent-lock", refused.stderr)
+            heard, nonmain = self.dump(sim, dump_dir)
+            self.assertLessEqual(heard - heard_before, 1)  # the search's identity request alone
+            self.assertEqual(nonmain[0x4C:0x4E], b"\xff\xff")
+
+            allowed = cli(*args, "--allow-permanent-lock", "--json", "nonmain")
+            self.assertEqual(allowed.returncode, 0, allowed.stderr)
+            self.assertEqual([c["Outcome"] for c in json.loads(allowed.stdout)["Channels"]], ["good", "good"])
+            _, nonmain = self.dump(sim, dump_dir)
+            self.assertEqual(nonmain[0x4C:0x4E], b"\xfe\xff")
+        finally:
+            sim.terminate()
+            sim.wait(10)
 
     def test_run_takes_chip_image_and_settings_from_the_project(self):
         self.save_project()

@@ -299,6 +299,17 @@ TEST_F(CollectSettingsTest, Msp430EraseAndInformationFlash) {
   EXPECT_EQ(s.EraseAreas, 0x3F);
   EXPECT_EQ(s.EraseCtlWord, 0xA506);
 
+  // Erased information memory is programmed again; its protected segment stays out.
+  c.ChkBoxEnPrtInfoEP.Checked = false;
+  ASSERT_TRUE(CollectSettings(ctx));
+  EXPECT_EQ(s.FamilyFlags, 0xF0);
+  EXPECT_EQ(s.ProgInfoStep, 1);
+  c.ChkBoxEnInfoEP.Checked = false;
+  ASSERT_TRUE(CollectSettings(ctx));
+  EXPECT_EQ(s.ProgInfoStep, 0);
+  EXPECT_EQ(s.EraseAreas, 0x30);
+  c.ChkBoxEnInfoEP.Checked = true;
+
   s.InfoSegCount = 0;  // a chip without information flash
   s.FamilyFlags = 0xFF;
   ASSERT_TRUE(CollectSettings(ctx));

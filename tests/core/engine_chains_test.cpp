@@ -138,9 +138,16 @@ TEST_F(EngineChainsTest, AFailingChannelEndsAloneWhileTheOthersFinish) {
 TEST_F(EngineChainsTest, ReadProtectedChipNeedsADssmMassErase) {
   PrepareMspm0(1);
   ctx->controls.CheckBoxFuse.Checked = true;  // read protection: NONMAIN with debug access disabled
+  // The image's own NONMAIN leaves no way back but a DSSM command of this
+  // programmer: the operator confirms the question.
+  prompter.QueueBoxAnswer(BoxAnswer::Yes);
   AutoProg1Click(*ctx);
   Pump();
-  EXPECT_EQ(SentCommands(0).back(), std::make_pair(0x93, 0x35));
+  EXPECT_TRUE(std::any_of(prompter.Boxes().begin(), prompter.Boxes().end(),
+                          [](const ShownBox& box) { return box.Buttons == BoxButtons::YesNo; }));
+  const Commands sent = SentCommands(0);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), std::make_pair(0x93, 0x35));
   EXPECT_EQ(LastLine(0), "Auto-Program Success!");
   EXPECT_EQ(programmers[0]->Chip().GetProtection(), sim::Protection::ReadProtected);
 

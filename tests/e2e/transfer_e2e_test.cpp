@@ -65,7 +65,8 @@ TEST(QuorlinCliTransfer, DownloadThenFourProgrammersRunFiftyChipsEach) {
 
   const CliResult run = RunCli({"run", "--program-dir", sim.Dir(), "--chip", "MSPM0G3507xx", "--file",
                                 kObjFiles + "mspm0.txt", "--set", "CheckBoxSN=1", "--set", "SNEdit=100",
-                                "--json", "download", "--standalone-wait-ms", "3000"});
+                                // its random NONMAIN leaves the chips no way back
+                                "--allow-permanent-lock", "--json", "download", "--standalone-wait-ms", "3000"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.json["TotalOk"].toInt(), 188);
   EXPECT_EQ(run.json["TotalNg"].toInt(), 12);

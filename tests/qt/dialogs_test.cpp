@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -213,6 +214,28 @@ TEST(Dialogs, AboutBoxOpensWithItsTitleAndClosesOnOk) {
   EXPECT_EQ(title, "About");
   EXPECT_TRUE(label.contains("Quorlin Flash MCU Programmer"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The question before a lock for good: Enter takes No, its default; only Yes says yes.
+TEST(Dialogs, PermanentLockQuestionDefaultsToNo) {
+  QtPrompter prompter;
+  bool opened = false;
+  OnNextDialog(
+      [](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        QTest::keyClick(box, Qt::Key_Return);
+      },
+      &opened);
+  EXPECT_EQ(prompter.ShowBox(BoxKind::Warning, "lock?", BoxButtons::YesNo), BoxAnswer::No);
+  EXPECT_TRUE(opened);
+  OnNextDialog([](QDialog& dialog) {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(prompter.ShowBox(BoxKind::Warning, "lock?", BoxButtons::YesNo), BoxAnswer::Yes);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
@@ -98,6 +100,31 @@ TEST(WindowViews, DemoSamplesLoadWithoutNonmainCrcCorrections) {
   const auto& lines = w.ctx->panel.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "> NONMAIN BSL Configuration CRC32 = 0x89FB23E4"),
             lines.end());
+}
+
+TEST(WindowViews, NonmainPageShowsTheBootConfigurationAsItWillBeSent) {
+  ViewWindow w;
+  auto* fields = w.window->findChild<QLabel*>("NonmainFields");
+  ASSERT_NE(fields, nullptr);
+  w.ChooseChip("MSP430F5529");
+  QTest::qWait(100);
+  EXPECT_TRUE(fields->isHidden());
+  w.ChooseChip("MSPM0G3507xx");
+  ASSERT_TRUE(w.WaitFor([&] { return fields->text().contains("调试访问: 允许"); })) << fields->text().toStdString();
+  EXPECT_FALSE(fields->isHidden());
+  EXPECT_TRUE(fields->text().contains("布局: G"));
+  EXPECT_TRUE(fields->text().contains("可恢复: 是"));
+
+  // "Diable SWD" changes what the next operation sends at once: debug access
+  // off, factory reset still there, so a way back remains.
+  QCheckBox* fuse = nullptr;
+  for (QCheckBox* box : w.window->findChildren<QCheckBox*>())
+    if (box->text() == "Diable SWD") fuse = box;
+  ASSERT_NE(fuse, nullptr);
+  fuse->click();
+  ASSERT_TRUE(w.WaitFor([&] { return fields->text().contains("调试访问: 禁止"); })) << fields->text().toStdString();
+  EXPECT_TRUE(fields->text().contains("恢复出厂设置: 允许"));
+  EXPECT_TRUE(fields->text().contains("可恢复: 是"));
 }
 
 }  // namespace

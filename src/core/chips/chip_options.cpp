@@ -1,6 +1,7 @@
 #include "chips/chip_options.h"
 
 #include "chips/family_rules.h"
+#include "image/chip_locks.h"
 #include "state/context.h"
 
 namespace quorlin {
@@ -195,8 +196,13 @@ void ChkBoxEnInfoEPClick(Context& ctx) {
 
 void CheckBoxFuseClick(Context& ctx) {
   if (!ctx.controls.CheckBoxFuse.Checked) return;
-  if (!ctx.state.CmdLineMode)
+  if (FuseLocksForever(ctx)) {
+    // A fuse cannot be mended: the operator answers the question once, here.
+    ConfirmFuseTick(ctx);
+    if (!ctx.controls.CheckBoxFuse.Checked) return;
+  } else if (!ctx.state.CmdLineMode) {
     ctx.prompter.ShowBox(BoxKind::Warning, "注意：关闭SWD， 芯片将不可再烧写！", BoxButtons::Ok);
+  }
   ctx.controls.ChkBoxEnInfoEP.Checked = true;
 }
 

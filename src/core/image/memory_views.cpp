@@ -123,7 +123,7 @@ void ShowInfoView(Context& ctx) {
     c.ChkBoxEnPrtInfoEP.Checked = false;
   } else {
     const uint32_t end = s.InfoFlashEnd & 0xFFFF;
-    const uint32_t start = (s.InfoFlashEnd - 63) & 0xFFFF;
+    const uint32_t start = (s.InfoFlashEnd - (kProtectedInfoSize - 1)) & 0xFFFF;
     c.ChkBoxEnPrtInfoEP.Checked = start <= end && AnyNotErased(image.subspan(start, end - start + 1));
   }
 }

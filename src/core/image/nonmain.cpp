@@ -1,6 +1,7 @@
 #include "image/nonmain.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <span>
 
@@ -69,6 +70,15 @@ void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const ch
     ctx.prompter.ShowBox(BoxKind::Warning, Format("NONMAIN %s CRC Data Error!, Re-Set CRC Data!", blockName),
                          BoxButtons::Ok);
   PutLe32(image, crcField, crc);
+}
+
+// Bytes 4 to 7: the SWD policy word 0xFFFF for a read-protect request, else
+// 0xAABB; the second policy word 0xAABB.
+void PutReadProtectionRequest(std::span<uint8_t> nonmain, bool readProtect) {
+  nonmain[kSwdPolicyWordOffset] = readProtect ? 0xFF : 0xBB;
+  nonmain[kSwdPolicyWordOffset + 1] = readProtect ? 0xFF : 0xAA;
+  nonmain[kSecondPolicyWordOffset] = 0xBB;
+  nonmain[kSecondPolicyWordOffset + 1] = 0xAA;
 }
 
 }  // namespace
@@ -147,13 +157,16 @@ void SealNonmainCrcs(const AppState& state, std::span<uint8_t> image) {
 }
 
 void WriteReadProtectionRequest(Context& ctx) {
-  auto& image = ctx.images.NonmainImage;
-  const bool readProtect = ctx.controls.CheckBoxFuse.Checked;
-  image[kSwdPolicyWordOffset] = readProtect ? 0xFF : 0xBB;
-  image[kSwdPolicyWordOffset + 1] = readProtect ? 0xFF : 0xAA;
-  image[kSecondPolicyWordOffset] = 0xBB;
-  image[kSecondPolicyWordOffset + 1] = 0xAA;
+  PutReadProtectionRequest(ctx.images.NonmainImage, ctx.controls.CheckBoxFuse.Checked);
   ShowNonmainView(ctx);
+}
+
+BootConfig BootConfigAsSent(const Context& ctx) {
+  // The record lies in the first 256 bytes of every layout.
+  std::array<uint8_t, 0x100> record{};
+  std::copy_n(ctx.images.NonmainImage.begin(), record.size(), record.begin());
+  PutReadProtectionRequest(record, ctx.controls.CheckBoxFuse.Checked);
+  return DecodeBootConfig(record, BootLayoutOf(ctx.state));
 }
 
 }  // namespace quorlin

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image/images.h"
+#include "image/lock_facts.h"
 
 namespace quorlin {
 
@@ -56,5 +57,9 @@ void SealNonmainCrcs(const AppState& state, std::span<uint8_t> image);
 // becomes 0xFFFF when CheckBoxFuse is ticked, else 0xAABB; the second policy
 // word becomes 0xAABB. The view then recomputes the CRCs.
 void WriteReadProtectionRequest(Context& ctx);
+
+// The boot configuration of NONMAIN as the next operation sends it: with the
+// read-protection request of CheckBoxFuse in place.
+BootConfig BootConfigAsSent(const Context& ctx);
 
 }  // namespace quorlin

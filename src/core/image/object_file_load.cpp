@@ -9,6 +9,7 @@
 #include "image/memory_views.h"
 #include "image/bin_reader.h"
 #include "image/checksums.h"
+#include "image/chip_locks.h"
 #include "image/hex_reader.h"
 #include "image/nonmain.h"
 #include "image/srec_reader.h"
@@ -237,6 +238,7 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   AddLoadSummary(ctx);
   UpdateMainChecksums(ctx);
   RefreshImageViews(ctx);
+  PostLockNotice(ctx);
   load.Result = ObjectFileLoad::Outcome::Loaded;
   return load;
 }

@@ -56,9 +56,10 @@ void CollectMsp430Options(Context& ctx) {
   }
 
   if (s.InfoSegCount != 0) {
-    const bool protectedInfo = c.ChkBoxEnPrtInfoEP.Checked;
-    SetBits(s.FamilyFlags, kFamilyProtectedInfo, protectedInfo);
-    s.ProgInfoStep = protectedInfo ? 1 : 0;
+    // The information memory that this run erases is programmed again from
+    // the image; the protected segment only with its own box.
+    SetBits(s.FamilyFlags, kFamilyProtectedInfo, c.ChkBoxEnPrtInfoEP.Checked);
+    s.ProgInfoStep = c.ChkBoxEnInfoEP.Checked ? 1 : 0;
   } else {
     s.ProgInfoStep = 0;
     SetBits(s.FamilyFlags, kFamilyProtectedInfo, false);
@@ -190,6 +191,7 @@ bool CollectSettings(Context& ctx) {
     c.ChkBoxEnInfoEP.Checked = true;
     s.EraseAreas = kEraseAreasAll;
     s.EraseCtlWord |= kEraseCtlMainAndInfo;
+    if (!s.IsMSPM0) s.ProgInfoStep = 1;
   }
 
   SetBits(s.OptFlags, kOptBlankIsError, c.ChkBoxBlkEr.Checked);

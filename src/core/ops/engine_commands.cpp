@@ -38,7 +38,7 @@ bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
     InformationBox(ctx, needs.Channel1Missing);
     return false;
   }
-  return true;
+  return PermanentLockCleared(ctx, needs.Locks);
 }
 
 bool ImageReady(Context& ctx) {
@@ -103,7 +103,8 @@ void SpdBtnEraseClick(Context& ctx) {
 }
 
 void SpdBtnProgClick(Context& ctx) {
-  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartProgramMain, StepProgramMain);
+  RunChipCommand(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Program}, AutoSequenceRule::Clear,
+                 StartProgramMain, StepProgramMain);
 }
 
 void SpdBtnVerifyClick(Context& ctx) {
@@ -111,15 +112,18 @@ void SpdBtnVerifyClick(Context& ctx) {
 }
 
 void SpdBtnWtNoMAClick(Context& ctx) {
-  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartWriteNonmain, StepWriteConfig);
+  RunChipCommand(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::WriteNonmain}, AutoSequenceRule::Clear,
+                 StartWriteNonmain, StepWriteConfig);
 }
 
 void SpdBtnFuseClick(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartWriteLockBits, StepWriteConfig);
+  RunChipCommand(ctx, CommandNeeds{.Locks = LockingCommand::Fuse}, AutoSequenceRule::Clear, StartWriteLockBits,
+                 StepWriteConfig);
 }
 
 void AutoProg1Click(Context& ctx) {
-  if (!CheckPreconditions(ctx, kChipAndFile) || !CollectSettings(ctx)) return;
+  if (!CheckPreconditions(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Auto}) || !CollectSettings(ctx))
+    return;
   const AppState& s = ctx.state;
   const uint8_t lastStep = s.IsMSPM0 && s.NonmainEnable ? StepWriteConfig : StepVerify;
   if (!DriverReadyFor(ctx, {StepErase, StepProgramMain, StepVerify, lastStep})) return;

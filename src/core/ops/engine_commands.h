@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "ops/lock_guard.h"
+
 namespace quorlin {
 
 struct Context;
@@ -16,10 +18,12 @@ struct CommandNeeds {
   bool File = false;      // an image is loaded
   bool Channel1 = false;  // channel 1 is connected
   const char* Channel1Missing = "请连接好设备！";
+  LockingCommand Locks = LockingCommand::None;  // a lock for good needs the operator's consent
 };
 
-// A chip is chosen, then the needs above; a command that needs the file also
-// needs it ready (ImageReady). False after the box was shown.
+// A chip is chosen, then the needs above (a command that needs the file also
+// needs it ready: ImageReady), then the permanent-lock check. False after the
+// box or the refusal was shown.
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs);
 
 // The loaded image may be programmed: it was read without bad lines and holds

@@ -8,7 +8,9 @@
 #include "chips/chip_selection.h"
 #include "chips/family_rules.h"
 #include "image/checksums.h"
+#include "image/chip_locks.h"
 #include "image/file_bytes.h"
+#include "image/lock_facts.h"
 #include "image/object_file_load.h"
 #include "image/project_file.h"
 #include "link/collect_settings.h"
@@ -254,7 +256,9 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.RadioBtnBSL.Checked = iface == kIfaceBsl;
   if (c.RadioBtnBSL.Checked) EnableFuseForInterface(ctx, true);
   c.ChkBoxBSLWO.Checked = (s.IfaceFlags & kIfaceBslOnly) != 0;
-  c.CheckBoxFuse.Checked = s.FamilyCode == kFamilyFr2 ? s.FuseMode == 0 : s.FuseMode != 0;
+  // An FR2x/FR4x part is locked by the key in its image, never by FuseMode alone.
+  c.CheckBoxFuse.Checked =
+      s.FamilyCode == kFamilyFr2 ? HasKeyLockSignature(ctx.images.MainImage) : s.FuseMode != 0;
   c.ChkBoxEnPrtInfoEP.Checked = (s.FamilyFlags & kFamilyProtectedInfo) != 0;
   c.ChkBoxEnInfoEP.Checked = (s.EraseAreas & kEraseAreasAll) != 0;
   c.CheckBoxBSL.Checked = (s.EraseAreas & kEraseAreasBsl) != 0;
@@ -317,6 +321,8 @@ ProjectLoad LoadProjectFromPath(Context& ctx, const std::string& path) {
   UpdateMainChecksums(ctx);
   RefreshImageViews(ctx);
   RestoreWindowFromSettings(ctx);
+  ConfirmFuseTick(ctx);
+  PostLockNotice(ctx);
   return load;
 }
 

@@ -28,7 +28,7 @@ void CountDownloadsDone(Context& ctx) {
 }  // namespace
 
 void SpdBtnDownLoadClick(Context& ctx) {
-  if (!CheckPreconditions(ctx, CommandNeeds{.File = true}) || !CollectSettings(ctx)) return;
+  if (!CheckPreconditions(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Download}) || !CollectSettings(ctx)) return;
   // An MSPM0 programmer cannot program on its own without the flash driver;
   // the download would only stall at its driver step.
   if (ctx.state.IsMSPM0 && !ctx.state.DriverLoaded) {

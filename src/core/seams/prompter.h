@@ -12,8 +12,9 @@ namespace quorlin {
 struct ChipSeries;
 
 enum class BoxKind { Information, Warning, Error };
-enum class BoxButtons { Ok, OkAbort };
-enum class BoxAnswer { Ok, Abort };
+// YesNo boxes take No unless the operator chooses Yes.
+enum class BoxButtons { Ok, OkAbort, YesNo };
+enum class BoxAnswer { Ok, Abort, Yes, No };
 
 struct FileDialogRequest {
   std::string Title;

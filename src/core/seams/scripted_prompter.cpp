@@ -6,7 +6,7 @@ BoxAnswer ScriptedPrompter::ShowBox(BoxKind kind, const std::string& text, BoxBu
   ++boxesShown_;
   if (boxes_.size() < kKeptBoxes) boxes_.push_back({kind, text, buttons});
   if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
-  if (boxAnswers_.empty()) return defaultBoxAnswer_;
+  if (boxAnswers_.empty()) return buttons == BoxButtons::YesNo ? BoxAnswer::No : defaultBoxAnswer_;
   BoxAnswer answer = boxAnswers_.front();
   boxAnswers_.pop_front();
   return answer;

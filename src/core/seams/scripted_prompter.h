@@ -28,7 +28,7 @@ class ScriptedPrompter : public Prompter {
   // The next text dialog's answer: the text for OK, nullopt for Cancel.
   void QueueTextAnswer(std::optional<std::string> answer) { textAnswers_.push_back(std::move(answer)); }
   void QueueReadAddressAnswer(ReadAddressAnswer answer) { readAddressAnswers_.push_back(std::move(answer)); }
-  // Answer every OK/Abort box with this when no queued answer is left.
+  // Answer every OK/Abort box with this when no queued answer is left (a Yes/No box takes No).
   void SetDefaultBoxAnswer(BoxAnswer answer) { defaultBoxAnswer_ = answer; }
 
   BoxAnswer ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) override;

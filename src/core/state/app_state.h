@@ -15,6 +15,8 @@ struct ShownChecksumPair {
   uint16_t Second = 0;
 };
 
+enum class PermanentLockPolicy { Ask, Allow, Refuse };
+
 struct AppState {
   // Run state and paths.
   std::string ProgramDir;  // always ends in '/'
@@ -23,6 +25,9 @@ struct AppState {
   uint8_t ImageLoaded = 0;
   uint8_t StartupPending = 0;
   uint8_t CmdLineMode = 0;
+  // Writes that lock chips for good: the window asks; a tool with no operator
+  // refuses them unless its command line allowed them.
+  PermanentLockPolicy LockPolicy = PermanentLockPolicy::Ask;
   uint8_t AutoExitAfterDownload = 0;
   std::string CmdArg1;
   std::string CmdArg2;

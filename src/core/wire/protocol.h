@@ -262,7 +262,10 @@ inline constexpr uint8_t kIfaceMspm0Jtag = 0x20;
 inline constexpr uint8_t kIfaceLowVoltage = 0x80;  // 1.8 V
 // FamilyFlags.
 inline constexpr uint8_t kFamilyLargeFlash = 0x01;  // more than 64 KB
-inline constexpr uint8_t kFamilyProtectedInfo = 0x0C;
+inline constexpr uint8_t kFamilyProtectedInfo = 0x0C;  // the protected information segment may change
+// The protected information segment: the top bytes of the information memory
+// of the families from kFamilyF2 on.
+inline constexpr uint32_t kProtectedInfoSize = 64;
 inline constexpr uint8_t kFamilyFourInfoOrNewer = 0x10;
 inline constexpr uint8_t kFamilySbw = 0x40;
 inline constexpr uint8_t kFamilyNonmainEnable = 0x60;

@@ -1,0 +1,46 @@
+#include "ops/lock_guard.h"
+
+#include "image/chip_locks.h"
+#include "image/nonmain.h"
+#include "state/context.h"
+#include "state/message_panel.h"
+
+namespace quorlin {
+
+PermanentLocks LocksForever(const Context& ctx, LockingCommand command) {
+  const AppState& s = ctx.state;
+  const Controls& c = ctx.controls;
+  PermanentLocks locks;
+  if (command == LockingCommand::None) return locks;
+  if (s.IsMSPM0) {
+    // The collect step enables the NONMAIN write for a read-protect request too.
+    const bool nonmainEnabled = c.ChkBoxEnInfoEP.Checked || c.CheckBoxFuse.Checked;
+    const bool writes = command == LockingCommand::WriteNonmain ||
+                        ((command == LockingCommand::Auto || command == LockingCommand::Download) && nonmainEnabled);
+    locks.Nonmain = writes && !BootConfigAsSent(ctx).Recoverable;
+    return locks;
+  }
+  locks.Fuse = command != LockingCommand::WriteNonmain && FuseLocksForever(ctx);
+  return locks;
+}
+
+std::string PermanentLockRefusedText(const Context& ctx) {
+  return PickText(ctx, "已拒绝：此操作将永久锁定芯片，需用 --allow-permanent-lock 允许；未向编程器发送任何命令。",
+                  "Refused: this would lock the chips for good (allow it with --allow-permanent-lock); nothing "
+                  "was sent to any programmer.");
+}
+
+bool PermanentLockCleared(Context& ctx, LockingCommand command) {
+  const PermanentLocks locks = LocksForever(ctx, command);
+  const PermanentLockPolicy policy = ctx.state.LockPolicy;
+  if (!locks.Any() || policy == PermanentLockPolicy::Allow) return true;
+  if (policy == PermanentLockPolicy::Refuse || ctx.state.CmdLineMode) {
+    AddInfoLine(ctx, PermanentLockRefusedText(ctx));
+    return false;
+  }
+  if (!locks.Nonmain || AskPermanentLock(ctx)) return true;
+  AddInfoLine(ctx, PickText(ctx, "已取消：未向编程器发送任何命令。", "Cancelled: nothing was sent to any programmer."));
+  return false;
+}
+
+}  // namespace quorlin
