@@ -51,8 +51,11 @@ void ApplyConfigLine(LogCfgForm& f, std::string_view line) {
 void LoadLogConfig(Context& ctx) {
   const FileBytes file = ReadFileBytes(LogConfigPath(ctx), kLogConfigReadLimit);
   if (!file.Ok) return;
-  const std::string_view text(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size());
-  LogCfgForm& f = ctx.controls.LogCfg;
+  ApplyLogConfigText(ctx.controls.LogCfg,
+                     std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()));
+}
+
+void ApplyLogConfigText(LogCfgForm& f, std::string_view text) {
   bool first = true;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
