@@ -16,12 +16,7 @@ namespace {
 
 // A file of this run that holds the bytes under test.
 const std::string& FirmwarePath() {
-  static const std::string* path = [] {
-    char pattern[] = "/tmp/quorlin-firmware-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    return new std::string(std::string(made) + "/QuorlinX.FWR");
-  }();
+  static const std::string* path = new std::string(quorlin::fuzz::MakeRunFolder() + "QuorlinX.FWR");
   return *path;
 }
 
