@@ -32,13 +32,16 @@ class SafeWriteTest : public ::testing::Test {
     fs::remove_all(dir);
   }
 
-  static void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static void Put(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
   static std::string Slurp(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
   }
   static std::string Write(const fs::path& path, const std::string& text) {
-    return WriteFileBytes(path.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return WriteFileBytes(path.string(),
+                          std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
   // Every name in the folder, so a test sees a temporary file left behind.
   std::vector<std::string> Names() const {
@@ -84,8 +87,9 @@ TEST_F(SafeWriteTest, TargetsThatAreNotWritableRegularFilesAreRefusedAndKept) {
     const char* name;
     std::string reason;
   };
-  for (const Case& test : {Case{"readonly", "Permission denied"}, Case{"link", "Too many levels of symbolic links"},
-                           Case{"folder", "Is a directory"}}) {
+  for (const Case& test :
+       {Case{"readonly", "Permission denied"}, Case{"link", "Too many levels of symbolic links"},
+        Case{"folder", "Is a directory"}}) {
     SCOPED_TRACE(test.name);
     const std::string error = Write(dir / test.name, "new");
     EXPECT_EQ(error, "Cannot write file " + (dir / test.name).string() + ": " + test.reason);

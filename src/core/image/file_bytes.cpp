@@ -105,7 +105,8 @@ std::string WriteFileBytes(const std::string& path, std::span<const uint8_t> byt
   const int fd = CreateTemporaryBeside(path, temporary);
   if (fd < 0) return "Cannot create file " + path + ": " + std::strerror(errno);
   // The new file keeps the old one's permissions.
-  bool ok = (!replacing || ::fchmod(fd, target.st_mode & 07777) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok =
+      (!replacing || ::fchmod(fd, target.st_mode & 07777) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -10,9 +10,9 @@ namespace quorlin {
 namespace {
 
 // Linux device numbers of the terminals that are not serial lines.
-constexpr unsigned kTtyMajor = 4;             // minors below 64: the virtual consoles
+constexpr unsigned kTtyMajor = 4;  // minors below 64: the virtual consoles
 constexpr unsigned kVirtualConsoleMinors = 64;
-constexpr unsigned kTtyAuxMajor = 5;          // 0 /dev/tty, 1 /dev/console, 2 /dev/ptmx
+constexpr unsigned kTtyAuxMajor = 5;  // 0 /dev/tty, 1 /dev/console, 2 /dev/ptmx
 constexpr unsigned kTtyAuxLastMinor = 2;
 // Pseudo-terminal slaves (/dev/pts/N) have no entry in /sys.
 constexpr unsigned kPtySlaveFirstMajor = 136;
@@ -32,7 +32,8 @@ bool TtyDevice(dev_t device) {
   if (majorNumber >= kPtySlaveFirstMajor && majorNumber <= kPtySlaveLastMajor) return true;
   std::error_code error;
   const std::filesystem::path subsystem = std::filesystem::read_symlink(
-      "/sys/dev/char/" + std::to_string(majorNumber) + ":" + std::to_string(minor(device)) + "/subsystem", error);
+      "/sys/dev/char/" + std::to_string(majorNumber) + ":" + std::to_string(minor(device)) + "/subsystem",
+      error);
   return !error && subsystem.filename() == "tty";
 }
 
