@@ -101,7 +101,7 @@ TEST_F(SafeWriteTest, TargetsThatAreNotWritableRegularFilesAreRefusedAndKept) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"elsewhere", "folder", "link", "readonly"}));
 }
 
-TEST_F(SafeWriteTest, AFullDiskKeepsTheOlderFile) {
+TEST_F(SafeWriteTest, AFullOrReadOnlyDiskKeepsTheOlderFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
@@ -119,6 +119,11 @@ TEST_F(SafeWriteTest, AFullDiskKeepsTheOlderFile) {
   EXPECT_EQ(error, "Cannot write file " + (dir / "driver.QDR").string() + ": No space left on device");
   EXPECT_EQ(Slurp(dir / "driver.QDR"), older);
   EXPECT_EQ(Names(), (std::vector<std::string>{"driver.QDR", "filler"}));
+
+  ASSERT_EQ(::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  EXPECT_EQ(Write(dir / "driver.QDR", "N"),
+            "Cannot write file " + (dir / "driver.QDR").string() + ": Read-only file system");
+  EXPECT_EQ(Slurp(dir / "driver.QDR"), older);
 }
 
 }  // namespace

@@ -98,15 +98,15 @@ std::string WriteFileBytes(const std::string& path, std::span<const uint8_t> byt
   const bool replacing = ::lstat(path.c_str(), &target) == 0;
   if (replacing && !S_ISREG(target.st_mode))
     return WriteFailure(path, S_ISDIR(target.st_mode) ? EISDIR : S_ISLNK(target.st_mode) ? ELOOP : ENOTSUP);
-  if (replacing && ((target.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
-    return WriteFailure(path, EACCES);
+  if (replacing && (target.st_mode & 0222) == 0) return WriteFailure(path, EACCES);
+  if (replacing && ::access(path.c_str(), W_OK) != 0) return WriteFailure(path, errno);
 
   std::string temporary;
   const int fd = CreateTemporaryBeside(path, temporary);
   if (fd < 0) return "Cannot create file " + path + ": " + std::strerror(errno);
   // The new file keeps the old one's permissions.
   bool ok =
-      (!replacing || ::fchmod(fd, target.st_mode & 07777) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+      (!replacing || ::fchmod(fd, target.st_mode & 0777) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
