@@ -41,7 +41,9 @@ for target in "${targets[@]}"; do
       ;;
     project_file_fuzz | firmware_file_fuzz)
       # Seeds: small files that save-project and make-firmware wrote.
-      cp -n "$root/fuzz/seeds/$target/"* "$corpus/"
+      for file in "$root/fuzz/seeds/$target"/*; do
+        [ -e "$corpus/seed-$(basename "$file")" ] || cp "$file" "$corpus/seed-$(basename "$file")"
+      done
       ;;
     connection_file_fuzz)
       [ -e "$corpus/seed-ini" ] || printf '; ports\r\n[Connection]\r\nTOTDEV=2\r\nDEV1=COM7\r\nDEV2=/dev/ttyUSB0\r\n' >"$corpus/seed-ini"
