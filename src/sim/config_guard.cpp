@@ -42,7 +42,7 @@ std::string WriteConnectionFile(const fs::path& path, const std::vector<std::str
   std::string text =
       SimConfigMarker() + "\r\n" + kConnectionSection + "\r\nTOTDEV=" + std::to_string(ports.size()) + "\r\n";
   for (size_t i = 0; i < ports.size(); ++i) text += "DEV" + std::to_string(i + 1) + "=" + ports[i] + "\r\n";
-  return WriteFileBytes(path.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return WriteFileText(path.string(), text);
 }
 
 }  // namespace

@@ -113,9 +113,7 @@ void Timer1Timer(Context& ctx) {
 
 bool WriteResultFile(Context& ctx, const std::string& line) {
   const std::string path = ctx.state.ProgramDir + kResultFileName;
-  const std::string content = line + "\r\n";
-  const std::string error =
-      WriteFileBytes(path, std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+  const std::string error = WriteFileText(path, line + "\r\n");
   if (error.empty()) return true;
   if (!ctx.resultFileFailed) {
     ctx.resultFileFailed = true;

@@ -124,4 +124,8 @@ std::string WriteFileBytes(const std::string& path, std::span<const uint8_t> byt
   return "";
 }
 
+std::string WriteFileText(const std::string& path, std::string_view text) {
+  return WriteFileBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 }  // namespace quorlin

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorlin {
@@ -23,5 +24,7 @@ FileBytes ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
 // file. A read-only file, a symlink, a folder or a device under the name is
 // refused, not replaced. Returns an empty text, or the reason naming the file.
 std::string WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
+// The same for a text.
+std::string WriteFileText(const std::string& path, std::string_view text);
 
 }  // namespace quorlin

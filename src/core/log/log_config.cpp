@@ -1,6 +1,5 @@
 #include "log/log_config.h"
 
-#include <span>
 #include <string_view>
 
 #include "image/file_bytes.h"
@@ -131,8 +130,7 @@ bool LogCfgOKClick(Context& ctx) {
 void LogCfgFormClose(Context& ctx) {
   const std::string path = LogConfigPath(ctx);
   const std::string text = LogConfigText(ctx);
-  NoteLogWrite(ctx, ctx.logFailuresShown.LogConfig,
-               WriteFileBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  NoteLogWrite(ctx, ctx.logFailuresShown.LogConfig, WriteFileText(path, text));
   FollowLogConfig(ctx);
 }
 
