@@ -14,10 +14,7 @@ namespace {
 // A program folder of this run holding the driver folder.
 const std::string& ProgramDir() {
   static const std::string* dir = [] {
-    char pattern[] = "/tmp/quorlin-driver-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    auto* path = new std::string(std::string(made) + "/");
+    auto* path = new std::string(quorlin::fuzz::MakeRunFolder());
     std::filesystem::create_directories(*path + "OrvaneDRVs");
     return path;
   }();

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "image/images.h"
 #include "seams/clock.h"
@@ -48,6 +50,14 @@ inline AppState ChipFor(uint8_t selector) {
 // The input (at least one byte) as a read-only stream, for the whole-file readers.
 inline std::FILE* OpenBytes(const uint8_t* data, size_t size) {
   return fmemopen(const_cast<uint8_t*>(data), size, "rb");
+}
+
+// A new folder of this run, ending in '/', for targets whose code reads files.
+inline std::string MakeRunFolder() {
+  char pattern[] = "/tmp/quorlin-fuzz-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (made == nullptr) std::abort();
+  return std::string(made) + "/";
 }
 
 // One whole Context for the run (images, channels, in-memory ports); the

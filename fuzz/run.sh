@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz and runs each for a share
-# of the given time in seconds (default 60), seeded with the test object files
-# and small samples of a reply stream and a connection file.
+# of the given time in seconds (default 60), seeded with the test object files,
+# small samples of a reply stream, a connection file and a log configuration,
+# and the project and firmware files in fuzz/seeds.
 # New inputs are kept in build-fuzz/corpus/<target> for the next run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +33,17 @@ for target in "${targets[@]}"; do
     receive_path_fuzz)
       # Seed: a connected channel receiving the reset reply and a progress report.
       [ -e "$corpus/seed-reply" ] || printf '\x81\x07\xff\xc0\x8a\x00\x00\x0d\x00\x00\x02\x00\x06\x00\x3a\x5c\xc0\xff\xff' >"$corpus/seed-reply"
+      ;;
+    log_config_fuzz)
+      [ -e "$corpus/seed-system" ] || printf '[ConfigLog]\r\nEnLog\r\nSystem\r\n[EndCfg]\r\n' >"$corpus/seed-system"
+      [ -e "$corpus/seed-customer" ] ||
+        printf '[ConfigLog]\r\nEnLog\r\nCustomer\r\nCusDef2\r\nSpcFile=line 3.log\r\n[EndCfg]\r\n' >"$corpus/seed-customer"
+      ;;
+    project_file_fuzz | firmware_file_fuzz)
+      # Seeds: small files that save-project and make-firmware wrote.
+      for file in "$root/fuzz/seeds/$target"/*; do
+        [ -e "$corpus/seed-$(basename "$file")" ] || cp "$file" "$corpus/seed-$(basename "$file")"
+      done
       ;;
     connection_file_fuzz)
       [ -e "$corpus/seed-ini" ] || printf '; ports\r\n[Connection]\r\nTOTDEV=2\r\nDEV1=COM7\r\nDEV2=/dev/ttyUSB0\r\n' >"$corpus/seed-ini"

@@ -7,7 +7,8 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+
+#include "image/file_bytes.h"
 
 #include "stop_signals.h"
 
@@ -41,18 +42,12 @@ QJsonArray PanelLines(const Context& ctx) {
   return lines;
 }
 
-bool WriteBytesFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+bool WriteBytesFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
   const std::filesystem::path target(path);
   std::error_code ec;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  error = WriteFileBytes(path, bytes);
+  return error.empty();
 }
 
 std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name,

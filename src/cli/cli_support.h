@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ struct Headless {
 // The message panel lines as a JSON array.
 QJsonArray PanelLines(const Context& ctx);
 
-// Writes bytes to path, creating its folders; false with error when it cannot.
-bool WriteBytesFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+// Creates or safely replaces the file at path with the bytes, creating its
+// folders; false with error when it cannot.
+bool WriteBytesFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 // Takes "--name value" out of args; nullopt when absent. Sets error when the
 // option is present without a value.

@@ -3,8 +3,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cstdio>
-#include <span>
 
 #include "chips/chip_selection.h"
 #include "cli_support.h"
@@ -19,18 +17,6 @@ namespace {
 
 constexpr const char* kLoadUsage =
     "usage: quorlin-cli load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE";
-
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "Cannot create file " + path;
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) error = "Cannot write file " + path;
-  return written && closed;
-}
 
 // The boot configuration record as the next operation sends it; null on an MSP430.
 QJsonValue NonmainReport(const Context& ctx) {
@@ -101,8 +87,8 @@ int RunLoad(const Arguments& arguments) {
   if (load.Result == ObjectFileLoad::Outcome::RefusedExtension)
     return Fail("not an object file type: " + args[0]);
   if (load.Result != ObjectFileLoad::Outcome::Loaded) return Fail(load.Error);
-  if (imageOut && !WriteWholeFile(*imageOut, ctx.images.MainImage, error)) return Fail(error);
-  if (nonmainOut && !WriteWholeFile(*nonmainOut, ctx.images.NonmainImage, error)) return Fail(error);
+  if (imageOut && !WriteBytesFile(*imageOut, ctx.images.MainImage, error)) return Fail(error);
+  if (nonmainOut && !WriteBytesFile(*nonmainOut, ctx.images.NonmainImage, error)) return Fail(error);
   // The image keeps what was read before the bad line, but a script must see that the load stopped.
   return load.Aborted ? kExitFailure : kExitOk;
 }

@@ -57,7 +57,7 @@ bool WriteImage(const RunSession& session, const char* option, std::span<const u
                 std::string& error) {
   const auto path = session.Options.find(option);
   if (path == session.Options.end()) return true;
-  return WriteBytesFile(path->second, std::vector<uint8_t>(image.begin(), image.end()), error);
+  return WriteBytesFile(path->second, image, error);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "app/port_events.h"
+#include "link/serial_device.h"
 
 namespace quorlin::platform {
 namespace {
@@ -46,8 +47,7 @@ std::string PermissionCause(const std::string& name) {
 }  // namespace
 
 QString CanonicalPortPath(const std::string& name) {
-  const QString given = QString::fromStdString(name);
-  const QString path = given.startsWith('/') ? given : QStringLiteral("/dev/") + given;
+  const QString path = QString::fromStdString(PortDevicePath(name));
   const QString canonical = QFileInfo(path).canonicalFilePath();
   return canonical.isEmpty() ? path : canonical;
 }

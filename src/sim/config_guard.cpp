@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "image/file_bytes.h"
 #include "link/connection_file.h"
 
 namespace quorlin::sim {
@@ -36,19 +37,12 @@ bool ProcessAlive(long pid) {
   return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
-// Written to a temporary name and renamed, so a reader never sees half a file.
-bool WriteConnectionFile(const fs::path& path, const std::vector<std::string>& ports) {
-  const fs::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << SimConfigMarker() << "\r\n" << kConnectionSection << "\r\nTOTDEV=" << ports.size() << "\r\n";
-    for (size_t i = 0; i < ports.size(); ++i) file << "DEV" << i + 1 << "=" << ports[i] << "\r\n";
-    file.flush();
-    if (!file) return false;
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  return !error;
+// Written safely, so a reader never sees half a file.
+std::string WriteConnectionFile(const fs::path& path, const std::vector<std::string>& ports) {
+  std::string text =
+      SimConfigMarker() + "\r\n" + kConnectionSection + "\r\nTOTDEV=" + std::to_string(ports.size()) + "\r\n";
+  for (size_t i = 0; i < ports.size(); ++i) text += "DEV" + std::to_string(i + 1) + "=" + ports[i] + "\r\n";
+  return WriteFileText(path.string(), text);
 }
 
 }  // namespace
@@ -100,8 +94,7 @@ bool ConfigGuard::Install(const std::vector<std::string>& ports, bool replaceFor
     movedAside_ = true;
   }
   installed_ = true;
-  if (!WriteConnectionFile(path_, ports)) {
-    error = "cannot write " + path_.string();
+  if (error = WriteConnectionFile(path_, ports); !error.empty()) {
     if (const std::string problem = Restore(); !problem.empty()) error += "; " + problem;
     return false;
   }

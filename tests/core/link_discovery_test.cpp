@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -123,6 +124,59 @@ TEST_F(DiscoveryTest, PortPathsNoPortCanHaveAreLeftOutWithALine) {
   for (const std::string& line : Lines())
     EXPECT_NE(line.find("ConfigFxz.ini: a port path with a NUL byte or invalid UTF-8 is left out"),
               std::string::npos);
+}
+
+TEST_F(DiscoveryTest, OnlySerialDevicesAreListedAndTheConsoleAndTerminalsAreLeftOut) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string pty = ::ptsname(master);
+  fs::create_symlink(pty, dir / "programmer");
+  fs::create_symlink("/dev/console", dir / "console");
+  std::ofstream(dir / "file") << "x";
+  const std::string missing = (dir / "ttyUSB9").string();
+  struct Case {
+    std::string port;
+    bool kept;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {pty, true, ""},
+      {(dir / "programmer").string(), true, ""},
+      {missing, true, ""},  // unplugged: opening it says so
+      {"/dev/console", false, "is this computer's console or a terminal"},
+      {"/dev/tty", false, "is this computer's console or a terminal"},
+      {"/dev/tty0", false, "is this computer's console or a terminal"},
+      {"/dev/ptmx", false, "is this computer's console or a terminal"},
+      {(dir / "console").string(), false, "is this computer's console or a terminal"},
+      {"/dev/null", false, "is not a serial port"},
+      {(dir / "file").string(), false, "is not a serial port"},
+      {dir.string(), false, "is not a serial port"},
+  };
+  std::vector<std::string> ports;
+  std::vector<std::string> kept;
+  std::vector<Case> present;  // a machine without virtual consoles has no /dev/tty0
+  for (const Case& test : cases) {
+    if (!test.kept && !fs::exists(test.port)) continue;
+    present.push_back(test);
+    ports.push_back(test.port);
+    if (test.kept) kept.push_back(test.port);
+  }
+  WriteConnectionFile(ports);
+  ctx.state.LangEnglish = 1;
+  BuildPortList(ctx);
+  ::close(master);
+  EXPECT_EQ(ctx.controls.ComboBoxCOM.Items, kept);
+  EXPECT_EQ(ctx.state.ChannelCount, kept.size());
+  std::vector<std::string> expected;
+  for (const Case& test : present)
+    if (!test.kept) expected.push_back("ConfigFxz.ini: " + test.port + " " + test.why);
+  ASSERT_EQ(Lines().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NE(Lines()[i].find(expected[i]), std::string::npos) << Lines()[i];
+    EXPECT_NE(Lines()[i].find(": left out"), std::string::npos) << Lines()[i];
+  }
 }
 
 class SearchTest : public DiscoveryTest {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <tuple>
 
 #include "app/production_start.h"
+#include "image/file_bytes.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "log/run_log.h"
@@ -113,17 +113,12 @@ void Timer1Timer(Context& ctx) {
 
 bool WriteResultFile(Context& ctx, const std::string& line) {
   const std::string path = ctx.state.ProgramDir + kResultFileName;
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-      file << line << "\r\n";
-      file.flush();
-      if (file) return true;
-    }
-  }
+  const std::string error = WriteFileText(path, line + "\r\n");
+  if (error.empty()) return true;
   if (!ctx.resultFileFailed) {
     ctx.resultFileFailed = true;
-    const std::string text = "Cannot write the result file " + path + " (" + line + ")";
+    // The reason names the file.
+    const std::string text = "Cannot write the result file (" + line + "): " + error;
     AddInfoLine(ctx, text);
     ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
   }

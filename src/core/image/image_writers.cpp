@@ -28,10 +28,6 @@ void MainRows(std::string& text, const Images& images, uint16_t firstRow, uint32
     DataLine(text, images.MainImage.data() + static_cast<uint16_t>(firstRow + i) * kImageRowSize);
 }
 
-std::string WriteText(const std::string& path, const std::string& text) {
-  return WriteFileBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
 }  // namespace
 
 std::string WriteBinRange(const std::string& path, std::span<const uint8_t> buffer, uint32_t first,
@@ -67,7 +63,7 @@ std::string TiTxtImageText(const Context& ctx) {
 }
 
 std::string WriteTiTxtImage(const Context& ctx, const std::string& path) {
-  return WriteText(path, TiTxtImageText(ctx));
+  return WriteFileText(path, TiTxtImageText(ctx));
 }
 
 std::string TiTxtBslText(const Context& ctx) {
@@ -83,7 +79,7 @@ std::string TiTxtBslText(const Context& ctx) {
 }
 
 std::string WriteTiTxtBsl(const Context& ctx, const std::string& path) {
-  return WriteText(path, TiTxtBslText(ctx));
+  return WriteFileText(path, TiTxtBslText(ctx));
 }
 
 }  // namespace quorlin

@@ -9,6 +9,7 @@
 #include "link/command_packets.h"
 #include "link/connection_file.h"
 #include "link/receive_path.h"
+#include "link/serial_device.h"
 #include "state/context.h"
 #include "wire/byte_order.h"
 #include "wire/framing.h"
@@ -44,6 +45,36 @@ void ResetChannelForSearch(Context& ctx, int k) {
   if (ch.Port != nullptr && ch.Port->IsOpen()) ch.Port->Close();
 }
 
+void LeaveOutPort(Context& ctx, const std::string& port, const std::string& chineseReason,
+                  const std::string& englishReason) {
+  const std::string file = kConnectionFileName;
+  AddInfoLine(ctx, PickText(ctx, file + "：" + port + chineseReason + "，已忽略",
+                            file + ": " + port + englishReason + ": left out"));
+}
+
+// The connection file's ports without those that lead to no serial line, each
+// of these left out with a line: an identity request must never reach the
+// console, a terminal or a file.
+std::vector<std::string> SerialPortsOnly(Context& ctx, const std::vector<std::string>& ports) {
+  std::vector<std::string> kept;
+  for (const std::string& port : ports) {
+    switch (CheckSerialDevice(PortDevicePath(port))) {
+      case SerialDeviceCheck::Serial:
+      case SerialDeviceCheck::Absent:
+        kept.push_back(port);
+        break;
+      case SerialDeviceCheck::NotSerial:
+        LeaveOutPort(ctx, port, " 不是串口", " is not a serial port");
+        break;
+      case SerialDeviceCheck::ConsoleOrTerminal:
+        LeaveOutPort(ctx, port, " 是本机的控制台或终端，不是编程器的串口",
+                     " is this computer's console or a terminal, not a programmer's serial port");
+        break;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 void BuildPortList(Context& ctx) {
@@ -53,7 +84,7 @@ void BuildPortList(Context& ctx) {
   if (file.Exists) {
     if (!file.Error.empty()) AddInfoLine(ctx, file.Error);
     for (const std::string& line : file.Refused) AddInfoLine(ctx, line);
-    box.Items = file.Ports;
+    box.Items = SerialPortsOnly(ctx, file.Ports);
   } else {
     if (ctx.listFreeSerialPorts) box.Items = ctx.listFreeSerialPorts();
     if (box.Items.empty()) box.Text = kNoPortText;

@@ -1,6 +1,5 @@
 #include "log/log_config.h"
 
-#include <span>
 #include <string_view>
 
 #include "image/file_bytes.h"
@@ -51,8 +50,11 @@ void ApplyConfigLine(LogCfgForm& f, std::string_view line) {
 void LoadLogConfig(Context& ctx) {
   const FileBytes file = ReadFileBytes(LogConfigPath(ctx), kLogConfigReadLimit);
   if (!file.Ok) return;
-  const std::string_view text(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size());
-  LogCfgForm& f = ctx.controls.LogCfg;
+  ApplyLogConfigText(ctx.controls.LogCfg,
+                     std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()));
+}
+
+void ApplyLogConfigText(LogCfgForm& f, std::string_view text) {
   bool first = true;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
@@ -128,8 +130,7 @@ bool LogCfgOKClick(Context& ctx) {
 void LogCfgFormClose(Context& ctx) {
   const std::string path = LogConfigPath(ctx);
   const std::string text = LogConfigText(ctx);
-  NoteLogWrite(ctx, ctx.logFailuresShown.LogConfig,
-               WriteFileBytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  NoteLogWrite(ctx, ctx.logFailuresShown.LogConfig, WriteFileText(path, text));
   FollowLogConfig(ctx);
 }
 

@@ -3,10 +3,12 @@
 // The dialog's controls (Controls::LogCfg) are the configuration in force.
 
 #include <string>
+#include <string_view>
 
 namespace quorlin {
 
 struct Context;
+struct LogCfgForm;
 
 inline constexpr const char* kLogConfigFileName = "ZunLogX.cfg";
 inline constexpr int kLogCreateSystem = 0;    // RadioGrpCreat: the run log, automatically named
@@ -18,6 +20,9 @@ inline constexpr int kLogModeAppend = 2;
 // Reads ProgramDir + "ZunLogX.cfg" into the dialog's controls; a missing or
 // foreign file leaves them as they are.
 void LoadLogConfig(Context& ctx);
+// The file's text into the controls; a text that does not begin with the
+// section header leaves them as they are.
+void ApplyLogConfigText(LogCfgForm& f, std::string_view text);
 // The configuration file's text for the controls as they stand (CR LF lines).
 std::string LogConfigText(const Context& ctx);
 
