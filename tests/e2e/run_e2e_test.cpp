@@ -121,7 +121,7 @@ TEST(QuorlinCliRun, AProgrammerThatHangsUpEndsAloneAndAtOnce) {
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.last().toString(), "Programming Success!");
       } else {
-        EXPECT_EQ(channel["Outcome"].toString(), c.midRun ? "failed" : "idle");
+        EXPECT_EQ(channel["Outcome"].toString(), c.midRun ? "failed" : "not-found");
         EXPECT_FALSE(channel["Connected"].toBool());
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.last().toString().toStdString(), "编程器已断开（端口" + sim.Paths()[1] + "）！");
