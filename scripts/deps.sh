@@ -9,6 +9,7 @@ QUORLIN_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   srecord xvfb xauth fonts-wqy-microhei python3
   clang clang-14 libclang-rt-14-dev
+  libcli11-dev gcc-arm-none-eabi binutils-arm-none-eabi help2man lintian
 )
 
 quorlin_missing_packages() {
