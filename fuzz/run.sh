@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz and runs each for a share
 # of the given time in seconds (default 60), seeded with the test object files,
-# small samples of a reply stream, a connection file and a log configuration,
+# the ELF fixtures, small samples of a reply stream, a connection file and a log configuration,
 # and the project and firmware files in fuzz/seeds.
 # New inputs are kept in build-fuzz/corpus/<target> for the next run.
 set -euo pipefail
@@ -29,6 +29,20 @@ for target in "${targets[@]}"; do
           [ -e "$seed" ] || { printf "\\x$(printf %02x "$selector")"; head -c 4096 "$file"; } >"$seed"
         done
       done
+      ;;
+    elf_file_fuzz)
+      # Seeds: the ELF fixtures and the refused files behind an MSP430 byte,
+      # and the Cortex-M0+ test program behind an MSPM0 byte when the compiler is here.
+      for file in "$root"/tests/data/elf/*.{elf,out} "$root"/tests/data/elf/refused/*; do
+        seed="$corpus/seed-$(basename "$file")"
+        [ -e "$seed" ] || { printf '\x00'; cat "$file"; } >"$seed"
+      done
+      program="$root/tests/data/elf/cortex_m0"
+      if [ ! -e "$corpus/seed-cortex_m0.elf" ] && command -v arm-none-eabi-gcc >/dev/null; then
+        arm-none-eabi-gcc -mcpu=cortex-m0plus -mthumb -O2 -g -nostdlib -ffreestanding -T "$program/app.ld" \
+          "$program/app.c" -o "$build/cortex_m0.elf"
+        { printf '\x01'; cat "$build/cortex_m0.elf"; } >"$corpus/seed-cortex_m0.elf"
+      fi
       ;;
     receive_path_fuzz)
       # Seed: a connected channel receiving the reset reply and a progress report.

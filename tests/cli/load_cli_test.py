@@ -126,7 +126,8 @@ class LoadCommand(unittest.TestCase):
     def test_files_it_cannot_load(self):
         image = os.path.join(self.folder, "main.bin")
         cases = [
-            (self.write("prog.elf", "x"), "not an object file type"),
+            (self.write("prog.elf32", "x"), "not an object file type"),
+            (self.write("prog.elf", "x"), "不是 32 位 ELF 文件，未加载！"),
             (os.path.join(self.folder, "missing.hex"), "No such file"),
             (self.write("empty.hex", ""), "无数据"),
             (self.write("end-only.hex", ":00000001FF\r\n"), "无数据"),

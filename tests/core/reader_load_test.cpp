@@ -359,7 +359,7 @@ TEST(BinReader, CutAtOneMebibyteOrTheDestination) {
 TEST_F(LoadFileTest, ExtensionsAreTestedUpperCased) {
   EXPECT_EQ(Load("lower.s19", Lines({SRecord('1', 0xC000, {1})})).Result, ObjectFileLoad::Outcome::Loaded);
   EXPECT_EQ(images.MainImage[0xC000], 1);
-  for (const char* name : {"prog.out", "prog.elf", "noextension", "dir.hex/x"}) {
+  for (const char* name : {"prog.elf32", "prog.srec", "noextension", "dir.hex/x"}) {
     SCOPED_TRACE(name);
     t.ctx.panel.Clear();
     std::filesystem::create_directories(folder.PathOf("dir.hex"));

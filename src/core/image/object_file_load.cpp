@@ -10,8 +10,10 @@
 #include "image/bin_reader.h"
 #include "image/checksums.h"
 #include "image/chip_locks.h"
+#include "image/elf_reader.h"
 #include "image/hex_reader.h"
 #include "image/nonmain.h"
+#include "image/object_format.h"
 #include "image/srec_reader.h"
 #include "image/titxt_reader.h"
 #include "state/context.h"
@@ -56,13 +58,12 @@ ChipCoverage CoverBinImage(const Context& ctx, size_t bytesRead) {
   return coverage;
 }
 
-// Runs the reader that the upper-cased extension names and sets the file
-// values from what it read. False when no reader takes the extension.
-bool ReadByExtension(Context& ctx, const std::string& path, const LineErrorHandler& onLineError,
-                     ChipCoverage& coverage, std::string& error) {
+// Runs the reader of the format (an ELF file comes checked) and sets the
+// file values from what it read. False when no reader takes the file.
+bool ReadByFormat(Context& ctx, const std::string& path, ObjectFormat format, const ElfFile& elf,
+                  const LineErrorHandler& onLineError, ChipCoverage& coverage, std::string& error) {
   AppState& s = ctx.state;
-  const std::string extension = UpperExtension(path);
-  if (extension == ".BIN") {
+  if (format == ObjectFormat::Bin) {
     const BinReadResult bin = LoadBinFile(path, ctx.images.MainImage, true);
     error = bin.Error;
     s.FileAcc32 = bin.Sum;
@@ -73,14 +74,21 @@ bool ReadByExtension(Context& ctx, const std::string& path, const LineErrorHandl
   }
   const ImageTarget target{s, ctx.images};
   ReadResult text;
-  if (extension == ".HEX" || extension == ".A43") {
-    text = LoadHexFile(path, target, onLineError);
-  } else if (extension == ".MOT" || extension == ".S19") {
-    text = LoadSRecFile(path, target, onLineError);
-  } else if (extension == ".TXT") {
-    text = LoadTiTxtFile(path, target);
-  } else {
-    return false;
+  switch (format) {
+    case ObjectFormat::Hex:
+      text = LoadHexFile(path, target, onLineError);
+      break;
+    case ObjectFormat::SRec:
+      text = LoadSRecFile(path, target, onLineError);
+      break;
+    case ObjectFormat::TiTxt:
+      text = LoadTiTxtFile(path, target);
+      break;
+    case ObjectFormat::Elf:
+      text = PlaceElfSegments(elf, target);
+      break;
+    default:
+      return false;
   }
   error = text.Error;
   s.FileAcc32 = text.Sum;
@@ -109,6 +117,10 @@ void ReportOutsideRanges(Context& ctx, const ChipCoverage& coverage) {
   if (more > 0)
     AddInfoText(ctx, PickText(ctx, Format("> 另有 %u 段未列出。", more),
                               Format("> %u more ranges not listed.", more)));
+}
+
+std::string LoadFileLine(const std::string& path) {
+  return "Load File of \"" + path + "\".";
 }
 
 void RefuseFileType(Context& ctx) {
@@ -174,11 +186,24 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   if (!answer.Accepted) return load;
   const std::string& path = answer.Path;
 
+  // An ELF file is read and checked whole before the images are touched: a
+  // refused one keeps the loaded image.
+  const ObjectFormat format = ChooseObjectFormat(path);
+  const ElfFile elf = format == ObjectFormat::Elf ? ReadElfFile(path, s.IsMSPM0 != 0) : ElfFile{};
+  if (!elf.Usable()) {
+    AddInfoLine(ctx, LoadFileLine(path));
+    load.Error = elf.Error.empty() ? ElfRefusalText(ctx, elf) : elf.Error;
+    AddInfoLine(ctx, load.Error);
+    ctx.prompter.ShowBox(BoxKind::Error, load.Error, BoxButtons::Ok);
+    load.Result = elf.Error.empty() ? ObjectFileLoad::Outcome::Refused : ObjectFileLoad::Outcome::Unreadable;
+    return load;
+  }
+
   // NONMAIN survives ResetImages on an MSPM0; keep it to restore after a failed read.
   const std::vector<uint8_t> nonmainBefore(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
   ResetImages(ctx.images, s);
   ctx.controls.FileLabel = Label{"", false};
-  AddInfoLine(ctx, "Load File of \"" + path + "\".");
+  AddInfoLine(ctx, LoadFileLine(path));
   s.ObjFileName = FileNameOf(path);
   ctx.controls.StatusPanels[2] = path;
   s.FileAcc32 = 0;
@@ -205,7 +230,7 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   };
   std::string error;
   ChipCoverage coverage;
-  if (!ReadByExtension(ctx, path, onLineError, coverage, error)) {
+  if (!ReadByFormat(ctx, path, format, elf, onLineError, coverage, error)) {
     RefuseFileType(ctx);
     // The checksum of the raw file is taken all the same.
     load.Error = ComputeFileCrc32(ctx, path);

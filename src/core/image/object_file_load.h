@@ -1,6 +1,6 @@
 #pragma once
 // The Load File command: choose an object file, read it into the images with
-// the reader its extension names, and show what was loaded.
+// the reader its extension or its content names, and show what was loaded.
 
 #include <cstdint>
 #include <string>
@@ -29,7 +29,9 @@ struct LineError {
 // What one Load File command did, for callers that report it (the command-line tool).
 struct ObjectFileLoad {
   // NoData: the file put no byte into any memory of the chip; nothing loaded.
-  enum class Outcome { Cancelled, Loaded, RefusedExtension, Unreadable, NoData };
+  // Refused: its content is not one this chip loads (an ELF file of another
+  // machine, a damaged one); the loaded image is kept as it was.
+  enum class Outcome { Cancelled, Loaded, RefusedExtension, Unreadable, NoData, Refused };
   Outcome Result = Outcome::Cancelled;
   std::vector<LineError> LineErrors;  // the first kMaxLineErrorsKept
   uint32_t LineErrorCount = 0;
