@@ -29,6 +29,7 @@ TEST(QuorlinCliRun, AutomaticProgrammingOnThreeProgrammersOneFailingAtVerify) {
   const QString data = QString(QUORLIN_TEST_DATA_DIR) + "/objfiles/";
   const std::vector<Case> cases = {
       {"MSP430F149x", "msp430_f1.hex", {"--set", "ChkBoxEnPrtInfoEP=1"}, 0x1100, 0xFFFF, 0x1000, 0x10FF},
+      {"MSP430F149x", "../elf/msp430_ti.out", {"--set", "ChkBoxEnPrtInfoEP=1"}, 0x1100, 0xFFFF, 0x1000, 0x10FF},
       {"MSPM0G3507xx",
        "mspm0.txt",
        {"--set", "CheckBoxFuse=0", "--set", "ChkBoxEnInfoEP=1"},
