@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/elf_reader.h"
 #include "image/object_file_load.h"
 #include "reader_test_support.h"
 #include "test_context.h"
@@ -131,6 +132,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refusal>& info) {
       return std::filesystem::path(info.param.File).stem().string();
     });
+
+TEST(ElfReader, FileAboveTheLimitIsNotRead) {
+  TempFolder folder;
+  const std::string path = folder.Write("huge.elf", "");
+  std::filesystem::resize_file(path, kElfFileLimit + 1);  // sparse: no disk space taken
+  TestContext t;
+  t.ctx.state.LangEnglish = 1;
+  ChooseMsp430(t.ctx.state);
+  const ObjectFileLoad load = Load(t, path);
+  EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::Refused);
+  EXPECT_EQ(load.Error, "The ELF file is larger than 64 MiB; nothing loaded!");
+}
 
 TEST(ElfReader, ChineseRefusalNamesTheMachine) {
   TestContext t;

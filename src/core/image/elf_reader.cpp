@@ -143,6 +143,11 @@ ElfFile ReadElfFile(const std::string& path, bool mspm0) {
     elf.Error = path + ": not a regular file";
     return elf;
   }
+  // The size is asked first so that a huge file is not read to be refused;
+  // the read stays bounded should the file grow meanwhile.
+  std::error_code sizeError;
+  const uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > kElfFileLimit) return Refuse(std::move(elf), ElfRefusal::TooLarge);
   FileBytes read = ReadFileBytes(path, kElfFileLimit + 1);
   if (!read.Ok) {
     elf.Error = read.Error;
