@@ -42,7 +42,13 @@ Loaded LoadedOf(const Context& ctx) {
   const AppState& s = ctx.state;
   return {std::vector<uint8_t>(ctx.images.MainImage.begin(), ctx.images.MainImage.end()),
           std::vector<uint8_t>(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end()),
-          s.FileRangeStart, s.FileRangeEnd, s.FileAcc32, s.ImageAcc32, s.ImageCrc32, s.MainCrc16, s.MainAcc16};
+          s.FileRangeStart,
+          s.FileRangeEnd,
+          s.FileAcc32,
+          s.ImageAcc32,
+          s.ImageCrc32,
+          s.MainCrc16,
+          s.MainAcc16};
 }
 
 TEST(ElfReader, Msp430FilesLoadLikeTheirHexTwins) {
@@ -113,11 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"refused/elf64.elf", false, "Not a 32-bit ELF file; nothing loaded!"},
         Refusal{"refused/coff.out", false, "Not a 32-bit ELF file; nothing loaded!"},
-        Refusal{"refused/big_endian.elf", false, "The ELF file is big-endian; only little-endian files load. Nothing loaded!"},
-        Refusal{"refused/x86.elf", false, "The ELF file is for x86; the chosen chip needs MSP430. Nothing loaded!"},
-        Refusal{"refused/arm.elf", false, "The ELF file is for ARM; the chosen chip needs MSP430. Nothing loaded!"},
-        Refusal{"msp430_two.elf", true, "The ELF file is for MSP430; the chosen chip needs ARM. Nothing loaded!"},
-        Refusal{"refused/header_cut.elf", false, "The ELF header runs past the end of the file; nothing loaded!"},
+        Refusal{"refused/big_endian.elf", false,
+                "The ELF file is big-endian; only little-endian files load. Nothing loaded!"},
+        Refusal{"refused/x86.elf", false,
+                "The ELF file is for x86; the chosen chip needs MSP430. Nothing loaded!"},
+        Refusal{"refused/arm.elf", false,
+                "The ELF file is for ARM; the chosen chip needs MSP430. Nothing loaded!"},
+        Refusal{"msp430_two.elf", true,
+                "The ELF file is for MSP430; the chosen chip needs ARM. Nothing loaded!"},
+        Refusal{"refused/header_cut.elf", false,
+                "The ELF header runs past the end of the file; nothing loaded!"},
         Refusal{"refused/no_loadable.elf", false, "The ELF file has no loadable segment; nothing loaded!"},
         Refusal{"refused/short_entries.elf", false,
                 "The ELF program header entries are 16 bytes, fewer than 32; nothing loaded!"},
@@ -168,13 +179,11 @@ TEST(ObjectFormat, UnlistedExtensionsAreReadByContent) {
     std::string Source;
     const char* Name;
   };
-  const std::vector<Case> cases{{kObjFiles + "msp430_f1.hex", "app.dat"},
-                                {kObjFiles + "msp430_f1.s19", "app.srec"},
-                                {kObjFiles + "msp430_f1.s19", "app.mot"},
-                                {kObjFiles + "msp430_f1.txt", "app"},
-                                {kElfFiles + "msp430_two.elf", "app.elf32"},
-                                {kElfFiles + "msp430_two.elf", "app.bin"},
-                                {kElfFiles + "msp430_two.elf", "app.axf"}};
+  const std::vector<Case> cases{
+      {kObjFiles + "msp430_f1.hex", "app.dat"},    {kObjFiles + "msp430_f1.s19", "app.srec"},
+      {kObjFiles + "msp430_f1.s19", "app.mot"},    {kObjFiles + "msp430_f1.txt", "app"},
+      {kElfFiles + "msp430_two.elf", "app.elf32"}, {kElfFiles + "msp430_two.elf", "app.bin"},
+      {kElfFiles + "msp430_two.elf", "app.axf"}};
   TempFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

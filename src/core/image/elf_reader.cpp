@@ -62,20 +62,27 @@ std::optional<std::pair<ElfRefusal, uint32_t>> CheckHeader(std::span<const uint8
   return std::nullopt;
 }
 
+struct MachineEntry {
+  uint32_t Number;
+  const char* Name;
+};
+
+// The machines a file meant for another target is most likely built for.
+constexpr std::array<MachineEntry, 10> kMachineNames{{{3, "x86"},
+                                                      {8, "MIPS"},
+                                                      {20, "PowerPC"},
+                                                      {kMachineArm, "ARM"},
+                                                      {62, "x86-64"},
+                                                      {83, "AVR"},
+                                                      {94, "Xtensa"},
+                                                      {kMachineMsp430, "MSP430"},
+                                                      {183, "AArch64"},
+                                                      {243, "RISC-V"}}};
+
 std::string MachineName(uint32_t machine) {
-  switch (machine) {
-    case 3: return "x86";
-    case 8: return "MIPS";
-    case 20: return "PowerPC";
-    case kMachineArm: return "ARM";
-    case 62: return "x86-64";
-    case 83: return "AVR";
-    case 94: return "Xtensa";
-    case kMachineMsp430: return "MSP430";
-    case 183: return "AArch64";
-    case 243: return "RISC-V";
-    default: return Format("e_machine %u", machine);
-  }
+  for (const MachineEntry& entry : kMachineNames)
+    if (entry.Number == machine) return entry.Name;
+  return Format("e_machine %u", machine);
 }
 
 // How many of the count bytes from address form one piece: consecutive
@@ -103,7 +110,8 @@ ElfFile CheckElf(std::vector<uint8_t> bytes, bool mspm0) {
   ElfFile elf;
   elf.Bytes = std::move(bytes);
   const std::span<const uint8_t> file(elf.Bytes);
-  if (const auto refusal = CheckHeader(file, mspm0)) return Refuse(std::move(elf), refusal->first, refusal->second);
+  if (const auto refusal = CheckHeader(file, mspm0))
+    return Refuse(std::move(elf), refusal->first, refusal->second);
 
   const uint32_t tableOffset = GetLe32(file, kTableOffsetAt);
   const uint16_t entrySize = GetLe16(file, kEntrySizeAt);
@@ -116,7 +124,8 @@ ElfFile CheckElf(std::vector<uint8_t> bytes, bool mspm0) {
 
   uint64_t loadBytes = 0;
   for (uint32_t index = 0; index < entryCount; ++index) {
-    const std::span<const uint8_t> entry = file.subspan(tableOffset + size_t{entrySize} * index, kProgramHeaderSize);
+    const std::span<const uint8_t> entry =
+        file.subspan(tableOffset + size_t{entrySize} * index, kProgramHeaderSize);
     const ElfSegment segment{GetLe32(entry, kPhysicalAddressAt), GetLe32(entry, kOffsetAt),
                              GetLe32(entry, kFileSizeAt)};
     if (GetLe32(entry, kTypeAt) != kLoadableSegment || segment.Size == 0) continue;
@@ -185,7 +194,8 @@ std::string ElfRefusalText(const Context& ctx, const ElfFile& elf) {
     case ElfRefusal::None:
       return "";
     case ElfRefusal::TooLarge:
-      return PickText(ctx, "ELF 文件大于 64 MiB，未加载！", "The ELF file is larger than 64 MiB; nothing loaded!");
+      return PickText(ctx, "ELF 文件大于 64 MiB，未加载！",
+                      "The ELF file is larger than 64 MiB; nothing loaded!");
     case ElfRefusal::NotElf32:
       return PickText(ctx, "不是 32 位 ELF 文件，未加载！", "Not a 32-bit ELF file; nothing loaded!");
     case ElfRefusal::BigEndian:
@@ -204,17 +214,20 @@ std::string ElfRefusalText(const Context& ctx, const ElfFile& elf) {
       return PickText(ctx, "ELF 文件头超出文件末尾，未加载！",
                       "The ELF header runs past the end of the file; nothing loaded!");
     case ElfRefusal::ShortEntries:
-      return PickText(ctx, Format("ELF 文件的程序头项只有 %u 字节（至少 32），未加载！", detail),
-                      Format("The ELF program header entries are %u bytes, fewer than 32; nothing loaded!", detail));
+      return PickText(
+          ctx, Format("ELF 文件的程序头项只有 %u 字节（至少 32），未加载！", detail),
+          Format("The ELF program header entries are %u bytes, fewer than 32; nothing loaded!", detail));
     case ElfRefusal::TablePastEnd:
       return PickText(ctx, "ELF 文件的程序头表超出文件末尾，未加载！",
                       "The ELF program header table runs past the end of the file; nothing loaded!");
     case ElfRefusal::SegmentPastEnd:
-      return PickText(ctx, Format("ELF 文件的第 %u 段超出文件末尾，未加载！", detail),
-                      Format("Segment %u of the ELF file runs past the end of the file; nothing loaded!", detail));
+      return PickText(
+          ctx, Format("ELF 文件的第 %u 段超出文件末尾，未加载！", detail),
+          Format("Segment %u of the ELF file runs past the end of the file; nothing loaded!", detail));
     case ElfRefusal::SegmentWraps:
-      return PickText(ctx, Format("ELF 文件的第 %u 段超出 32 位地址空间，未加载！", detail),
-                      Format("Segment %u of the ELF file runs past address 0xFFFFFFFF; nothing loaded!", detail));
+      return PickText(
+          ctx, Format("ELF 文件的第 %u 段超出 32 位地址空间，未加载！", detail),
+          Format("Segment %u of the ELF file runs past address 0xFFFFFFFF; nothing loaded!", detail));
     case ElfRefusal::SegmentsExceedFile:
       return PickText(ctx, "ELF 文件的可加载段合计超过文件长度，未加载！",
                       "The loadable segments of the ELF file add up to more than the file; nothing loaded!");

@@ -24,15 +24,15 @@ inline constexpr size_t kElfFileLimit = 64u << 20;
 enum class ElfRefusal {
   None,
   TooLarge,
-  NotElf32,           // no ELF magic, or not the 32-bit class
+  NotElf32,  // no ELF magic, or not the 32-bit class
   BigEndian,
-  OtherMachine,       // Detail: the file's machine number
-  HeaderPastEnd,      // the file ends inside the ELF header
-  ShortEntries,       // Detail: the program header entry size, below 32
-  TablePastEnd,       // the program header table runs past the end of the file
-  SegmentPastEnd,     // Detail: the segment's index
-  SegmentWraps,       // Detail: the segment's index; it runs past address 0xFFFFFFFF
-  SegmentsExceedFile, // the loadable segments hold more bytes than the whole file
+  OtherMachine,        // Detail: the file's machine number
+  HeaderPastEnd,       // the file ends inside the ELF header
+  ShortEntries,        // Detail: the program header entry size, below 32
+  TablePastEnd,        // the program header table runs past the end of the file
+  SegmentPastEnd,      // Detail: the segment's index
+  SegmentWraps,        // Detail: the segment's index; it runs past address 0xFFFFFFFF
+  SegmentsExceedFile,  // the loadable segments hold more bytes than the whole file
   NoLoadableSegment,
 };
 
