@@ -172,7 +172,7 @@ inline constexpr uint32_t kInfoSegmentSize = 128;
 namespace param_block {
 inline constexpr Conversion kChipDelayMs{30};     // ms per step
 inline constexpr Conversion kPowerDelayMs{10};    // ms per step
-inline constexpr Conversion kSbwDelaySpin{50, 1};  // the SBW delay control counts 50 per step, from 1
+inline constexpr Conversion kSbwDelaySpin{50, 1};  // 50 per step; the control's 50 is step 0
 inline constexpr ByteField kParamByte0{0, 1, "ParamByte0"};
 inline constexpr ByteField kChipFlags{1, 1, "ChipFlags"};
 inline constexpr ByteField kInfoSegCount{2, 1, "InfoSegCount"};
