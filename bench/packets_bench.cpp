@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/download_package.h"
 #include "seams/clock.h"

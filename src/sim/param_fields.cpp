@@ -1,7 +1,7 @@
 #include "param_fields.h"
 
 #include "chips/family_rules.h"
-#include "wire/byte_order.h"
+#include "wire/byte_fields.h"
 #include "wire/protocol.h"
 
 namespace quorlin::sim {
@@ -17,25 +17,36 @@ uint32_t ParamFields::InfoChangeableLast() const {
   return guarded ? last - kProtectedInfoSize : last;
 }
 
+namespace {
+
+namespace pb = param_block;
+
+// The fields of the block the device acts on.
+constexpr BoundField<ParamFields> kReadTable[] = {
+    Bind<&ParamFields::InfoSegCount>(pb::kInfoSegCount),
+    Bind<&ParamFields::FamilyCode>(pb::kFamilyCode),
+    Bind<&ParamFields::ChipVariant>(pb::kChipVariant),
+    Bind<&ParamFields::OptFlags>(pb::kOptFlags),
+    Bind<&ParamFields::FlashSizeKB>(pb::kFlashSizeKB),
+    Bind<&ParamFields::InfoFlashSize>(pb::kInfoFlashSize),
+    Bind<&ParamFields::MainFlashStart>(pb::kMainFlashStart),
+    Bind<&ParamFields::InfoFlashStart>(pb::kInfoFlashStart),
+    Bind<&ParamFields::IfaceFlags>(pb::kIfaceFlags),
+    Bind<&ParamFields::FuseMode>(pb::kFuseMode),
+    Bind<&ParamFields::EraseAreas>(pb::kEraseAreas),
+    Bind<&ParamFields::FamilyFlags>(pb::kFamilyFlags),
+    Bind<&ParamFields::BslFlashStart>(pb::kBslFlashStart),
+    Bind<&ParamFields::BslFlashEnd>(pb::kBslFlashEnd),
+    Bind<&ParamFields::MainFlashEnd>(pb::kMainFlashEnd),
+    Bind<&ParamFields::ReadAddress>(pb::kReadAddress),
+    Bind<&ParamFields::ReadLength>(pb::kReadLength),
+};
+
+}  // namespace
+
 ParamFields ReadParamFields(std::span<const uint8_t> block) {
   ParamFields f;
-  f.InfoSegCount = block[param_block::kInfoSegCount];
-  f.FamilyCode = block[param_block::kFamilyCode];
-  f.ChipVariant = block[param_block::kChipVariant];
-  f.OptFlags = block[param_block::kOptFlags];
-  f.FlashSizeKB = GetLe16(block, param_block::kFlashSizeKB);
-  f.InfoFlashSize = GetLe16(block, param_block::kInfoFlashSize);
-  f.MainFlashStart = GetLe32(block, param_block::kMainFlashStart);
-  f.InfoFlashStart = GetLe32(block, param_block::kInfoFlashStart);
-  f.IfaceFlags = block[param_block::kIfaceFlags];
-  f.FuseMode = block[param_block::kFuseMode];
-  f.EraseAreas = block[param_block::kEraseAreas];
-  f.FamilyFlags = block[param_block::kFamilyFlags];
-  f.BslFlashStart = GetLe16(block, param_block::kBslFlashStart);
-  f.BslFlashEnd = GetLe16(block, param_block::kBslFlashEnd);
-  f.MainFlashEnd = GetLe32(block, param_block::kMainFlashEnd);
-  f.ReadAddress = GetLe32(block, param_block::kReadAddress);
-  f.ReadLength = GetLe16(block, param_block::kReadLength);
+  ReadFields(block, kReadTable, f);
   return f;
 }
 

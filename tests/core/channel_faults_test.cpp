@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "link/channels.h"
+#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
 #include "ops/step_starters.h"
 #include "transfer_fixture.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "link/collect_settings.h"
+#include "link/param_block.h"
 #include "seams/random.h"
 #include "test_context.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image/nonmain.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "state/integer_text.h"
 #include "test_context.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/collect_settings.h"
+#include "link/param_block.h"
 #include "link/download_block.h"
 #include "packet_fixture.h"
 #include "wire/byte_order.h"

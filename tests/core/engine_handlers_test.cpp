@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
 #include "ops/step_starters.h"
 #include "wire/byte_order.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/collect_settings.h"
+#include "link/param_block.h"
 #include "link/command_packets.h"
 #include "link/download_block.h"
 #include "link/download_package.h"

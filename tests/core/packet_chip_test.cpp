@@ -11,7 +11,7 @@
 
 #include "chips/chip_selection.h"
 #include "image/driver_file.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "link/command_packets.h"
 #include "packet_fixture.h"
 #include "wire/byte_order.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image/driver_file.h"
-#include "link/collect_settings.h"
+#include "link/param_block.h"
 #include "link/command_packets.h"
 #include "packet_fixture.h"
 #include "wire/byte_order.h"

@@ -14,7 +14,7 @@
 #include "image/checksums.h"
 #include "image/memory_views.h"
 #include "image/project_file.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "ops/project_commands.h"
 #include "test_context.h"
 

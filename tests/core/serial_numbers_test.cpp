@@ -5,7 +5,7 @@
 #include "engine_sim_fixture.h"
 #include "image/checksums.h"
 #include "image/nonmain.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
 #include "ops/serial_numbers.h"
 #include "state/text_format.h"

@@ -5,7 +5,7 @@
 
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
-#include "link/collect_settings.h"
+#include "link/param_block.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
 #include "packet_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "chips/chip_selection.h"
 #include "image/checksums.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "link/command_packets.h"
 #include "packet_fixture.h"
 #include "sim_programmer.h"

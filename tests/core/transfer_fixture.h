@@ -12,7 +12,7 @@
 
 #include "engine_fixture.h"
 #include "image/checksums.h"
-#include "link/collect_settings.h"
+#include "link/param_block.h"
 #include "sim_link.h"
 #include "sim_programmer.h"
 #include "wire/byte_order.h"

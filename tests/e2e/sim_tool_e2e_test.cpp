@@ -18,7 +18,7 @@
 #include "chips/chip_selection.h"
 #include "e2e_support.h"
 #include "image/checksums.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/download_package.h"
 #include "seams/clock.h"

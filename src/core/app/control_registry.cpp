@@ -8,7 +8,7 @@
 
 #include "app/option_clicks.h"
 #include "chips/chip_options.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "ops/serial_numbers.h"
 #include "state/context.h"
 

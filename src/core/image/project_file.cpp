@@ -5,6 +5,7 @@
 
 #include "state/context.h"
 #include "state/text_format.h"
+#include "wire/byte_fields.h"
 #include "wire/byte_order.h"
 
 namespace quorlin {
@@ -22,32 +23,65 @@ constexpr size_t kChipNameOffset = 24, kChipNameSize = 20;
 constexpr size_t kObjNameOffset = 44, kObjNameSize = 48;
 constexpr uint32_t kMainDataWindow = 0x100000;  // main data positions wrap at 1 MiB
 
-// The header fields by their offsets.
+// The header fields by their offsets. The memory starts and the 16-bit
+// checksums are stored as 32-bit words.
 namespace field {
-constexpr size_t kImageAcc32 = 124;
-constexpr size_t kFileAcc32 = 128;
-constexpr size_t kFileCrc32 = 132;
-constexpr size_t kBlankCrc32 = 136;
-constexpr size_t kImageCrc32 = 140;
-constexpr size_t kCountLimit = 156;
-constexpr size_t kFileRangeStart = 160;
-constexpr size_t kFileRangeEnd = 164;
-constexpr size_t kFlagByte1 = 256;
-constexpr size_t kMainSize = 258;
-constexpr size_t kInfoFlashSize = 262;
-constexpr size_t kMainFlashStart = 280;
-constexpr size_t kInfoFlashStart = 284;
-constexpr size_t kBslFlashStart = 288;
-constexpr size_t kSnStep = 292;
-constexpr size_t kSnLow = 294;
-constexpr size_t kFlagByte2 = 305;
-constexpr size_t kChecksums = 306;
+constexpr ByteField kModelCode{7, 1, "ModelCode"};
+constexpr ByteField kImageAcc32{124, 4, "ImageAcc32"};
+constexpr ByteField kFileAcc32{128, 4, "FileAcc32"};
+constexpr ByteField kFileCrc32{132, 4, "FileCrc32"};
+constexpr ByteField kBlankCrc32{136, 4, "BlankCrc32"};
+constexpr ByteField kImageCrc32{140, 4, "ImageCrc32"};
+constexpr ByteField kCountLimit{156, 4, "CountLimit"};
+constexpr ByteField kFileRangeStart{160, 4, "FileRangeStart"};
+constexpr ByteField kFileRangeEnd{164, 4, "FileRangeEnd"};
+constexpr ByteField kFlagByte1{256, 1, "FlagByte1"};
+constexpr ByteField kMainSize{258, 4, "MainSize"};  // the length of the main data section
+constexpr ByteField kInfoFlashSize{262, 2, "InfoFlashSize"};
+constexpr ByteField kMainFlashStart{280, 4, "MainFlashStart"};
+constexpr ByteField kInfoFlashStart{284, 4, "InfoFlashStart"};
+constexpr ByteField kBslFlashStart{288, 4, "BslFlashStart"};
+constexpr ByteField kSnStep{292, 2, "SnStep"};
+constexpr ByteField kSnLow{294, 4, "SnLow"};
+constexpr ByteField kFlagByte2{305, 1, "FlagByte2"};
+constexpr ByteField kMainAcc16{306, 4, "MainAcc16"};
+constexpr ByteField kMainCrc16{310, 4, "MainCrc16"};
+constexpr ByteField kInfoAcc16{314, 4, "InfoAcc16"};
+constexpr ByteField kInfoCrc16{318, 4, "InfoCrc16"};
+constexpr ByteField kNonmainAcc16{322, 4, "NonmainAcc16"};
+constexpr ByteField kNonmainCrc16{326, 4, "NonmainCrc16"};
+constexpr ByteField kBslAcc16{330, 4, "BslAcc16"};
+constexpr ByteField kBslCrc16{334, 4, "BslCrc16"};
 }  // namespace field
 
-// The eight 16-bit checksums, each stored as a 32-bit word from field::kChecksums.
-constexpr uint16_t ProjectFile::*kStoredChecksums[] = {
-    &ProjectFile::MainAcc16,    &ProjectFile::MainCrc16,    &ProjectFile::InfoAcc16, &ProjectFile::InfoCrc16,
-    &ProjectFile::NonmainAcc16, &ProjectFile::NonmainCrc16, &ProjectFile::BslAcc16,  &ProjectFile::BslCrc16};
+// The header's numbers, read and written from this one table.
+constexpr BoundField<ProjectFile> kHeaderTable[] = {
+    Bind<&ProjectFile::ModelCode>(field::kModelCode),
+    Bind<&ProjectFile::ImageAcc32>(field::kImageAcc32),
+    Bind<&ProjectFile::FileAcc32>(field::kFileAcc32),
+    Bind<&ProjectFile::FileCrc32>(field::kFileCrc32),
+    Bind<&ProjectFile::BlankCrc32>(field::kBlankCrc32),
+    Bind<&ProjectFile::ImageCrc32>(field::kImageCrc32),
+    Bind<&ProjectFile::CountLimit>(field::kCountLimit),
+    Bind<&ProjectFile::FileRangeStart>(field::kFileRangeStart),
+    Bind<&ProjectFile::FileRangeEnd>(field::kFileRangeEnd),
+    Bind<&ProjectFile::FlagByte1>(field::kFlagByte1),
+    Bind<&ProjectFile::InfoFlashSize>(field::kInfoFlashSize),
+    Bind<&ProjectFile::MainFlashStart>(field::kMainFlashStart),
+    Bind<&ProjectFile::InfoFlashStart>(field::kInfoFlashStart),
+    Bind<&ProjectFile::BslFlashStart>(field::kBslFlashStart),
+    Bind<&ProjectFile::SnStep>(field::kSnStep),
+    Bind<&ProjectFile::SnLow>(field::kSnLow),
+    Bind<&ProjectFile::FlagByte2>(field::kFlagByte2),
+    Bind<&ProjectFile::MainAcc16>(field::kMainAcc16),
+    Bind<&ProjectFile::MainCrc16>(field::kMainCrc16),
+    Bind<&ProjectFile::InfoAcc16>(field::kInfoAcc16),
+    Bind<&ProjectFile::InfoCrc16>(field::kInfoCrc16),
+    Bind<&ProjectFile::NonmainAcc16>(field::kNonmainAcc16),
+    Bind<&ProjectFile::NonmainCrc16>(field::kNonmainCrc16),
+    Bind<&ProjectFile::BslAcc16>(field::kBslAcc16),
+    Bind<&ProjectFile::BslCrc16>(field::kBslCrc16),
+};
 
 using Pad = std::span<const uint8_t, kPadSize>;
 
@@ -133,28 +167,9 @@ class SectionReader {
 };
 
 void DecodeHeader(std::span<const uint8_t> h, ProjectFile& p) {
-  p.ModelCode = h[7];
   p.ChipName = GetMaskedText(h, kChipNameOffset, kChipNameSize);
   p.ObjFileName = GetMaskedText(h, kObjNameOffset, kObjNameSize);
-  p.ImageAcc32 = GetLe32(h, field::kImageAcc32);
-  p.FileAcc32 = GetLe32(h, field::kFileAcc32);
-  p.FileCrc32 = GetLe32(h, field::kFileCrc32);
-  p.BlankCrc32 = GetLe32(h, field::kBlankCrc32);
-  p.ImageCrc32 = GetLe32(h, field::kImageCrc32);
-  p.CountLimit = static_cast<int32_t>(GetLe32(h, field::kCountLimit));
-  p.FileRangeStart = GetLe32(h, field::kFileRangeStart);
-  p.FileRangeEnd = GetLe32(h, field::kFileRangeEnd);
-  p.FlagByte1 = h[field::kFlagByte1];
-  p.InfoFlashSize = GetLe16(h, field::kInfoFlashSize);
-  p.MainFlashStart = GetLe32(h, field::kMainFlashStart);
-  p.InfoFlashStart = GetLe32(h, field::kInfoFlashStart);
-  p.BslFlashStart = GetLe16(h, field::kBslFlashStart);
-  p.SnStep = GetLe16(h, field::kSnStep);
-  p.SnLow = GetLe32(h, field::kSnLow);
-  p.FlagByte2 = h[field::kFlagByte2];
-  for (size_t i = 0; i < std::size(kStoredChecksums); ++i) {
-    p.*kStoredChecksums[i] = GetLe16(h, field::kChecksums + 4 * i);
-  }
+  ReadFields(h, kHeaderTable, p);
 }
 
 // The EEP and BSL sections: the tag, a length word and, when the length is not
@@ -194,30 +209,11 @@ std::vector<uint8_t> EncodeProjectFile(const ProjectFile& p, RandomSource& rando
   std::array<uint8_t, kHeaderSize + kPadSize> header{};
   std::copy_n(kMagic, kMagicSize, header.begin());
   header[6] = kFormatByte;
-  header[7] = p.ModelCode;
   PutMaskedText(header, kModelNameOffset, kModelNameSize, ProgrammerModelName(p.ModelCode));
   PutMaskedText(header, kChipNameOffset, kChipNameSize, p.ChipName);
   PutMaskedText(header, kObjNameOffset, kObjNameSize, p.ObjFileName);
-  PutLe32(header, field::kImageAcc32, p.ImageAcc32);
-  PutLe32(header, field::kFileAcc32, p.FileAcc32);
-  PutLe32(header, field::kFileCrc32, p.FileCrc32);
-  PutLe32(header, field::kBlankCrc32, p.BlankCrc32);
-  PutLe32(header, field::kImageCrc32, p.ImageCrc32);
-  PutLe32(header, field::kCountLimit, static_cast<uint32_t>(p.CountLimit));
-  PutLe32(header, field::kFileRangeStart, p.FileRangeStart);
-  PutLe32(header, field::kFileRangeEnd, p.FileRangeEnd);
-  header[field::kFlagByte1] = p.FlagByte1;
-  PutLe32(header, field::kMainSize, static_cast<uint32_t>(p.Main.size()));
-  PutLe16(header, field::kInfoFlashSize, p.InfoFlashSize);
-  PutLe32(header, field::kMainFlashStart, p.MainFlashStart);
-  PutLe32(header, field::kInfoFlashStart, p.InfoFlashStart);
-  PutLe32(header, field::kBslFlashStart, p.BslFlashStart);
-  PutLe16(header, field::kSnStep, p.SnStep);
-  PutLe32(header, field::kSnLow, p.SnLow);
-  header[field::kFlagByte2] = p.FlagByte2;
-  for (size_t i = 0; i < std::size(kStoredChecksums); ++i) {
-    PutLe32(header, field::kChecksums + 4 * i, p.*kStoredChecksums[i]);
-  }
+  WriteFields(header, kHeaderTable, p);
+  WriteField(header, field::kMainSize, static_cast<uint32_t>(p.Main.size()));
   for (size_t i = 0; i < kPadSize; ++i) header[kHeaderSize + i] = random.Byte();
   const Pad pad = std::span(header).subspan<kHeaderSize, kPadSize>();
 
@@ -249,7 +245,7 @@ int DecodeProjectFile(std::span<const uint8_t> bytes, ProjectFile& project) {
   const Pad pad = header.subspan<kHeaderSize, kPadSize>();
   ProjectFile p;
   DecodeHeader(header, p);
-  const uint32_t mainLength = GetLe32(header, field::kMainSize);
+  const uint32_t mainLength = ReadField(header, field::kMainSize);
 
   // A file that ends early is corrupted at once, unless a tag already failed.
   int result = kProjectOk;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "link/collect_settings.h"
+#include "link/param_block.h"
 #include "state/context.h"
 #include "wire/byte_order.h"
 #include "wire/checks.h"

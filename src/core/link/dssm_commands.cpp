@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/collect_settings.h"
+#include "link/param_block.h"
 #include "link/command_packets.h"
 #include "link/packet_header.h"
 

@@ -5,7 +5,7 @@
 
 #include "image/driver_file.h"
 #include "image/object_file_load.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "link/receive_path.h"
 #include "ops/serial_numbers.h"
 #include "ops/step_starters.h"

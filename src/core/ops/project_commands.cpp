@@ -13,8 +13,9 @@
 #include "image/lock_facts.h"
 #include "image/object_file_load.h"
 #include "image/project_file.h"
-#include "link/collect_settings.h"
 #include "link/download_block.h"
+#include "link/param_block.h"
+#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
 #include "ops/option_enabling.h"
 #include "ops/serial_numbers.h"
@@ -37,12 +38,6 @@ void Notice(Context& ctx, const std::string& text) {
 
 namespace pb = param_block;
 namespace db = download_block;
-
-// The stored configuration section is a download block: its settings sit at
-// the parameter block's offsets moved by the block's signature.
-constexpr size_t Cfg(size_t paramOffset) {
-  return db::kParamBlock + paramOffset;
-}
 
 void Failure(Context& ctx, const std::string& text) {
   AddInfoLine(ctx, text);
@@ -111,40 +106,7 @@ int LoadProjectBytes(Context& ctx, std::span<const uint8_t> bytes) {
 void ApplyProjectCfg(Context& ctx) {
   AppState& s = ctx.state;
   const std::span<const uint8_t> b = ctx.images.ProjectCfgBlock;
-  s.ParamByte0 = b[Cfg(pb::kParamByte0)];
-  s.ChipFlags = b[Cfg(pb::kChipFlags)];
-  s.InfoSegCount = b[Cfg(pb::kInfoSegCount)];
-  s.FamilyCode = b[Cfg(pb::kFamilyCode)];
-  s.ChipVariant = b[Cfg(pb::kChipVariant)];
-  s.AutoDetect = b[Cfg(pb::kAutoDetect)];
-  s.ChipInDelay = b[Cfg(pb::kChipInDelay)];
-  s.ChipOutDelay = b[Cfg(pb::kChipOutDelay)];
-  s.OptFlags = b[Cfg(pb::kOptFlags)];
-  s.M0SubFamily = b[Cfg(pb::kM0SubFamily)];
-  s.FlashSizeKB = GetLe16(b, Cfg(pb::kFlashSizeKB));
-  s.InfoFlashSize = GetLe16(b, Cfg(pb::kInfoFlashSize));
-  s.ParamWord20 = GetLe16(b, Cfg(pb::kParamWord20));
-  s.ParamWord22 = GetLe16(b, Cfg(pb::kParamWord22));
-  s.IfaceFlags = b[Cfg(pb::kIfaceFlags)];
-  s.FuseMode = b[Cfg(pb::kFuseMode)];
-  s.EraseAreas = b[Cfg(pb::kEraseAreas)];
-  s.FamilyFlags = b[Cfg(pb::kFamilyFlags)];
-  s.EraseCtlWord = GetLe16(b, Cfg(pb::kEraseCtlWord));
-  s.MainFlashEnd = GetLe32(b, Cfg(pb::kMainFlashEnd));
-  s.PowerOnDelay = b[Cfg(pb::kPowerOnDelay)];
-  s.PowerOffDelay = b[Cfg(pb::kPowerOffDelay)];
-  s.MainCrc16 = GetLe16(b, Cfg(pb::kMainCrc16));
-  s.MainAcc16 = GetLe16(b, Cfg(pb::kMainAcc16));
-  s.InfoCrc16 = GetLe16(b, Cfg(pb::kInfoCrc16));
-  s.InfoAcc16 = GetLe16(b, Cfg(pb::kInfoAcc16));
-  s.BslCrc16 = GetLe16(b, Cfg(pb::kBslCrc16));
-  s.BslAcc16 = GetLe16(b, Cfg(pb::kBslAcc16));
-  s.TckSpeed = GetLe16(b, Cfg(pb::kTckSpeed));
-  s.SbwDelay = GetLe16(b, Cfg(pb::kSbwDelay));
-  s.ImageCrc32 = GetLe32(b, Cfg(pb::kImageCrc32));
-  s.BlankCrc32 = GetLe32(b, Cfg(pb::kBlankCrc32));
-  s.NonmainCrc16 = GetLe16(b, Cfg(pb::kNonmainCrc16));
-  s.NonmainAcc16 = GetLe16(b, Cfg(pb::kNonmainAcc16));
+  RestoreParamBlock(b.subspan<db::kParamBlock, kParamBlockSize>(), s);
   s.SnMode = b[db::kSnMode];
   s.SnLength = b[db::kSnLength];
   s.SnAddress = GetLe32(b, db::kSnAddress);
@@ -159,67 +121,35 @@ void ApplyProjectCfg(Context& ctx) {
 
 std::vector<std::pair<std::string, int64_t>> ProjectCfgSettings(const Context& ctx) {
   const AppState& s = ctx.state;
-  return {{"ParamByte0", s.ParamByte0},
-          {"ChipFlags", s.ChipFlags},
-          {"InfoSegCount", s.InfoSegCount},
-          {"FamilyCode", s.FamilyCode},
-          {"ChipVariant", s.ChipVariant},
-          {"AutoDetect", s.AutoDetect},
-          {"ChipInDelay", s.ChipInDelay},
-          {"ChipOutDelay", s.ChipOutDelay},
-          {"OptFlags", s.OptFlags},
-          {"M0SubFamily", s.M0SubFamily},
-          {"FlashSizeKB", s.FlashSizeKB},
-          {"InfoFlashSize", s.InfoFlashSize},
-          {"ParamWord20", s.ParamWord20},
-          {"ParamWord22", s.ParamWord22},
-          {"IfaceFlags", s.IfaceFlags},
-          {"FuseMode", s.FuseMode},
-          {"EraseAreas", s.EraseAreas},
-          {"FamilyFlags", s.FamilyFlags},
-          {"EraseCtlWord", s.EraseCtlWord},
-          {"MainFlashEnd", s.MainFlashEnd},
-          {"PowerOnDelay", s.PowerOnDelay},
-          {"PowerOffDelay", s.PowerOffDelay},
-          {"MainCrc16", s.MainCrc16},
-          {"MainAcc16", s.MainAcc16},
-          {"InfoCrc16", s.InfoCrc16},
-          {"InfoAcc16", s.InfoAcc16},
-          {"BslCrc16", s.BslCrc16},
-          {"BslAcc16", s.BslAcc16},
-          {"TckSpeed", s.TckSpeed},
-          {"SbwDelay", s.SbwDelay},
-          {"ImageCrc32", s.ImageCrc32},
-          {"BlankCrc32", s.BlankCrc32},
-          {"NonmainCrc16", s.NonmainCrc16},
-          {"NonmainAcc16", s.NonmainAcc16},
-          {"SnMode", s.SnMode},
-          {"SnLength", s.SnLength},
-          {"SnAddress", s.SnAddress},
-          {"SnHigh", s.SnHigh},
-          {"CountLimitOn", s.CountLimitOn},
-          {"CountLimit", s.CountLimit},
-          {"MainFlashStart", s.MainFlashStart},
-          {"InfoFlashStart", s.InfoFlashStart},
-          {"InfoFlashEnd", s.InfoFlashEnd},
-          {"BslFlashStart", s.BslFlashStart},
-          {"BslFlashEnd", s.BslFlashEnd},
-          {"SnLow", s.SnLow},
-          {"SnStep", s.SnStep}};
+  std::vector<std::pair<std::string, int64_t>> settings = RestoredParamSettings(s);
+  settings.insert(settings.end(), {{"SnMode", s.SnMode},
+                                   {"SnLength", s.SnLength},
+                                   {"SnAddress", s.SnAddress},
+                                   {"SnHigh", s.SnHigh},
+                                   {"CountLimitOn", s.CountLimitOn},
+                                   {"CountLimit", s.CountLimit},
+                                   {"MainFlashStart", s.MainFlashStart},
+                                   {"InfoFlashStart", s.InfoFlashStart},
+                                   {"InfoFlashEnd", s.InfoFlashEnd},
+                                   {"BslFlashStart", s.BslFlashStart},
+                                   {"BslFlashEnd", s.BslFlashEnd},
+                                   {"SnLow", s.SnLow},
+                                   {"SnStep", s.SnStep}});
+  return settings;
 }
 
 void RestoreWindowFromSettings(Context& ctx) {
   AppState& s = ctx.state;
   Controls& c = ctx.controls;
-  c.SpinEditIn.Value = s.ChipInDelay * 30;
-  c.SpinEditOut.Value = s.ChipOutDelay * 30;
+  c.SpinEditIn.Value = pb::kChipInDelay.Conv.ToControl(s.ChipInDelay);
+  c.SpinEditOut.Value = pb::kChipOutDelay.Conv.ToControl(s.ChipOutDelay);
   c.CheckBoxAut.Checked = s.AutoDetect != 0;
-  c.SpinEditPowOn.Value = s.PowerOnDelay * 10;
-  c.SpinEditPowDw.Value = s.PowerOffDelay * 10;
+  c.SpinEditPowOn.Value = pb::kPowerOnDelay.Conv.ToControl(s.PowerOnDelay);
+  c.SpinEditPowDw.Value = pb::kPowerOffDelay.Conv.ToControl(s.PowerOffDelay);
   c.RadioGrpVolt.ItemIndex = (s.IfaceFlags & kIfaceLowVoltage) != 0 ? 1 : 0;
 
   s.TckSpeed = TckSpeedCode(c.ComBoxSpdCLK.ItemIndex);
-  s.SbwDelay = static_cast<uint16_t>(c.SpinEditSDIO.Value / 50 - 1);
+  s.SbwDelay = static_cast<uint16_t>(pb::kSbwDelay.Conv.ToField(c.SpinEditSDIO.Value));
 
   c.CheckBoxCtrl.Checked = s.CountLimitOn != 0;
   c.SpinEditNum.Value = s.CountLimit;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "link/channels.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "link/command_packets.h"
 #include "ops/engine_commands.h"
 #include "ops/step_starters.h"

@@ -5,7 +5,7 @@
 
 #include "image/driver_file.h"
 #include "link/channels.h"
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/download_package.h"
 #include "ops/engine_commands.h"

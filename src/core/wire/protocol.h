@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wire/byte_fields.h"
+
 namespace quorlin {
 
 // Packet header, shared by commands and replies: code, parameter word, tag,
@@ -164,53 +166,58 @@ inline constexpr size_t kDssmPayloadSize = 352;  // ParamBlock, step table, 64 z
 // InfoSegCount counts information (MSP430) or NONMAIN (MSPM0) segments of this size.
 inline constexpr uint32_t kInfoSegmentSize = 128;
 
-// ParamBlock, field by field (offsets into the 96 bytes).
+// ParamBlock, field by field (offsets into the 96 bytes). The delays and the
+// SBW clock are counted in steps of the operator's controls: the conversions
+// turn a control's value into a field's value and back.
 namespace param_block {
-inline constexpr size_t kParamByte0 = 0;
-inline constexpr size_t kChipFlags = 1;
-inline constexpr size_t kInfoSegCount = 2;
-inline constexpr size_t kTag = 3;
-inline constexpr size_t kFamilyCode = 4;
-inline constexpr size_t kChipVariant = 5;
-inline constexpr size_t kRandomByte = 6;
-inline constexpr size_t kAutoDetect = 7;
-inline constexpr size_t kRandomLow = 10;
-inline constexpr size_t kRandomHigh = 11;
-inline constexpr size_t kChipInDelay = 12;
-inline constexpr size_t kChipOutDelay = 13;
-inline constexpr size_t kOptFlags = 14;
-inline constexpr size_t kM0SubFamily = 15;
-inline constexpr size_t kFlashSizeKB = 16;
-inline constexpr size_t kInfoFlashSize = 18;
-inline constexpr size_t kParamWord20 = 20;
-inline constexpr size_t kParamWord22 = 22;
-inline constexpr size_t kMainFlashStart = 24;  // 4 bytes
-inline constexpr size_t kInfoFlashStart = 28;  // 4 bytes
-inline constexpr size_t kIfaceFlags = 32;
-inline constexpr size_t kFuseMode = 33;
-inline constexpr size_t kEraseAreas = 34;
-inline constexpr size_t kFamilyFlags = 35;
-inline constexpr size_t kEraseCtlWord = 36;
-inline constexpr size_t kBslFlashStart = 38;
-inline constexpr size_t kBslFlashEnd = 40;
-inline constexpr size_t kMainFlashEnd = 42;  // 4 bytes
-inline constexpr size_t kPowerOnDelay = 46;
-inline constexpr size_t kPowerOffDelay = 47;
-inline constexpr size_t kMainCrc16 = 48;
-inline constexpr size_t kMainAcc16 = 50;
-inline constexpr size_t kInfoCrc16 = 52;
-inline constexpr size_t kInfoAcc16 = 54;
-inline constexpr size_t kBslCrc16 = 56;
-inline constexpr size_t kBslAcc16 = 58;
-inline constexpr size_t kTckSpeed = 60;
-inline constexpr size_t kSbwDelay = 62;
-inline constexpr size_t kImageCrc32 = 64;  // 4 bytes
-inline constexpr size_t kBlankCrc32 = 68;  // 4 bytes
-inline constexpr size_t kNonmainCrc16 = 72;
-inline constexpr size_t kNonmainAcc16 = 74;
+inline constexpr Conversion kChipDelayMs{30};     // ms per step
+inline constexpr Conversion kPowerDelayMs{10};    // ms per step
+inline constexpr Conversion kSbwDelaySpin{50, 1};  // 50 per step; the control's 50 is step 0
+inline constexpr ByteField kParamByte0{0, 1, "ParamByte0"};
+inline constexpr ByteField kChipFlags{1, 1, "ChipFlags"};
+inline constexpr ByteField kInfoSegCount{2, 1, "InfoSegCount"};
+inline constexpr ByteField kTag{3, 1, "Tag"};
+inline constexpr ByteField kFamilyCode{4, 1, "FamilyCode"};
+inline constexpr ByteField kChipVariant{5, 1, "ChipVariant"};
+inline constexpr ByteField kRandomByte{6, 1, "RandomByte"};
+inline constexpr ByteField kAutoDetect{7, 1, "AutoDetect"};
+inline constexpr ByteField kRandomLow{10, 1, "RandomLow"};
+inline constexpr ByteField kRandomHigh{11, 1, "RandomHigh"};
+inline constexpr ByteField kChipInDelay{12, 1, "ChipInDelay", kChipDelayMs};
+inline constexpr ByteField kChipOutDelay{13, 1, "ChipOutDelay", kChipDelayMs};
+inline constexpr ByteField kOptFlags{14, 1, "OptFlags"};
+inline constexpr ByteField kM0SubFamily{15, 1, "M0SubFamily"};
+inline constexpr ByteField kFlashSizeKB{16, 2, "FlashSizeKB"};
+inline constexpr ByteField kInfoFlashSize{18, 2, "InfoFlashSize"};
+inline constexpr ByteField kParamWord20{20, 2, "ParamWord20"};
+inline constexpr ByteField kParamWord22{22, 2, "ParamWord22"};
+inline constexpr ByteField kMainFlashStart{24, 4, "MainFlashStart"};
+inline constexpr ByteField kInfoFlashStart{28, 4, "InfoFlashStart"};
+inline constexpr ByteField kIfaceFlags{32, 1, "IfaceFlags"};
+inline constexpr ByteField kFuseMode{33, 1, "FuseMode"};
+inline constexpr ByteField kEraseAreas{34, 1, "EraseAreas"};
+inline constexpr ByteField kFamilyFlags{35, 1, "FamilyFlags"};
+inline constexpr ByteField kEraseCtlWord{36, 2, "EraseCtlWord"};
+inline constexpr ByteField kBslFlashStart{38, 2, "BslFlashStart"};
+inline constexpr ByteField kBslFlashEnd{40, 2, "BslFlashEnd"};
+inline constexpr ByteField kMainFlashEnd{42, 4, "MainFlashEnd"};
+inline constexpr ByteField kPowerOnDelay{46, 1, "PowerOnDelay", kPowerDelayMs};
+inline constexpr ByteField kPowerOffDelay{47, 1, "PowerOffDelay", kPowerDelayMs};
+inline constexpr ByteField kMainCrc16{48, 2, "MainCrc16"};
+inline constexpr ByteField kMainAcc16{50, 2, "MainAcc16"};
+inline constexpr ByteField kInfoCrc16{52, 2, "InfoCrc16"};
+inline constexpr ByteField kInfoAcc16{54, 2, "InfoAcc16"};
+inline constexpr ByteField kBslCrc16{56, 2, "BslCrc16"};
+inline constexpr ByteField kBslAcc16{58, 2, "BslAcc16"};
+inline constexpr ByteField kTckSpeed{60, 2, "TckSpeed"};
+inline constexpr ByteField kSbwDelay{62, 2, "SbwDelay", kSbwDelaySpin};
+inline constexpr ByteField kImageCrc32{64, 4, "ImageCrc32"};
+inline constexpr ByteField kBlankCrc32{68, 4, "BlankCrc32"};
+inline constexpr ByteField kNonmainCrc16{72, 2, "NonmainCrc16"};
+inline constexpr ByteField kNonmainAcc16{74, 2, "NonmainAcc16"};
 // The read-at-address command overwrites bytes 48 to 53 with these.
-inline constexpr size_t kReadAddress = 48;  // 4 bytes
-inline constexpr size_t kReadLength = 52;   // 2 bytes
+inline constexpr ByteField kReadAddress{48, 4, "ReadAddress"};
+inline constexpr ByteField kReadLength{52, 2, "ReadLength"};
 }  // namespace param_block
 
 // The download block a programmer keeps for standalone work.

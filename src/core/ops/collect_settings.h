@@ -1,16 +1,11 @@
 #pragma once
 // The collect step: every operation first copies the operator's options from
-// the Controls record into AppState. ParamBlock: the 96 bytes of those settings
-// that most command packets and the download block carry.
+// the Controls record into AppState, from which the parameter block is built.
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-
-#include "wire/protocol.h"
 
 namespace quorlin {
 
@@ -28,10 +23,5 @@ inline constexpr uint32_t kSerialStepMax = 0xFFFF;
 std::optional<uint16_t> SerialStepOf(std::string_view text);
 // Why a GainEdit text was refused, quoting it.
 std::string SerialStepErrorText(const Context& ctx, std::string_view text);
-
-// Writes ParamBlock from the collected settings, with fresh random bytes.
-void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out);
-// The same with the checks of the channel's own images.
-void BuildParamBlock(Context& ctx, int channel, std::span<uint8_t, kParamBlockSize> out);
 
 }  // namespace quorlin

@@ -1,17 +1,18 @@
-#include "link/collect_settings.h"
+#include "ops/collect_settings.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "image/checksums.h"
 #include "image/nonmain.h"
-#include "link/channel_images.h"
 #include "state/context.h"
 #include "state/integer_text.h"
-#include "wire/byte_order.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 namespace {
+
+namespace pb = param_block;
 
 // A spin edit holds only values inside its range.
 int SpinValue(const SpinEdit& spin) {
@@ -145,8 +146,8 @@ bool CollectSettings(Context& ctx) {
   s.FlashSizeSnapshot = s.FlashSizeKB;
   s.OpFlashSizeKB = s.FlashSizeKB;
 
-  s.ChipInDelay = static_cast<uint8_t>(SpinValue(c.SpinEditIn) / 30);
-  s.ChipOutDelay = static_cast<uint8_t>(SpinValue(c.SpinEditOut) / 30);
+  s.ChipInDelay = static_cast<uint8_t>(pb::kChipInDelay.Conv.ToField(SpinValue(c.SpinEditIn)));
+  s.ChipOutDelay = static_cast<uint8_t>(pb::kChipOutDelay.Conv.ToField(SpinValue(c.SpinEditOut)));
   s.AutoDetect = c.CheckBoxAut.Checked ? kOptionOn : 0;
 
   if (c.RadioBtnJTAG.Checked)
@@ -164,10 +165,10 @@ bool CollectSettings(Context& ctx) {
   else
     CollectMsp430Options(ctx);
 
-  s.PowerOnDelay = static_cast<uint8_t>(SpinValue(c.SpinEditPowOn) / 10);
-  s.PowerOffDelay = static_cast<uint8_t>(SpinValue(c.SpinEditPowDw) / 10);
+  s.PowerOnDelay = static_cast<uint8_t>(pb::kPowerOnDelay.Conv.ToField(SpinValue(c.SpinEditPowOn)));
+  s.PowerOffDelay = static_cast<uint8_t>(pb::kPowerOffDelay.Conv.ToField(SpinValue(c.SpinEditPowDw)));
   s.TckSpeed = TckSpeedCode(c.ComBoxSpdCLK.ItemIndex);
-  s.SbwDelay = static_cast<uint16_t>(SpinValue(c.SpinEditSDIO) / 50 - 1);
+  s.SbwDelay = static_cast<uint16_t>(pb::kSbwDelay.Conv.ToField(SpinValue(c.SpinEditSDIO)));
 
   s.CountLimitOn = c.CheckBoxCtrl.Checked ? kOptionOn : 0;
   s.CountLimit = c.CheckBoxCtrl.Checked ? SpinValue(c.SpinEditNum) : -1;
@@ -197,66 +198,6 @@ bool CollectSettings(Context& ctx) {
   SetBits(s.OptFlags, kOptBlankIsError, c.ChkBoxBlkEr.Checked);
   CollectShownChecksum(ctx);
   return true;
-}
-
-namespace {
-
-void WriteParamBlock(Context& ctx, const ImageChecks& checks, std::span<uint8_t, kParamBlockSize> out) {
-  namespace pb = param_block;
-  const AppState& s = ctx.state;
-  std::fill(out.begin(), out.end(), uint8_t{0});
-  out[pb::kParamByte0] = s.ParamByte0;
-  out[pb::kChipFlags] = s.ChipFlags;
-  out[pb::kInfoSegCount] = s.InfoSegCount;
-  out[pb::kTag] = kPacketTagValue;
-  out[pb::kFamilyCode] = s.FamilyCode;
-  out[pb::kChipVariant] = s.ChipVariant;
-  out[pb::kRandomByte] = ctx.random.Byte();
-  out[pb::kAutoDetect] = s.AutoDetect;
-  out[pb::kRandomLow] = static_cast<uint8_t>(ctx.random.Word());
-  out[pb::kRandomHigh] = static_cast<uint8_t>(ctx.random.Word() >> 8);
-  out[pb::kChipInDelay] = s.ChipInDelay;
-  out[pb::kChipOutDelay] = s.ChipOutDelay;
-  out[pb::kOptFlags] = s.OptFlags;
-  out[pb::kM0SubFamily] = s.M0SubFamily;
-  PutLe16(out, pb::kFlashSizeKB, s.FlashSizeKB);
-  PutLe16(out, pb::kInfoFlashSize, s.InfoFlashSize);
-  PutLe16(out, pb::kParamWord20, s.ParamWord20);
-  PutLe16(out, pb::kParamWord22, s.ParamWord22);
-  PutLe32(out, pb::kMainFlashStart, s.MainFlashStart);
-  PutLe32(out, pb::kInfoFlashStart, s.InfoFlashStart);
-  out[pb::kIfaceFlags] = s.IfaceFlags;
-  out[pb::kFuseMode] = s.FuseMode;
-  out[pb::kEraseAreas] = s.EraseAreas;
-  out[pb::kFamilyFlags] = s.FamilyFlags;
-  PutLe16(out, pb::kEraseCtlWord, s.EraseCtlWord);
-  PutLe16(out, pb::kBslFlashStart, s.BslFlashStart);
-  PutLe16(out, pb::kBslFlashEnd, s.BslFlashEnd);
-  PutLe32(out, pb::kMainFlashEnd, s.MainFlashEnd);
-  out[pb::kPowerOnDelay] = s.PowerOnDelay;
-  out[pb::kPowerOffDelay] = s.PowerOffDelay;
-  PutLe16(out, pb::kMainCrc16, checks.MainCrc16);
-  PutLe16(out, pb::kMainAcc16, checks.MainAcc16);
-  PutLe16(out, pb::kInfoCrc16, checks.InfoCrc16);
-  PutLe16(out, pb::kInfoAcc16, checks.InfoAcc16);
-  PutLe16(out, pb::kBslCrc16, s.BslCrc16);
-  PutLe16(out, pb::kBslAcc16, s.BslAcc16);
-  PutLe16(out, pb::kTckSpeed, s.TckSpeed);
-  PutLe16(out, pb::kSbwDelay, s.SbwDelay);
-  PutLe32(out, pb::kImageCrc32, checks.ImageCrc32);
-  PutLe32(out, pb::kBlankCrc32, s.BlankCrc32);
-  PutLe16(out, pb::kNonmainCrc16, checks.NonmainCrc16);
-  PutLe16(out, pb::kNonmainAcc16, checks.NonmainAcc16);
-}
-
-}  // namespace
-
-void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out) {
-  WriteParamBlock(ctx, SharedImageChecks(ctx.state), out);
-}
-
-void BuildParamBlock(Context& ctx, int channel, std::span<uint8_t, kParamBlockSize> out) {
-  WriteParamBlock(ctx, ChannelImageChecks(ctx, channel), out);
 }
 
 }  // namespace quorlin
