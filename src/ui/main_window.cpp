@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QDir>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -60,6 +61,7 @@ void FileOpenBtnClick(Context& ctx) {
 }
 
 constexpr const char* kWindowSettingsFile = "QuorlinWindow.ini";
+constexpr int kGroupMargin = 16;  // a group box's frame and inner margin, each side
 constexpr const char* kGeometryKey = "Window/Geometry";
 
 QWidget* Column(std::initializer_list<QWidget*> widgets) {
@@ -360,9 +362,20 @@ QWidget* MainWindow::BuildChipPage() {
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
-  // The option groups scroll rather than squeeze into the fixed window height.
+  // The option groups stand in two columns, so that all of them show at the
+  // window's first size; a window made smaller scrolls them rather than squeeze.
+  functionGroup->setMinimumWidth(optionPages_->tabBar()->sizeHint().width() + 2 * kGroupMargin);
+  auto* chipColumn = Column({chipGroup, comGroup});
+  auto* optionColumn = Column({functionGroup});
+  auto* columns = new QWidget;
+  auto* columnsLayout = new QHBoxLayout(columns);
+  columnsLayout->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* column : {chipColumn, optionColumn}) {
+    static_cast<QVBoxLayout*>(column->layout())->addStretch(1);
+    columnsLayout->addWidget(column);
+  }
   auto* left = new QScrollArea;
-  left->setWidget(Column({chipGroup, functionGroup, comGroup}));
+  left->setWidget(columns);
   left->setWidgetResizable(true);
   left->setFrameShape(QFrame::NoFrame);
   left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -23,7 +23,7 @@ namespace quorlin::ui {
 
 // The size the window opens at before it has a size of its own: every control
 // shows on a 1366 x 768 screen.
-inline constexpr int kDefaultWidth = 1180;
+inline constexpr int kDefaultWidth = 1340;
 inline constexpr int kDefaultHeight = 690;
 
 using Handler = void (*)(Context&);
