@@ -10,6 +10,7 @@ QUORLIN_PACKAGES=(
   srecord xvfb xauth fonts-wqy-microhei python3
   clang clang-14 libclang-rt-14-dev
   libcli11-dev gcc-arm-none-eabi binutils-arm-none-eabi help2man lintian
+  xdotool
 )
 
 quorlin_missing_packages() {

@@ -9,4 +9,4 @@ trap 'rm -rf "$samples"' EXIT
 python3 "$root/scripts/demo_files.py" "$samples"
 mkdir -p "$root/docs"
 QT_QPA_PLATFORM=xcb QUORLIN_SCREENSHOT_DIR="$root/docs" QUORLIN_SAMPLE_DIR="$samples" \
-  xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/qt_tests" --gtest_filter='Screenshots.*'
+  xvfb-run -a -s "-screen 0 1366x768x24" "$build/tests/qt_tests" --gtest_filter='Screenshots.*'

@@ -19,7 +19,11 @@ class ChipDialog : public QDialog {
   const ChipDialogAnswer& Answer() const { return answer_; }
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void ShowSeries(int series);
+  // Lists only the series and chips whose names contain the filter's text.
+  void ApplyFilter();
+  bool Matches(std::string_view chip) const;
   void Take();
 
   ChipDialogRequest request_;
@@ -27,6 +31,7 @@ class ChipDialog : public QDialog {
   QListWidget* seriesList_ = nullptr;
   QListWidget* chipList_ = nullptr;
   QLineEdit* selectedChip_ = nullptr;
+  QLineEdit* filter_ = nullptr;
 };
 
 }  // namespace quorlin::ui

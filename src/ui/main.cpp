@@ -8,6 +8,7 @@
 
 #include "app/program_folder_lock.h"
 
+#include "close_signals.h"
 #include "linux_port_lister.h"
 #include "main_window.h"
 #include "qt_prompter.h"
@@ -15,8 +16,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The name titles the boxes; the window's caption carries no second one.
   QApplication::setApplicationName("Quorlin Flash MCU Programmer");
-  QApplication::setApplicationDisplayName("Quorlin Flash MCU Programmer");
 
   // --program-dir DIR points the program at another folder for its files,
   // --english starts with the English messages, --simulated says in the title
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   }
 
   quorlin::ui::QtPrompter prompter;
+  // The production mode has no operator: a box would wait for a click forever.
+  prompter.SetUnattended(options.Production.Download);
   quorlin::SystemClock clock;
   auto ctx = std::make_unique<quorlin::Context>(prompter, clock, quorlin::platform::MakeQtSerialPorts());
   quorlin::platform::BindQtSerialPorts(*ctx);
@@ -92,6 +95,10 @@ int main(int argc, char** argv) {
   }
   quorlin::ui::MainWindow window(*ctx, programDir, arguments, options);
   prompter.SetParent(&window);
+  prompter.SetStartFolder(QString::fromStdString(programDir));
+  prompter.SetBeforeBox([&window] { window.Render(); });
+  quorlin::ui::CloseOnStopSignals(&window);
   window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  return status != 0 ? status : ctx->exitCode;
 }

@@ -17,7 +17,10 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QDir>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -57,6 +60,10 @@ void FileOpenBtnClick(Context& ctx) {
   LoadObjectFile(ctx);
 }
 
+constexpr const char* kWindowSettingsFile = "QuorlinWindow.ini";
+constexpr int kGroupMargin = 16;  // a group box's frame and inner margin, each side
+constexpr const char* kGeometryKey = "Window/Geometry";
+
 QWidget* Column(std::initializer_list<QWidget*> widgets) {
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
@@ -95,9 +102,6 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   QString title = "Quorlin Programmer Wizard";
   if (options_.Simulated) title += " — simulated programmers (demo, no hardware)";
   setWindowTitle(title);
-  setFixedSize(kClientWidth, kClientHeight);
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
 
   BuildMenus();
   BuildToolbar();
@@ -135,6 +139,12 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   binder_.Watch<uint8_t>(ctx_.state.LangEnglish,
                          [this](uint8_t english) { englishAction_->setChecked(english); });
 
+  // The operator presses Space or Enter with one hand while placing chips:
+  // whichever control of this window has the focus, the keys reach the rule,
+  // and a click leaves no button holding the focus to take them.
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->setFocusPolicy(Qt::TabFocus);
+  qApp->installEventFilter(new StartKeyFilter(this));
+
   ctx_.panel.SetObserver([this] { ShowPanelLines(); });
   ctx_.closeMainWindow = [this] { close(); };
   timers_.SetAfterTick([this] {
@@ -142,6 +152,22 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   });
   timers_.StartTimer1();
   Render();
+  RestoreGeometry();
+}
+
+QString MainWindow::SettingsPath() const {
+  return QDir(Q(programDir_)).filePath(kWindowSettingsFile);
+}
+
+void MainWindow::RestoreGeometry() {
+  resize(kDefaultWidth, kDefaultHeight);
+  const QSettings settings(SettingsPath(), QSettings::IniFormat);
+  restoreGeometry(settings.value(kGeometryKey).toByteArray());
+}
+
+void MainWindow::SaveGeometry() const {
+  QSettings settings(SettingsPath(), QSettings::IniFormat);
+  settings.setValue(kGeometryKey, saveGeometry());
 }
 
 void MainWindow::BuildMenus() {
@@ -331,25 +357,29 @@ QWidget* MainWindow::BuildChipPage() {
   auto* right = Column({infoPanel, infoMemo_});
   auto* rightLayout = static_cast<QVBoxLayout*>(right->layout());
   rightLayout->setSpacing(2);
-  for (Gauge& gauge : c.Gauges) {
-    auto* bar = new QProgressBar;
-    bar->setFixedHeight(18);
-    bar->setFormat("%p%");
-    bar->setAlignment(Qt::AlignCenter);
-    binder_.Bind(bar, gauge);
-    rightLayout->addWidget(bar);
-  }
+  for (Gauge& gauge : c.Gauges) rightLayout->addWidget(BuildGaugeRow(gauge));
 
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
-  // The option groups scroll rather than squeeze into the fixed window height.
+  // The option groups stand in two columns, so that all of them show at the
+  // window's first size; a window made smaller scrolls them rather than squeeze.
+  functionGroup->setMinimumWidth(optionPages_->tabBar()->sizeHint().width() + 2 * kGroupMargin);
+  auto* chipColumn = Column({chipGroup, comGroup});
+  auto* optionColumn = Column({functionGroup});
+  auto* columns = new QWidget;
+  auto* columnsLayout = new QHBoxLayout(columns);
+  columnsLayout->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* column : {chipColumn, optionColumn}) {
+    static_cast<QVBoxLayout*>(column->layout())->addStretch(1);
+    columnsLayout->addWidget(column);
+  }
   auto* left = new QScrollArea;
-  left->setWidget(Column({chipGroup, functionGroup, comGroup}));
+  left->setWidget(columns);
   left->setWidgetResizable(true);
   left->setFrameShape(QFrame::NoFrame);
   left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  left->setFixedWidth(360);
+  left->setMinimumWidth(left->widget()->sizeHint().width() + left->verticalScrollBar()->sizeHint().width());
   // A wheel turned to scroll the option column must not change the list or
   // number it passes over: those take the wheel only once clicked.
   for (QWidget* field : left->widget()->findChildren<QWidget*>()) {
@@ -362,6 +392,37 @@ QWidget* MainWindow::BuildChipPage() {
   layout->addWidget(left, 0);
   layout->addWidget(right, 1);
   return page;
+}
+
+QWidget* MainWindow::BuildGaugeRow(Gauge& gauge) {
+  // Which socket and port the bar shows, and how its last run ended: the
+  // operator finds the failed chip without counting bars.
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* slot = new QLabel;
+  slot->setObjectName("GaugeSlot");
+  slot->setMinimumWidth(fontMetrics().horizontalAdvance("C10  /dev/ttyUSB10"));
+  auto* bar = new QProgressBar;
+  bar->setFixedHeight(18);
+  bar->setFormat("%p%");
+  bar->setAlignment(Qt::AlignCenter);
+  binder_.Bind(bar, gauge);
+  auto* outcome = new QLabel;
+  outcome->setObjectName("GaugeOutcome");
+  outcome->setMinimumWidth(fontMetrics().horizontalAdvance("Failed "));
+  layout->addWidget(slot);
+  layout->addWidget(bar, 1);
+  layout->addWidget(outcome);
+  binder_.Watch<Gauge>(gauge, [row, slot, outcome](const Gauge& g) {
+    row->setVisible(g.Visible);
+    slot->setText(Q(g.Slot));
+    outcome->setText(Q(g.OutcomeText));
+    const QColor colour = GaugeBarColour(g.Outcome == GaugeOutcome::Failed ? GaugeColour::Red : GaugeColour::Blue);
+    outcome->setStyleSheet(g.Outcome == GaugeOutcome::None ? QString()
+                                                           : "font-weight: bold; color: " + colour.name() + ";");
+  });
+  return row;
 }
 
 QWidget* MainWindow::BuildOptionPages() {
@@ -555,11 +616,26 @@ void MainWindow::ShowAbout() {
   auto* title = new QLabel("<b>Quorlin Flash MCU Programmer</b>");
   title->setObjectName("LabelATL");
   layout->addWidget(title);
-  layout->addWidget(new QLabel("Version V3.1"));
+  // The version --version prints, from the one the build names.
+  layout->addWidget(new QLabel("Version V" QUORLIN_VERSION));
   auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok);
   connect(ok, &QDialogButtonBox::accepted, &about, &QDialog::accept);
   layout->addWidget(ok);
   about.exec();
+}
+
+bool MainWindow::TakesStartKeys(const QObject* watched) const {
+  const auto* receiver = qobject_cast<const QWidget*>(watched);
+  if (receiver == nullptr || receiver->window() != this) return false;
+  // A key a field leaves unused travels on to its parents: the field it was
+  // typed into decides.
+  const QWidget* widget = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : receiver;
+  // Typing into a field keeps its Space and Enter.
+  const auto* line = qobject_cast<const QLineEdit*>(widget);
+  if ((line != nullptr && !line->isReadOnly()) || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr)
+    return false;
+  const auto* text = qobject_cast<const QPlainTextEdit*>(widget);
+  return text == nullptr || text->isReadOnly();
 }
 
 bool MainWindow::HandleKey(int key) {
@@ -569,8 +645,14 @@ bool MainWindow::HandleKey(int key) {
   return true;
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-  if (!HandleKey(event->key())) QMainWindow::keyPressEvent(event);
+StartKeyFilter::StartKeyFilter(MainWindow* window) : QObject(window), window_(window) {}
+
+bool StartKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !window_->TakesStartKeys(watched)) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  // A key held down starts one run, not one per repeat.
+  if (key->isAutoRepeat()) return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return;
+  return window_->HandleKey(key->key());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -581,9 +663,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  const bool keyWatched = watched == infoMemo_ || watched == mainGrid_;
-  if (keyWatched && event->type() == QEvent::KeyPress)
-    return HandleKey(static_cast<QKeyEvent*>(event)->key());
   if (infoGrid_ == nullptr || bslGrid_ == nullptr) return QMainWindow::eventFilter(watched, event);
   const bool infoOrBsl = watched == infoGrid_->viewport() || watched == bslGrid_->viewport();
   const QEvent::Type type = event->type();
@@ -640,6 +719,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  SaveGeometry();
   timers_.StopAll();
   if (!ctx_.mainWindowClosed) FormClose(ctx_);
   event->accept();

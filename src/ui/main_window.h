@@ -21,8 +21,10 @@ class QTableView;
 
 namespace quorlin::ui {
 
-inline constexpr int kClientWidth = 919;
-inline constexpr int kClientHeight = 591;
+// The size the window opens at before it has a size of its own: every control
+// shows on a 1366 x 768 screen.
+inline constexpr int kDefaultWidth = 1340;
+inline constexpr int kDefaultHeight = 690;
 
 using Handler = void (*)(Context&);
 
@@ -31,6 +33,18 @@ struct WindowOptions {
   bool Simulated = false;        // the programmers are simulated: say so in the title
   ProductionOptions Production;  // load a project and download it with no operator
   bool AllowPermanentLock = false;  // writes that lock chips for good may go out where no box may wait
+};
+
+class MainWindow;
+
+// Space and Enter on any widget of the window, seen before the widget takes them.
+class StartKeyFilter : public QObject {
+ public:
+  explicit StartKeyFilter(MainWindow* window);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  MainWindow* window_;
 };
 
 class MainWindow : public QMainWindow {
@@ -51,7 +65,6 @@ class MainWindow : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -59,6 +72,7 @@ class MainWindow : public QMainWindow {
   void BuildToolbar();
   QWidget* BuildChipPage();
   QWidget* BuildOptionPages();
+  QWidget* BuildGaugeRow(Gauge& gauge);
   QWidget* BuildViewPage(HexView& view, QTableView*& grid, HexViewModel*& model);
   // The information view, with the decoded NONMAIN boot configuration beside it on an MSPM0.
   QWidget* BuildInfoPage();
@@ -68,6 +82,14 @@ class MainWindow : public QMainWindow {
   void ShowPanelLines();
   void ShowAbout();
   bool HandleKey(int key);
+  // The last size and position, kept in the program folder's window settings.
+  QString SettingsPath() const;
+  void RestoreGeometry();
+  void SaveGeometry() const;
+  // A key pressed on this widget may start automatic programming: any widget
+  // of this window but a text or number field.
+  bool TakesStartKeys(const QObject* watched) const;
+  friend class StartKeyFilter;
 
   Context& ctx_;
   std::string programDir_;

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "chip_dialog.h"
 
@@ -28,6 +31,12 @@ QStringList ToQtFilters(const std::string& filter) {
 }
 
 BoxAnswer QtPrompter::ShowBox(BoxKind kind, const std::string& text, BoxButtons buttons) {
+  if (unattended_) {
+    std::fprintf(stderr, "quorlin: %s\n", text.c_str());
+    return buttons == BoxButtons::YesNo ? BoxAnswer::No
+                                        : (buttons == BoxButtons::OkAbort ? BoxAnswer::Abort : BoxAnswer::Ok);
+  }
+  if (beforeBox_) beforeBox_();
   const QString title = QApplication::applicationDisplayName();
   if (buttons == BoxButtons::YesNo) {
     // A question whose Yes cannot be undone: Enter or Escape answers No.
@@ -55,36 +64,41 @@ BoxAnswer QtPrompter::ShowBox(BoxKind kind, const std::string& text, BoxButtons 
   return answer == QMessageBox::Abort ? BoxAnswer::Abort : BoxAnswer::Ok;
 }
 
-namespace {
+QString DefaultSuffix(const std::string& extensions) {
+  QString first = QString::fromStdString(extensions).section(';', 0, 0).trimmed();
+  if (first.startsWith("*.")) first = first.mid(2);
+  static const QRegularExpression plain("^[A-Za-z0-9_]+$");
+  return plain.match(first).hasMatch() ? first : QString();
+}
 
-FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogRequest& request,
-                               QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, QString::fromStdString(request.Title),
-                     QString::fromStdString(request.InitialDir));
+FileDialogAnswer QtPrompter::RunFileDialog(const FileDialogRequest& request, int acceptMode) {
+  const auto mode = static_cast<QFileDialog::AcceptMode>(acceptMode);
+  // Without a folder of its own the dialog opens where the operator last was.
+  const QString folder = request.InitialDir.empty() ? lastFolder_ : QString::fromStdString(request.InitialDir);
+  QFileDialog dialog(parent_, QString::fromStdString(request.Title), folder);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   const QStringList filters = ToQtFilters(request.Filter);
   dialog.setNameFilters(filters);
   if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-  dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));
+  dialog.setDefaultSuffix(DefaultSuffix(request.DefaultExt));
   if (!request.FileName.empty()) dialog.selectFile(QString::fromStdString(request.FileName));
   FileDialogAnswer answer;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
   answer.Accepted = true;
   answer.Path = dialog.selectedFiles().front().toStdString();
+  lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
   answer.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return answer;
 }
 
-}  // namespace
-
 FileDialogAnswer QtPrompter::OpenFile(const FileDialogRequest& request) {
-  return RunFileDialog(parent_, request, QFileDialog::AcceptOpen);
+  return RunFileDialog(request, QFileDialog::AcceptOpen);
 }
 
 FileDialogAnswer QtPrompter::SaveFile(const FileDialogRequest& request) {
-  return RunFileDialog(parent_, request, QFileDialog::AcceptSave);
+  return RunFileDialog(request, QFileDialog::AcceptSave);
 }
 
 ChipDialogAnswer QtPrompter::ChooseChip(const ChipDialogRequest& request) {

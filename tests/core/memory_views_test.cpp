@@ -37,7 +37,8 @@ TEST(MemoryViews, MainViewRowsAndCells) {
   EXPECT_EQ(first.Address, "0x00C000");
   EXPECT_EQ(first.Cells[0], "41");
   EXPECT_EQ(first.Cells[2], "80");
-  EXPECT_EQ(first.Text, std::string("A\x7F..") + std::string(12, '.'));
+  // DEL and the codes above 0x7E have no glyph of their own.
+  EXPECT_EQ(first.Text, std::string("A...") + std::string(12, '.'));
   EXPECT_EQ(ViewRow(t.ctx, view, 1023).Address, "0x00FFF0");
   EXPECT_TRUE(ViewRow(t.ctx, view, 1024).Address.empty());
   EXPECT_EQ(ViewHeaderCell(1), "  0");
@@ -158,6 +159,24 @@ TEST(ViewEditing, FillWithStringWrapsToTheNextRowAndChangesTheChecksum) {
   FillIn0x001Click(f.ctx);
   EXPECT_EQ(f.At(0x100E), 'A');
   EXPECT_EQ(f.prompter.TextDialogs().size(), 1u);
+}
+
+// The bytes are the characters' Latin-1 codes, not their UTF-8 bytes; a
+// character past U+00FF changes nothing and says why.
+TEST(ViewEditing, FillWithStringStoresLatin1CodesAndRefusesOthers) {
+  ViewFixture f("MSP430F149x");
+  ShowInfoView(f.ctx);
+  InfoViewerMouseUp(f.ctx, 1, 1, false);
+  f.prompter.QueueTextAnswer("\xC3\xA9\xC2\xB5z");  // "éµz"
+  PopEditFSClick(f.ctx);
+  EXPECT_EQ(f.At(0x1000), 0xE9);
+  EXPECT_EQ(f.At(0x1001), 0xB5);
+  EXPECT_EQ(f.At(0x1002), 'z');
+  f.prompter.QueueTextAnswer("\xE4\xB8\xAD");  // a CJK character
+  PopEditFSClick(f.ctx);
+  EXPECT_EQ(f.At(0x1000), 0xE9);
+  ASSERT_EQ(f.prompter.Boxes().size(), 1u);
+  EXPECT_TRUE(f.ctx.panel.Lines().back().ends_with(f.prompter.Boxes()[0].Text));
 }
 
 TEST(ViewEditing, NonmainEditRepairsTheCrc) {

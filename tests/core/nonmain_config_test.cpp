@@ -214,7 +214,7 @@ TEST_F(NonmainTest, SmallNonmainView) {
   EXPECT_EQ(last.Cells[0], "41");
   EXPECT_EQ(last.Cells[2], "80");
   EXPECT_EQ(last.Cells[15], "FF");
-  EXPECT_EQ(last.Text, std::string("A\x7F.. ") + std::string(11, '.'));
+  EXPECT_EQ(last.Text, std::string("A... ") + std::string(11, '.'));
   EXPECT_EQ(ViewRow(*ctx_, ctx_->controls.InfoViewer, 0).Cells[4], "BB");
   EXPECT_TRUE(ViewRow(*ctx_, ctx_->controls.InfoViewer, 16).Address.empty());
 }

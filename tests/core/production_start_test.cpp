@@ -133,14 +133,27 @@ TEST_F(ProductionStartTest, AListedPortThatNeverAnswersIsLeftOutAfterTheAnswerTi
   EXPECT_EQ(ResultFile(), "Download Success\r\n");
 }
 
-TEST_F(ProductionStartTest, AFailedDownloadKeepsTheWindowOpenWithoutAVerdict) {
+TEST_F(ProductionStartTest, AFailedDownloadEndsTheRunWithOneOnceEveryProgrammerHasEnded) {
   ListPorts(2, 2);
   Sim(1).FailStep(sim::SimStep::Download, 0x45);
   StartUp(Download());
   Run(8);
   EXPECT_TRUE(HoldsProject(0));
   EXPECT_EQ(GaugeOf(1).Colour, GaugeColour::Red);
+  EXPECT_EQ(GaugeOf(1).Outcome, GaugeOutcome::Failed);
+  EXPECT_EQ(GaugeOf(0).Outcome, GaugeOutcome::Good);
   EXPECT_EQ(ctx->state.DownloadsDone, 1);
+  EXPECT_TRUE(ctx->mainWindowClosed);
+  EXPECT_EQ(ctx->exitCode, kProductionFailed);
+  EXPECT_EQ(ResultFile(), "Download Failed!\r\n");
+}
+
+TEST_F(ProductionStartTest, WithoutExitWhenDoneAFailedDownloadLeavesTheWindowOpen) {
+  ListPorts(2, 2);
+  Sim(1).FailStep(sim::SimStep::Download, 0x45);
+  StartUp(Download(false));
+  Run(8);
+  EXPECT_EQ(GaugeOf(1).Outcome, GaugeOutcome::Failed);
   EXPECT_FALSE(ctx->mainWindowClosed);
   EXPECT_FALSE(fs::exists(dir + kResultFileName));
 }
@@ -151,13 +164,17 @@ TEST_F(ProductionStartTest, NothingStartsWithoutAGoodProjectAndProgrammers) {
     int present;
     std::function<std::string(const std::string&)> project;  // the path given, from the saved one
     std::vector<std::string> lines;                          // the panel's last lines, in order
+    int status;                                              // the run's exit status
+    const char* result;                                      // the result file, empty when none
   };
   const std::string corrupted = "Project File Data Has Been Corrupted!";
   const std::vector<Case> cases = {
       {"missing file",
        2,
        [&](const std::string&) { return dir + "gone.POV"; },
-       {"File of " + dir + "gone.POV is not found!"}},
+       {"File of " + dir + "gone.POV is not found!"},
+       kProductionRefused,
+       ""},
       {"a byte changed",
        2,
        [](const std::string& path) {
@@ -166,15 +183,21 @@ TEST_F(ProductionStartTest, NothingStartsWithoutAGoodProjectAndProgrammers) {
          file.put('\x55');
          return path;
        },
-       {corrupted, "工程文件未能加载，不开始下载。"}},
+       {corrupted, "工程文件未能加载，不开始下载。"},
+       kProductionRefused,
+       ""},
       {"no programmer answered",
        0,
        [](const std::string& path) { return path; },
-       {kProjectOpenSuccessText, "没有找到编程器，不开始下载。"}},
+       {kProjectOpenSuccessText, "没有找到编程器，不开始下载。"},
+       kProductionFailed,
+       "Download Failed!\r\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     fs::copy_file(projectPath, dir + "case.POV", fs::copy_options::overwrite_existing);
+    fs::remove(dir + kResultFileName);
+    ctx->mainWindowClosed = false;
     ListPorts(2, test.present);
     StartUp({test.project(dir + "case.POV"), true, true});
     Run(2 + kProductionAnswerTicks + 5);
@@ -189,7 +212,10 @@ TEST_F(ProductionStartTest, NothingStartsWithoutAGoodProjectAndProgrammers) {
     EXPECT_EQ(BoxesAfterStartUp(), std::vector<std::string>{test.lines.back()});
     for (int k = 0; k < 2; ++k) EXPECT_FALSE(StartedDownload(k));
     EXPECT_EQ(ctx->state.DownloadsDone, 0);
-    EXPECT_FALSE(ctx->mainWindowClosed);
+    // Nobody is there to read the panel: the run ends, saying why by its status.
+    EXPECT_TRUE(ctx->mainWindowClosed);
+    EXPECT_EQ(ctx->exitCode, test.status);
+    EXPECT_EQ(ResultFile(), test.result);
     links = {};
     programmers = {};
   }
@@ -201,6 +227,7 @@ TEST_F(ProductionStartTest, AProjectAloneIsLoadedAndNothingIsDownloaded) {
   Run(4);
   EXPECT_EQ(ctx->state.ImageLoaded, 1);
   EXPECT_EQ(ctx->state.AutoExitAfterDownload, 0);
+  EXPECT_EQ(ctx->state.CmdLineMode, 0);  // an operator is there: the boxes stay
   EXPECT_FALSE(StartedDownload(0));
 }
 

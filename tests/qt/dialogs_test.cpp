@@ -69,6 +69,13 @@ void ClickOk(QDialog& dialog) {
   ok->click();
 }
 
+// A save dialog adds a real extension to a name typed without one, never "*.bin".
+TEST(Dialogs, TheDefaultSuffixIsTheFirstExtensionOfTheList) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"*.bin", "bin"}, {"*.Hex;*.S19;*.MOT", "Hex"}, {"POV", "POV"}, {"*.log", "log"}, {"", ""}, {"*.*", ""}};
+  for (const auto& [extensions, suffix] : cases) EXPECT_EQ(DefaultSuffix(extensions), suffix) << extensions;
+}
+
 TEST(Dialogs, LockPolicyDialogExistsHiddenWithItsPolicyWords) {
   DialogWindow w;
   auto* dialog = w.window->findChild<QDialog*>("TConfgiForm");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -10,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +35,6 @@ std::string ResultFile(const WindowFixture& f) {
 TEST(MainWindow, ShellShowsStartupLinesAndMissingFirmwareBox) {
   WindowFixture f;
   EXPECT_EQ(f.window->windowTitle(), "Quorlin Programmer Wizard");
-  EXPECT_EQ(f.window->size(), QSize(kClientWidth, kClientHeight));
   ASSERT_TRUE(
       f.WaitFor([&] { return f.ctx->state.StartupPending == 0 && f.ctx->panel.Lines().size() >= 2; }));
   const QString text = f.window->MessagePanelWidget()->toPlainText();
@@ -85,6 +87,76 @@ TEST(MainWindow, ClearInformationEmptiesThePanel) {
   EXPECT_TRUE(f.window->MessagePanelWidget()->toPlainText().isEmpty());
   AddInfoText(*f.ctx, "after");
   EXPECT_EQ(f.window->MessagePanelWidget()->toPlainText(), "after");
+}
+
+// Space and Enter in a number or text field are typing, not a start.
+TEST(MainWindow, SpaceInANumberFieldDoesNotStartAutomaticProgramming) {
+  WindowFixture f;
+  ASSERT_TRUE(f.WaitForStartup());
+  ASSERT_TRUE(f.Activate());
+  // One programmer on channel 1: a start shows as its busy channel.
+  std::string error;
+  ASSERT_TRUE(f.ctx->ports[0]->Open(error)) << error;
+  f.ctx->channels[0].Connected = 1;
+  f.ctx->state.ChannelCount = 1;
+  f.ChooseChip("MSP430F5529");
+  f.LoadFile("app.txt", "@4400\r\n31 40\r\nq\r\n");
+  ASSERT_EQ(f.ctx->state.ImageLoaded, 1);
+  f.window->findChildren<QTabWidget*>()[1]->setCurrentIndex(static_cast<int>(OptionPage::TabSheetSig));
+  QSpinBox* powerOn = nullptr;
+  for (QSpinBox* spin : f.window->findChildren<QSpinBox*>())
+    if (spin->isVisible() && powerOn == nullptr) powerOn = spin;
+  ASSERT_NE(powerOn, nullptr);
+  QTest::mouseClick(powerOn, Qt::LeftButton);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus == powerOn || powerOn->isAncestorOf(focus));
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+  EXPECT_EQ(f.ctx->channels[0].Busy, 0);
+  // In the memory view the same key starts it.
+  f.window->Pages()->setCurrentIndex(static_cast<int>(ChipPage::MainMemory));
+  QTableView* grid = f.window->Grid(ChipPage::MainMemory);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+  EXPECT_EQ(f.ctx->channels[0].Busy, 1);
+}
+
+// The field a form row labels.
+QWidget* FieldLabelled(const MainWindow& window, const QString& label) {
+  for (QLabel* l : window.findChildren<QLabel*>())
+    if (l->text() == label) return l->buddy();
+  return nullptr;
+}
+
+// A project saved with its boxes ticked opens with the fields those boxes
+// govern ready to edit, as after clicking the boxes.
+TEST(MainWindow, AProjectLoadedWithTickedBoxesLeavesTheirFieldsEnabled) {
+  WindowFixture f;
+  ASSERT_TRUE(f.WaitForStartup());
+  f.ChooseChip("MSP430F5529");
+  f.LoadFile("app.txt", "@4400\r\n31 40\r\nq\r\n");
+  std::vector<QCheckBox*> boxes;
+  for (QCheckBox* box : f.window->findChildren<QCheckBox*>()) {
+    const std::string text = box->text().toStdString();
+    if (text == f.ctx->controls.CheckBoxSN.Text || text == f.ctx->controls.CheckBoxAut.Text)
+      boxes.push_back(box);
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  QWidget* serialLow = FieldLabelled(*f.window, "序列号低位：");
+  QWidget* chipIn = FieldLabelled(*f.window, "芯片放入稳定时间(ms)：");
+  ASSERT_TRUE(serialLow != nullptr && chipIn != nullptr);
+  for (QCheckBox* box : boxes) box->click();
+  const std::string project = f.dir.filePath("line.POV").toStdString();
+  f.prompter.QueueFileAnswer({true, project, 1});
+  f.MenuAction("Save to Project File")->trigger();
+  for (QCheckBox* box : boxes) box->click();
+  ASSERT_FALSE(serialLow->isEnabled() || chipIn->isEnabled());
+
+  f.prompter.QueueFileAnswer({true, project, 1});
+  f.MenuAction("Load From Project File")->trigger();
+  for (QCheckBox* box : boxes) EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+  EXPECT_TRUE(serialLow->isEnabled());
+  EXPECT_TRUE(chipIn->isEnabled());
 }
 
 }  // namespace

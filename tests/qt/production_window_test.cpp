@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 #include "e2e/e2e_support.h"
 
@@ -85,6 +86,66 @@ TEST(ProductionWindow, DownloadsTheProjectToEveryProgrammerAndClosesByItself) {
   const QString log = QString::fromUtf8(ReadAll(logs[0]));
   for (int k = 1; k <= 3; ++k) EXPECT_TRUE(log.contains(QString("C%1: Download Success!").arg(k))) << k;
   EXPECT_TRUE(RunLogs(sim.Dir(), "*.running").isEmpty());
+}
+
+// A run without an operator always ends by itself, and no box waits for a
+// click (under the offscreen platform one would wait forever): a failing
+// programmer ends it with 1 and the failed verdict, a missing project with 2.
+TEST(ProductionWindow, AFailedDownloadOrAMissingProjectEndsTheRunWithoutAClick) {
+  struct Case {
+    const char* name;
+    QStringList simOptions;
+    bool missingProject;
+    int status;
+    QByteArray result;  // the result file; empty: none
+    const char* said;   // on stderr
+  };
+  const std::vector<Case> cases = {
+      {"a failing programmer", {"--fail", "C2=download:0x45"}, false, 1, "Download Failed!\r\n", ""},
+      {"a missing project", {}, true, 2, "", "gone.POV is not found!"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    e2e::SimProcess sim(2, test.simOptions);
+    ASSERT_EQ(sim.Paths().size(), 2u);
+    QString project = PrepareStation(sim.Dir());
+    if (test.missingProject) project = QDir(sim.Dir()).filePath("gone.POV");
+    QProcess window;
+    StartWindow(window, {"--program-dir", sim.Dir(), "--project", project, "--download", "--exit-when-done"},
+                QProcess::ForwardedOutputChannel);
+    ASSERT_TRUE(window.waitForFinished(20000)) << "the window did not end by itself";
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), test.status);
+    EXPECT_EQ(ReadAll(QDir(sim.Dir()).filePath("ResDW.Txt")), test.result);
+    EXPECT_TRUE(window.readAllStandardError().contains(test.said));
+    EXPECT_TRUE(RunLogs(sim.Dir(), "*.running").isEmpty());
+  }
+}
+
+// SIGTERM, SIGINT and SIGHUP end the window as its close does: its run log
+// gets its final name.
+TEST(ProductionWindow, AStopSignalClosesTheWindowAsItsCloseDoes) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    e2e::SimProcess sim(1);
+    ASSERT_EQ(sim.Paths().size(), 1u);
+    const QString project = PrepareStation(sim.Dir());
+    QProcess window;
+    StartWindow(window, {"--program-dir", sim.Dir(), "--project", project, "--download"});
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] {
+          const QStringList journals = RunLogs(sim.Dir(), "*.log.running");
+          return journals.size() == 1 && ReadAll(journals[0]).contains("C1: Download Success!");
+        },
+        kStartMs));
+    ::kill(static_cast<pid_t>(window.processId()), signal);
+    ASSERT_TRUE(window.waitForFinished(5000));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(RunLogs(sim.Dir(), "*.running").isEmpty());
+    const QStringList logs = RunLogs(sim.Dir(), "*.log");
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(ReadAll(logs[0]).contains("C1: Download Success!"));
+  }
 }
 
 TEST(ProductionWindow, BadUseOfTheOptionsExitsWithTwo) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
@@ -55,6 +58,57 @@ TEST(SimWindow, AutomaticProgrammingOnFourProgrammersEndsWithFourBlueGauges) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return w.window->MessagePanelWidget()->toPlainText().contains("C4: Programming Success!"); },
       2000));
+}
+
+// The operator at the station: the chip chosen with a click on "...", a box
+// ticked with the mouse, then Space pressed on whatever has the focus. The
+// key programs every programmer, and each gauge names its socket and port and
+// says how its run ended.
+TEST(SimWindow, SpaceAfterClickingTheChipButtonAndABoxProgramsEveryProgrammer) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  w.window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+  const auto position = FindChip("MSP430F5529");
+  ASSERT_TRUE(position);
+  w.prompter.QueueChipAnswer({true, position->Series, position->Chip, "MSP430F5529"});
+  auto* chipButton = w.window->findChild<QPushButton*>("DevButton");
+  QTest::mouseClick(chipButton, Qt::LeftButton);
+  ASSERT_EQ(w.ctx->state.ChipChosen, 1);
+  QTemporaryDir files;
+  const std::string path = files.filePath("app.txt").toStdString();
+  std::ofstream(path, std::ios::binary) << "@4400\r\n31 40 00 44\r\nq\r\n";
+  w.Load(path);
+  QCheckBox* powerOff = nullptr;
+  for (QCheckBox* box : w.window->findChildren<QCheckBox*>())
+    if (box->text().toStdString() == w.ctx->controls.CheckBoxShutPW.Text) powerOff = box;
+  ASSERT_NE(powerOff, nullptr);
+  w.window->findChildren<QTabWidget*>()[1]->setCurrentIndex(static_cast<int>(OptionPage::TabSheetDET));
+  QTest::mouseClick(powerOff, Qt::LeftButton);
+  const bool ticked = powerOff->isChecked();
+
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+  EXPECT_EQ(w.prompter.ChipDialogsShown(), 1) << "Space reopened the chip dialog";
+  EXPECT_EQ(powerOff->isChecked(), ticked) << "Space toggled the box";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int k = 0; k < SimWindow::kProgrammers; ++k)
+          if (w.ctx->controls.Gauges[k].Outcome != GaugeOutcome::Good) return false;
+        return true;
+      },
+      20000))
+      << w.PanelText();
+  QTest::qWait(150);  // the next render
+  const auto slotLabels = w.window->findChildren<QLabel*>("GaugeSlot");
+  const auto outcomes = w.window->findChildren<QLabel*>("GaugeOutcome");
+  ASSERT_EQ(static_cast<size_t>(slotLabels.size()), kChannelSlots);
+  for (int k = 0; k < SimWindow::kProgrammers; ++k) {
+    SCOPED_TRACE(k);
+    const QString port = QString::fromStdString(w.ctx->channels[k].Port->Name());
+    EXPECT_EQ(slotLabels[k]->text(), QString("C%1  %2").arg(k + 1).arg(port));
+    EXPECT_EQ(outcomes[k]->text(), "良好");
+    EXPECT_TRUE(outcomes[k]->isVisible());
+  }
 }
 
 }  // namespace

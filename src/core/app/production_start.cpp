@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/startup.h"
 #include "image/project_file.h"
 #include "link/channels.h"
 #include "ops/project_commands.h"
@@ -19,27 +20,54 @@ void Refuse(Context& ctx, const std::string& text) {
   ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
 }
 
+// A run with exit-when-done always ends: with its status and, when a download
+// was meant to happen, the verdict in the result file.
+void EndRun(Context& ctx, int status) {
+  ctx.state.ProductionAwaiting = 0;
+  if (status != kProductionRefused &&
+      !WriteResultFile(ctx, status == kProductionGood ? "Download Success" : "Download Failed!"))
+    status = kProductionFailed;
+  ctx.exitCode = status;
+  CloseMainWindow(ctx);
+}
+
+// Refuses the start; a run that ends by itself ends with status.
+void Stop(Context& ctx, const std::string& text, int status) {
+  Refuse(ctx, text);
+  if (ctx.state.ProductionExit) EndRun(ctx, status);
+}
+
 // Loads the project and, when asked, starts the download as the operator's
 // download command does.
 void RunProductionStart(Context& ctx, int found) {
   AppState& s = ctx.state;
   std::error_code error;
   if (!std::filesystem::is_regular_file(s.ProductionProject, error)) {
-    Refuse(ctx, Format("File of %s is not found!", s.ProductionProject.c_str()));
+    Stop(ctx, Format("File of %s is not found!", s.ProductionProject.c_str()), kProductionRefused);
     return;
   }
   if (LoadProjectFromPath(ctx, s.ProductionProject).Result != kProjectOk) {
-    Refuse(ctx, PickText(ctx, "工程文件未能加载，不开始下载。",
-                         "The project file was not loaded: no download started."));
+    Stop(ctx, PickText(ctx, "工程文件未能加载，不开始下载。", "The project file was not loaded: no download started."),
+         kProductionRefused);
     return;
   }
   if (!s.ProductionDownload) return;
   if (found == 0) {
-    Refuse(ctx,
-           PickText(ctx, "没有找到编程器，不开始下载。", "No programmer was found: no download started."));
+    Stop(ctx, PickText(ctx, "没有找到编程器，不开始下载。", "No programmer was found: no download started."),
+         kProductionFailed);
     return;
   }
   SpdBtnDownLoadClick(ctx);
+  s.ProductionAwaiting = s.ProductionExit;
+}
+
+// Every found programmer has ended its download: the verdict is in.
+void ProductionEndTick(Context& ctx) {
+  const AppState& s = ctx.state;
+  if (!s.ProductionAwaiting) return;
+  for (int k = 0; k < s.ChannelCount; ++k)
+    if (ctx.channels[k].ProgrammerFound && ctx.channels[k].Busy) return;
+  EndRun(ctx, AllDownloadsDone(s) ? kProductionGood : kProductionFailed);
 }
 
 }  // namespace
@@ -57,13 +85,15 @@ void ArmProductionStart(Context& ctx, const ProductionOptions& options) {
   s.ProductionDownload = options.Download ? 1 : 0;
   s.ProductionPending = 1;
   s.ProductionAnswerTicks = kProductionAnswerTicks;
+  s.ProductionExit = options.ExitWhenDone ? 1 : 0;
   // Unattended: the informational boxes would wait for a click nobody gives.
-  s.CmdLineMode = 1;
-  if (options.ExitWhenDone) s.AutoExitAfterDownload = 1;
+  // A project loaded for an operator keeps them.
+  if (options.Download) s.CmdLineMode = 1;
 }
 
 void ProductionStartTick(Context& ctx) {
   AppState& s = ctx.state;
+  ProductionEndTick(ctx);
   if (!s.ProductionPending) return;
   // Until the identity requests of a search are out, the programmers have
   // not been asked yet; a search the operator starts again restarts the wait.

@@ -28,8 +28,15 @@ std::string CheckProductionOptions(const ProductionOptions& options);
 // so the command line keeps its plain meaning.
 void ArmProductionStart(Context& ctx, const ProductionOptions& options);
 
+// Exit statuses of a production run that ends by itself.
+inline constexpr int kProductionGood = 0;
+inline constexpr int kProductionFailed = 1;  // a download failed, or no programmer was found
+inline constexpr int kProductionRefused = 2;  // the project is missing or was refused
+
 // Every Timer1 tick, after the search tick: runs the start once every listed
-// programmer was found, or once the others had kProductionAnswerTicks to answer.
+// programmer was found, or once the others had kProductionAnswerTicks to answer;
+// with exit-when-done, ends the run once every found programmer has ended its
+// download, good or not.
 void ProductionStartTick(Context& ctx);
 
 }  // namespace quorlin

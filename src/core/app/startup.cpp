@@ -36,6 +36,8 @@ void CheckFirmwareFile(Context& ctx) {
   ctx.prompter.ShowBox(BoxKind::Information, FirmwareNotFoundText(ctx), BoxButtons::Ok);
 }
 
+}  // namespace
+
 bool AllDownloadsDone(const AppState& s) {
   return s.DownloadsDone != 0 && s.DownloadsDone == s.DevicesFound;
 }
@@ -47,8 +49,6 @@ void CloseMainWindow(Context& ctx) {
     FormClose(ctx);
   }
 }
-
-}  // namespace
 
 void FormShow(Context& ctx, const std::string& programDir, const std::vector<std::string>& arguments) {
   AppState& s = ctx.state;

@@ -9,6 +9,7 @@
 namespace quorlin {
 
 struct Context;
+struct AppState;
 
 inline constexpr const char* kResultFileName = "ResDW.Txt";
 
@@ -28,6 +29,11 @@ void Timer1Timer(Context& ctx);
 // Rewrites ProgramDir + ResDW.Txt with one line. On failure the operator is
 // told once; false is returned.
 [[nodiscard]] bool WriteResultFile(Context& ctx, const std::string& line);
+
+// Every programmer found reported a good download.
+bool AllDownloadsDone(const AppState& s);
+// Asks the window to close, or runs the close step where there is none.
+void CloseMainWindow(Context& ctx);
 
 // Exit: close the ports, write the result file, close the window.
 void SpdBtnExitClick(Context& ctx);

@@ -8,6 +8,7 @@
 #include "image/memory_views.h"
 #include "image/nonmain.h"
 #include "state/integer_text.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
@@ -92,7 +93,16 @@ void PopEditFSClick(Context& ctx) {
   if (!ctx.state.ImageLoaded || ctx.controls.InfoViewerCol > 16) return;
   const auto answer = ctx.prompter.EnterText({"数据编辑", "请输入字符或数字（不超过16个） ：", "", 16});
   if (!answer) return;
-  const std::string text = answer->substr(0, 16);
+  // The bytes are the characters' 8-bit codes, as the text column shows them.
+  const std::optional<std::string> codes = Utf8ToLatin1(*answer);
+  if (!codes) {
+    const std::string refusal = PickText(ctx, "只能填入Latin-1字符（代码不超过0xFF），数据未改变。",
+                                         "Only Latin-1 characters (codes up to 0xFF) can be filled in: nothing changed.");
+    AddInfoLine(ctx, refusal);
+    ctx.prompter.ShowBox(BoxKind::Error, refusal, BoxButtons::Ok);
+    return;
+  }
+  const std::string text = codes->substr(0, 16);
   Controls& c = ctx.controls;
   const int startRow = c.InfoViewerRow;
   const int startColumn = c.InfoViewerCol;

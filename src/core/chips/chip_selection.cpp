@@ -52,7 +52,7 @@ void ReportChip(Context& ctx) {
 }  // namespace
 
 void DevButtonClick(Context& ctx) {
-  const ChipDialogAnswer answer = ctx.prompter.ChooseChip(ChipDialogRequest{ChipSeriesTable()});
+  const ChipDialogAnswer answer = ctx.prompter.ChooseChip(ChipDialogRequest{ChipSeriesTable(), ctx.state.ChipName});
   if (!answer.Taken) return;
   std::string error;
   if (!SelectChip(ctx, ChipChoice{answer.SeriesIndex, answer.ChipIndex, answer.ChipName}, error))

@@ -46,7 +46,7 @@ std::string HexByteCell(uint8_t value) {
 
 std::string HexRowText(std::span<const uint8_t, kImageRowSize> bytes) {
   std::string text;
-  for (uint8_t b : bytes) text.push_back(b >= 0x20 && b <= 0x7F ? static_cast<char>(b) : '.');
+  for (uint8_t b : bytes) text.push_back(b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.');
   return text;
 }
 

@@ -20,6 +20,8 @@ void InitChannelTable(Context& ctx);
 void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit);
 // Ends the channel's chain; the gauge turns red on failure, blue on success.
 void FinishChannel(Context& ctx, int channel, bool failed);
+// The gauge of an ended run: full, red or blue, and its outcome in words.
+void ShowRunOutcome(Context& ctx, int channel, bool failed);
 
 // Places the gauges for ChannelCount channels and sizes the message panel.
 void LayoutGauges(Context& ctx);

@@ -42,6 +42,8 @@ void ResetChannelForSearch(Context& ctx, int k) {
   gauge.Enabled = false;
   gauge.Position = 0;
   gauge.Colour = GaugeColour::Blue;
+  gauge.Outcome = GaugeOutcome::None;
+  gauge.OutcomeText.clear();
   if (ch.Port != nullptr && ch.Port->IsOpen()) ch.Port->Close();
 }
 

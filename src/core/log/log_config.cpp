@@ -114,7 +114,8 @@ void SpeedButtonOPClick(Context& ctx) {
   FileDialogRequest request;
   request.DefaultExt = "*.log";
   request.Filter = "All Log Files(*.Log,*.Txt)|*.log;*.Txt";
-  const FileDialogAnswer answer = ctx.prompter.OpenFile(request);
+  // A save dialog: the log file may be one that does not exist yet.
+  const FileDialogAnswer answer = ctx.prompter.SaveFile(request);
   if (answer.Accepted) ctx.controls.LogCfg.EditLogName.Text = answer.Path;
 }
 

@@ -51,17 +51,14 @@ void ShowPhase(Context& ctx, int channel, const Phase& phase, uint16_t progress,
 
 void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
   Channel& ch = ctx.channels[channel];
-  Gauge& gauge = ctx.controls.Gauges[channel];
-  gauge.Position = gauge.MaxValue;
+  ShowRunOutcome(ctx, channel, runResult != kResultAcknowledge);
   if (runResult == kResultAcknowledge) {
     ++ch.OkCount;
     ++ctx.state.TotalOk;
-    gauge.Colour = GaugeColour::Blue;
     PostChannelMessage(ctx, channel, "Progrmming Completed : Successed !");
   } else {
     ++ch.NgCount;
     ++ctx.state.TotalNg;
-    gauge.Colour = GaugeColour::Red;
     PostChannelMessage(ctx, channel, Format("Progrmming Completed : Failed : Error=0x%.2X!", runResult));
   }
   PostChannelMessage(ctx, channel, Format("OK=%d, NG=%d.", ch.OkCount, ch.NgCount));

@@ -34,6 +34,7 @@ struct FileDialogAnswer {
 // The chip dialog lists these series and opens on series 0, chip 0.
 struct ChipDialogRequest {
   std::span<const ChipSeries> Series;
+  std::string Current;  // the chip chosen now, which the dialog opens on; empty: the first
 };
 
 // What the operator took in the chip dialog. Taken is set by OK, and also by a

@@ -162,6 +162,8 @@ struct AppState {
   std::string ProductionProject;
   uint8_t ProductionDownload = 0;
   uint8_t ProductionPending = 0;  // armed and not run yet
+  uint8_t ProductionExit = 0;     // the window ends once the download has ended everywhere
+  uint8_t ProductionAwaiting = 0;  // the download went out; waiting for every programmer to end it
   // Ticks left for listed programmers that have not answered the search.
   uint16_t ProductionAnswerTicks = 0;
 };

@@ -67,6 +67,8 @@ struct Context {
   // Asks the window to close; the window then runs its close step.
   std::function<void()> closeMainWindow;
   bool mainWindowClosed = false;
+  // The process's exit status once the window has closed (production mode).
+  int exitCode = 0;
   // The result file could not be written once: do not try again every tick.
   bool resultFileFailed = false;
   LogFailuresShown logFailuresShown;

@@ -93,6 +93,8 @@ struct MenuItem {
 };
 
 enum class GaugeColour { Blue, Red };
+// How the channel's last run ended; None while one runs or before the first.
+enum class GaugeOutcome { None, Good, Failed };
 
 struct Gauge {
   int Position = 0;
@@ -101,6 +103,9 @@ struct Gauge {
   bool Visible = false;
   bool Enabled = true;
   GaugeColour Colour = GaugeColour::Blue;
+  std::string Slot;  // "C1  /dev/ttyUSB0": which socket and port the gauge shows
+  GaugeOutcome Outcome = GaugeOutcome::None;
+  std::string OutcomeText;  // the outcome in words
   bool operator==(const Gauge&) const = default;
 };
 

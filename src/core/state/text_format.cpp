@@ -32,6 +32,23 @@ size_t Utf8CutLength(std::string_view text, size_t size) {
   return cut;
 }
 
+std::optional<std::string> Utf8ToLatin1(std::string_view text) {
+  if (!IsValidUtf8(text)) return std::nullopt;
+  std::string codes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      codes.push_back(static_cast<char>(lead));
+      continue;
+    }
+    // Two-byte forms led by 0xC2 and 0xC3 are U+0080..U+00FF; valid UTF-8 has
+    // their continuation byte next.
+    if (lead != 0xC2 && lead != 0xC3) return std::nullopt;
+    codes.push_back(static_cast<char>(((lead & 0x1F) << 6) | (static_cast<uint8_t>(text[++i]) & 0x3F)));
+  }
+  return codes;
+}
+
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {

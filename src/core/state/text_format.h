@@ -2,6 +2,7 @@
 // printf-style formatting into a std::string of whatever length it needs.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::string ToUpper(std::string_view text);
 // True when text is well-formed UTF-8 (no overlong forms, surrogates or code
 // points past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+
+// The Latin-1 codes of UTF-8 text, one byte a character; nullopt when the
+// text is not UTF-8 or holds a character past U+00FF.
+std::optional<std::string> Utf8ToLatin1(std::string_view text);
 
 // How many bytes of text fit in size bytes without splitting a UTF-8 character.
 size_t Utf8CutLength(std::string_view text, size_t size);
