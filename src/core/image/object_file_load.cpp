@@ -115,7 +115,6 @@ void RefuseFileType(Context& ctx) {
   ctx.state.ImageLoaded = 0;
   ctx.controls.FileLabel = Label{kInvalidFileFormatText, true};
   AddInfoLine(ctx, kInvalidFileFormatText);
-  ctx.prompter.ShowBox(BoxKind::Warning, kInvalidFileFormatText, BoxButtons::Ok);
 }
 
 // An unreadable file loads nothing: the images go back to what ResetImages
@@ -132,7 +131,6 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
   s.FileRangeStart = 0;
   s.FileRangeEnd = 0;
   AddInfoLine(ctx, error);
-  ctx.prompter.ShowBox(BoxKind::Error, error, BoxButtons::Ok);
 }
 
 }  // namespace
@@ -157,22 +155,10 @@ void RefreshImageViews(Context& ctx) {
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
 }
 
-ObjectFileLoad LoadObjectFile(Context& ctx) {
+ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const BadLineAnswer& onBadLine) {
   AppState& s = ctx.state;
   ObjectFileLoad load;
-  FileDialogRequest request;
-  request.Filter = kObjectFileFilter;
-  if (s.IsMSPM0) {
-    s.NonmainInFile = 0;
-    request.DefaultExt = "*.Hex;*.S19;*.MOT";
-    request.FilterIndex = 1;
-  } else {
-    request.DefaultExt = "*.a43;*.TXT;*,HEX";
-    request.FilterIndex = 0;
-  }
-  const FileDialogAnswer answer = ctx.prompter.OpenFile(request);
-  if (!answer.Accepted) return load;
-  const std::string& path = answer.Path;
+  if (s.IsMSPM0) s.NonmainInFile = 0;
 
   // NONMAIN survives ResetImages on an MSPM0; keep it to restore after a failed read.
   const std::vector<uint8_t> nonmainBefore(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
@@ -196,11 +182,10 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
     return load;
   }
 
-  const LineErrorHandler onLineError = [&ctx, &load](uint32_t line, int code) {
+  const LineErrorHandler onLineError = [&onBadLine, &load](uint32_t line, int code) {
     ++load.LineErrorCount;
     if (load.LineErrors.size() < kMaxLineErrorsKept) load.LineErrors.push_back({line, code});
-    const std::string text = Format("Line %u Data Error : %d.", line, code);
-    load.Aborted = ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Abort;
+    load.Aborted = !onBadLine(line, code);
     return !load.Aborted;
   };
   std::string error;

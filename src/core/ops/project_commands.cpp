@@ -264,19 +264,35 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.CheckBoxBSL.Checked = (s.EraseAreas & kEraseAreasBsl) != 0;
 }
 
+namespace {
+
+// A project needs a chip and an image that may be programmed: it would carry
+// a refused image on as a clean one.
+bool ProjectCanBeSaved(Context& ctx) {
+  return Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！") &&
+         Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！") && ImageReady(ctx);
+}
+
+bool WriteProject(Context& ctx, const std::string& path) {
+  if (!CollectSettings(ctx)) return false;
+  BuildProjectFlagBytes(ctx);
+  return SaveProjectFile(ctx, path, kProjectModelCode);
+}
+
+}  // namespace
+
 bool SavetoProjectFile1Click(Context& ctx) {
-  if (!Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！")) return false;
-  if (!Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！")) return false;
-  // A project would carry a refused image on as a clean one.
-  if (!ImageReady(ctx)) return false;
+  if (!ProjectCanBeSaved(ctx)) return false;
   FileDialogRequest request;
   request.Title = "Save to Orvane Project File";
   request.DefaultExt = "POV";
   request.Filter = "Fenlixxx Project File(*.POV)|*.POV|All FIles(*.*)|*.*";
   const FileDialogAnswer answer = ctx.prompter.SaveFile(request);
-  if (!answer.Accepted || !CollectSettings(ctx)) return false;
-  BuildProjectFlagBytes(ctx);
-  return SaveProjectFile(ctx, answer.Path, kProjectModelCode);
+  return answer.Accepted && WriteProject(ctx, answer.Path);
+}
+
+bool SaveProjectToPath(Context& ctx, const std::string& path) {
+  return ProjectCanBeSaved(ctx) && WriteProject(ctx, path);
 }
 
 ProjectLoad LoadProjectFile1Click(Context& ctx) {

@@ -67,11 +67,14 @@ void ReadBSLMemory1Click(Context& ctx) {
   StartReadBsl(ctx, kReadChannel);
 }
 
+bool ReadAddressReady(Context& ctx) {
+  return CheckPreconditions(ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = "请连接好设备和芯片！"}) &&
+         ChannelsIdle(ctx, kReadChannels) && CollectSettings(ctx);
+}
+
 void ReadAdresDataClick(Context& ctx) {
-  if (!CheckPreconditions(ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = "请连接好设备和芯片！"}) ||
-      !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
-    return;
-  AppState& s = ctx.state;
+  if (!ReadAddressReady(ctx)) return;
+  const AppState& s = ctx.state;
   ReadAddressRequest request;
   request.AddressText = Format("0x%08X", s.ReadAddress);
   request.Length = std::clamp<int>(s.ReadLength, kReadLengthMin, kReadLengthMax);
@@ -84,8 +87,13 @@ void ReadAdresDataClick(Context& ctx) {
     ctx.prompter.ShowBox(BoxKind::Error, ConversionErrorText(answer.AddressText), BoxButtons::Ok);
     return;
   }
-  s.ReadAddress = *address - *address % kReadAddressAlignment;
-  s.ReadLength = static_cast<uint16_t>(std::clamp<int>(answer.Length, kReadLengthMin, kReadLengthMax));
+  ReadAddressRange(ctx, *address, answer.Length);
+}
+
+void ReadAddressRange(Context& ctx, uint32_t address, int length) {
+  AppState& s = ctx.state;
+  s.ReadAddress = address - address % kReadAddressAlignment;
+  s.ReadLength = static_cast<uint16_t>(std::clamp<int>(length, kReadLengthMin, kReadLengthMax));
   StartReadAddress(ctx, kReadChannel);
 }
 
