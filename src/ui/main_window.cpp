@@ -38,6 +38,7 @@
 #include "ops/engine_commands.h"
 #include "ops/file_commands.h"
 #include "ops/firmware_upgrade.h"
+#include "ops/port_search.h"
 #include "ops/project_commands.h"
 #include "ops/read_back.h"
 #include "ops/serial_numbers.h"

@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 #include "link/channels.h"
 #include "ops/result_texts.h"
+#include "ops/step_starters.h"
 
 namespace quorlin {
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ops/step_starters.h"
 #include "app/port_events.h"
 #include "link/channels.h"
 #include "link/command_packets.h"

@@ -14,6 +14,7 @@
 #include "image/object_file_load.h"
 #include "link/port_discovery.h"
 #include "ops/engine_commands.h"
+#include "ops/port_search.h"
 
 namespace quorlin::e2e {
 namespace {

@@ -22,51 +22,6 @@ void InitChannelTable(Context& ctx) {
   }
 }
 
-void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit) {
-  if (!ValidChannel(channel)) return;
-  Channel& ch = ctx.channels[channel];
-  Gauge& gauge = ctx.controls.Gauges[channel];
-  ch.BlockIndex = 0;
-  ch.Busy = 1;
-  ch.BlockTotal = limit;
-  if (timeBudget != 0) {
-    ch.TimeoutTicks = timeBudget;
-    ch.TimedProgress = 1;
-    gauge.MaxValue = timeBudget;
-  } else {
-    ch.TimeoutTicks = kDefaultStepTimeoutTicks;
-    ch.TimedProgress = 0;
-    gauge.MaxValue = limit;
-  }
-  gauge.Position = 2;
-  gauge.Colour = GaugeColour::Blue;
-}
-
-void FinishChannel(Context& ctx, int channel, bool failed) {
-  if (!ValidChannel(channel)) return;
-  Channel& ch = ctx.channels[channel];
-  Gauge& gauge = ctx.controls.Gauges[channel];
-  ch.Busy = 0;
-  ch.StepState = kStepIdle;
-  ch.TimeoutTicks = 0;
-  ch.Serial = OnlineSerial{};  // the chain's serial number ends with it
-  gauge.Colour = failed ? GaugeColour::Red : GaugeColour::Blue;
-  gauge.Position = gauge.MaxValue;
-}
-
-void LayoutGauges(Context& ctx) {
-  const int count = std::clamp<int>(ctx.state.ChannelCount, 1, kChannelCount);
-  const int shown = std::min(kChannelCount, count + (count % 2 == 1 && count > 1 ? 1 : 0));
-  const int firstTop = 468 - 20 * (shown - 1);
-  for (int i = 0; i < kChannelCount; ++i) {
-    Gauge& gauge = ctx.controls.Gauges[i];
-    gauge.Visible = i < shown;
-    gauge.Top = firstTop + 20 * i;
-  }
-  static constexpr int kPanelHeightByShown[] = {0, 433, 412, 0, 372, 0, 332, 0, 292, 0, 252};
-  ctx.controls.InfoMemoHeight = kPanelHeightByShown[shown];
-}
-
 void PostChannelMessage(Context& ctx, int channel, const std::string& text) {
   std::string line = "C";
   line += std::to_string(channel + 1);

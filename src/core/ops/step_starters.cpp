@@ -52,6 +52,38 @@ void AwaitAnswer(Context& ctx, int channel, bool queued) {
   EndUnsent(ctx, channel, UnsentCommandText(ctx, channel));
 }
 
+void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit) {
+  if (!ValidChannel(channel)) return;
+  Channel& ch = ctx.channels[channel];
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  ch.BlockIndex = 0;
+  ch.Busy = 1;
+  ch.BlockTotal = limit;
+  if (timeBudget != 0) {
+    ch.TimeoutTicks = timeBudget;
+    ch.TimedProgress = 1;
+    gauge.MaxValue = timeBudget;
+  } else {
+    ch.TimeoutTicks = kDefaultStepTimeoutTicks;
+    ch.TimedProgress = 0;
+    gauge.MaxValue = limit;
+  }
+  gauge.Position = 2;
+  gauge.Colour = GaugeColour::Blue;
+}
+
+void FinishChannel(Context& ctx, int channel, bool failed) {
+  if (!ValidChannel(channel)) return;
+  Channel& ch = ctx.channels[channel];
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  ch.Busy = 0;
+  ch.StepState = kStepIdle;
+  ch.TimeoutTicks = 0;
+  ch.Serial = OnlineSerial{};  // the chain's serial number ends with it
+  gauge.Colour = failed ? GaugeColour::Red : GaugeColour::Blue;
+  gauge.Position = gauge.MaxValue;
+}
+
 void SetGaugePosition(Context& ctx, int channel, int position) {
   Gauge& gauge = ctx.controls.Gauges[channel];
   gauge.Position = std::clamp(position, 0, std::max(gauge.MaxValue, 0));

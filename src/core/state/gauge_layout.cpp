@@ -1,0 +1,22 @@
+#include "state/gauge_layout.h"
+
+#include <algorithm>
+
+#include "state/context.h"
+
+namespace quorlin {
+
+void LayoutGauges(Context& ctx) {
+  const int count = std::clamp<int>(ctx.state.ChannelCount, 1, kChannelCount);
+  const int shown = std::min(kChannelCount, count + (count % 2 == 1 && count > 1 ? 1 : 0));
+  const int firstTop = 468 - 20 * (shown - 1);
+  for (int i = 0; i < kChannelCount; ++i) {
+    Gauge& gauge = ctx.controls.Gauges[i];
+    gauge.Visible = i < shown;
+    gauge.Top = firstTop + 20 * i;
+  }
+  static constexpr int kPanelHeightByShown[] = {0, 433, 412, 0, 372, 0, 332, 0, 292, 0, 252};
+  ctx.controls.InfoMemoHeight = kPanelHeightByShown[shown];
+}
+
+}  // namespace quorlin
