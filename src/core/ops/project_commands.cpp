@@ -1,3 +1,4 @@
+#include "image/nonmain.h"
 #include "ops/project_commands.h"
 
 #include <array>
@@ -247,7 +248,12 @@ void RestoreWindowFromSettings(Context& ctx) {
     c.RadioBtnJTAG.Checked = !bsl;
     c.RadioBtnBSL.Checked = bsl;
     EnableFuseForInterface(ctx, bsl);
-    c.CheckBoxFuse.Checked = ctx.images.NonmainImage[4] != 0xBB && ctx.images.NonmainImage[5] != 0xAA;
+    // Not the NONMAIN view's rule (any word but 0xAABB ticks the box there,
+    // as any other word blocks debug access): a project ticks it only when
+    // both bytes differ, the only word the box itself writes being 0xFFFF.
+    const auto& nonmain = ctx.images.NonmainImage;
+    c.CheckBoxFuse.Checked = nonmain[kSwdPolicyWordOffset] != kSwdAccessEnabledLow &&
+                             nonmain[kSwdPolicyWordOffset + 1] != kSwdAccessEnabledHigh;
     return;
   }
   const int iface = s.IfaceFlags & kIfaceMask;
