@@ -159,7 +159,7 @@ bool AllIdle(const Context& ctx) {
 
 // A chain that ended red, or that a receive error abandoned mid-step.
 bool EndedFailed(const Context& ctx, int k) {
-  return ctx.controls.Gauges[k].Colour == GaugeColour::Red || ctx.channels[k].StepState != StepIdle;
+  return ctx.controls.Gauges[k].Colour == GaugeColour::Red || ctx.channels[k].StepState != StepCode::Idle;
 }
 
 struct RefusedOp {

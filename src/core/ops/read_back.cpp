@@ -13,7 +13,7 @@
 #include "wire/byte_order.h"
 #include "wire/framing.h"
 #include "wire/protocol.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -98,7 +98,7 @@ void ReadAddressRange(Context& ctx, uint32_t address, int length) {
 }
 
 void StartReadMain(Context& ctx, int channel) {
-  ctx.channels[channel].StepState = StepReadMain;
+  ctx.channels[channel].StepState = StepCode::ReadMain;
   ArmChannel(ctx, channel, 0, ctx.state.FlashSizeKB);
   PostChannelMessage(ctx, channel, "读取芯片Main Flash Data......");
   AwaitAnswer(ctx, channel, ReadMainBlock(ctx, channel, 0));
@@ -108,7 +108,7 @@ void StartReadInfo(Context& ctx, int channel) {
   const bool nonmain = ctx.state.IsMSPM0 != 0;
   Channel& ch = ctx.channels[channel];
   ch.BlockIndex = 0;
-  ch.StepState = nonmain ? StepReadNonmain : StepReadInfo;
+  ch.StepState = nonmain ? StepCode::ReadNonmain : StepCode::ReadInfo;
   PostChannelMessage(ctx, channel, nonmain ? "Read Chip NONMAIN Data......" : "Read Chip Info Data......");
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::ReadConfig));
@@ -116,7 +116,7 @@ void StartReadInfo(Context& ctx, int channel) {
 
 void StartReadBsl(Context& ctx, int channel) {
   const AppState& s = ctx.state;
-  ctx.channels[channel].StepState = StepReadBsl;
+  ctx.channels[channel].StepState = StepCode::ReadBsl;
   const int span = std::max(0, s.BslFlashEnd - s.BslFlashStart);
   ArmChannel(ctx, channel, kStepBudget, static_cast<uint16_t>(span / kBlockIndexBytes));
   PostChannelMessage(ctx, channel, "读取芯片BSL数据......");
@@ -124,7 +124,7 @@ void StartReadBsl(Context& ctx, int channel) {
 }
 
 void StartReadAddress(Context& ctx, int channel) {
-  ctx.channels[channel].StepState = StepReadAddress;
+  ctx.channels[channel].StepState = StepCode::ReadAddress;
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
   SetGaugePosition(ctx, channel, kReadAddressGaugePosition);
   AwaitAnswer(ctx, channel, ReadAtAddress(ctx, channel, ctx.state.ReadAddress, ctx.state.ReadLength));

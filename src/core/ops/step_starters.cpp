@@ -8,12 +8,12 @@
 #include "link/command_packets.h"
 #include "state/context.h"
 #include "state/text_format.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
 
-void Begin(Context& ctx, int channel, uint8_t step, const char* message, uint16_t budget, uint16_t limit) {
+void Begin(Context& ctx, int channel, StepCode step, const char* message, uint16_t budget, uint16_t limit) {
   ctx.channels[channel].StepState = step;
   PostChannelMessage(ctx, channel, message);
   ArmChannel(ctx, channel, budget, limit);
@@ -90,12 +90,12 @@ void SetGaugePosition(Context& ctx, int channel, int position) {
 }
 
 void StartBlankCheck(Context& ctx, int channel) {
-  Begin(ctx, channel, StepBlankCheck, "开始芯片查空......", kBlankCheckBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::BlankCheck, "开始芯片查空......", kBlankCheckBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::BlankCheck));
 }
 
 void StartErase(Context& ctx, int channel) {
-  Begin(ctx, channel, StepErase, "执行芯片擦除......", kEraseBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::Erase, "执行芯片擦除......", kEraseBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Erase));
 }
 
@@ -105,23 +105,23 @@ void StartAutoErase(Context& ctx, int channel) {
 }
 
 void StartProgramMain(Context& ctx, int channel) {
-  Begin(ctx, channel, StepProgramMain, "开始Main Flash编程......", 0, OpKB(ctx));
+  Begin(ctx, channel, StepCode::ProgramMain, "开始Main Flash编程......", 0, OpKB(ctx));
   AwaitAnswer(ctx, channel, ProgramMainBlock(ctx, channel, 0));
 }
 
 void StartVerify(Context& ctx, int channel) {
-  Begin(ctx, channel, StepVerify, "开始Main Flash数据校验......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::Verify, "开始Main Flash数据校验......", kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
 void StartVerifyAfterBsl(Context& ctx, int channel) {
-  Begin(ctx, channel, StepVerify, "Do Main Flash Verification......", kStepBudget,
+  Begin(ctx, channel, StepCode::Verify, "Do Main Flash Verification......", kStepBudget,
         ctx.state.FlashSizeSnapshot);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
 void StartWriteNonmain(Context& ctx, int channel) {
-  Begin(ctx, channel, StepWriteConfig, "写芯片NONMAIN数据......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::WriteConfig, "写芯片NONMAIN数据......", kStepBudget, OpKB(ctx));
   // An MSP430 has no NONMAIN: its information memory must not get these bytes.
   if (!ctx.state.IsMSPM0)
     return EndUnsent(ctx, channel,
@@ -131,24 +131,24 @@ void StartWriteNonmain(Context& ctx, int channel) {
 }
 
 void StartWriteLockBits(Context& ctx, int channel) {
-  Begin(ctx, channel, StepWriteConfig, "写芯片Lock Bits数据......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::WriteConfig, "写芯片Lock Bits数据......", kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::WriteLockBits));
 }
 
 void StartProgramInfo(Context& ctx, int channel) {
-  Begin(ctx, channel, StepProgramInfo, "Programming Info Data......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::ProgramInfo, "Programming Info Data......", kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ProgramInfoBlock(ctx, channel));
 }
 
 void StartProgramBsl(Context& ctx, int channel) {
-  Begin(ctx, channel, StepProgramBsl, "Programming BSL Memory......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::ProgramBsl, "Programming BSL Memory......", kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ProgramBslBlock(ctx, channel, 0));
 }
 
 void StartDssm(Context& ctx, int channel, DssmOperation operation) {
   const char* message = operation == DssmOperation::MassErase ? "Handle Chip RSSD Mass Erasing......"
                                                               : "Handle Chip RSSD-Factory Reset......";
-  Begin(ctx, channel, StepDssm, message, kEraseBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::Dssm, message, kEraseBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, DssmCommand(ctx, channel, operation));
 }
 
