@@ -39,7 +39,7 @@ void BM_ProgramMainBlockWithDriver(benchmark::State& state) {
   ctx.state.DriverLoaded = 1;
   PutLe16(ctx.images.DriverImage, 44, 0x0100);  // the program piece: 3 KB
   PutLe16(ctx.images.DriverImage, 46, 0x0C00);
-  ctx.channels[0].StepState = 23;
+  ctx.channels[0].StepState = StepCode::ProgramMain;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ProgramMainBlock(ctx, 0, 4));
     benchmark::DoNotOptimize(b.port().TakeSent());

@@ -28,8 +28,7 @@ void LoadFile(benchmark::State& state, const std::string& path, uint32_t dataSiz
   ctx->state.MainFlashStart = 0;
   ctx->state.MainFlashEnd = dataSize - 1;
   for (auto _ : state) {
-    prompter.QueueFileAnswer({true, path, 1});
-    const ObjectFileLoad load = LoadObjectFile(*ctx);
+    const ObjectFileLoad load = LoadObjectFileAt(*ctx, path, kReadPastBadLines);
     if (load.Result != ObjectFileLoad::Outcome::Loaded || load.LineErrorCount != 0) {
       state.SkipWithError("the file did not load cleanly");
       break;

@@ -11,13 +11,14 @@
 #include "app/port_events.h"
 #include "chips/chip_selection.h"
 #include "link/channels.h"
+#include "ops/step_starters.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"
 #include "state/context.h"
+#include "state/step_codes.h"
 #include "wire/checks.h"
 #include "wire/framing.h"
-#include "wire/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -85,7 +86,7 @@ void BM_ReceivePath_BlockLoop(benchmark::State& state) {
     state.PauseTiming();
     for (int k = 0; k < kChannelCount; ++k) {
       ArmChannel(*load.ctx, k, 0, 0xFFF0);
-      load.ctx->channels[k].StepState = StepProgramMain;
+      load.ctx->channels[k].StepState = StepCode::ProgramMain;
     }
     state.ResumeTiming();
     load.ReceiveAll();

@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "image/driver_file.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace {
 
@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   LoadDriverFile(ctx);
-  for (const uint8_t step : {StepBlankCheck, StepErase, StepProgramMain, StepVerify, StepWriteConfig,
-                             StepReadMain, StepReadInfo, StepReadBsl, StepReadNonmain})
+  for (const StepCode step : {StepCode::BlankCheck, StepCode::Erase, StepCode::ProgramMain, StepCode::Verify,
+                              StepCode::WriteConfig, StepCode::ReadMain, StepCode::ReadInfo, StepCode::ReadBsl,
+                              StepCode::ReadNonmain})
     if (const auto piece = DriverPieceForStep(ctx.images, step, 4096)) {
       const auto bytes = DriverPieceBytes(ctx.images, *piece);
       if (bytes.size() != piece->Length) __builtin_trap();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ops/port_search.h"
 #include "app/startup.h"
 #include "app_timers.h"
 #include "cli_support.h"

@@ -79,9 +79,8 @@ int RunLoad(const Arguments& arguments) {
   Headless headless;
   Context& ctx = *headless.ctx;
   if (!SelectChipByName(ctx, *chip, error)) return Fail(error);
-  headless.prompter.SetDefaultBoxAnswer(abortOnError ? BoxAnswer::Abort : BoxAnswer::Ok);
-  headless.prompter.QueueFileAnswer({true, args[0], 1});
-  const ObjectFileLoad load = LoadObjectFile(ctx);
+  const BadLineAnswer onBadLine = [abortOnError](uint32_t, int) { return !abortOnError; };
+  const ObjectFileLoad load = LoadObjectFileAt(ctx, args[0], onBadLine);
   PrintJson(Report(ctx, load));
 
   if (load.Result == ObjectFileLoad::Outcome::RefusedExtension)

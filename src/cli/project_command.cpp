@@ -31,8 +31,7 @@ int SetUp(Headless& headless, const std::string& chip, const std::string& file) 
   ctx.state.CmdLineMode = 1;
   std::string error;
   if (!SelectChipByName(ctx, chip, error)) return Fail(error);
-  headless.prompter.QueueFileAnswer({true, file, 1});
-  const ObjectFileLoad load = LoadObjectFile(ctx);
+  const ObjectFileLoad load = LoadObjectFileAt(ctx, file, kReadPastBadLines);
   if (load.Result == ObjectFileLoad::Outcome::Loaded) return kExitOk;
   std::fprintf(stderr, "quorlin-cli: cannot load %s%s\n", file.c_str(),
                load.Error.empty() ? "" : (": " + load.Error).c_str());
@@ -78,9 +77,8 @@ int RunSaveProject(const Arguments& arguments) {
     const std::string reason = SetControl(ctx, setting.substr(0, eq), setting.substr(eq + 1));
     if (!reason.empty()) return Fail("--set " + setting + ": " + reason);
   }
-  headless.prompter.QueueFileAnswer({true, *out, 1});
   const size_t boxesBefore = headless.prompter.BoxesShown();
-  if (!SavetoProjectFile1Click(ctx)) {
+  if (!SaveProjectToPath(ctx, *out)) {
     // A refused setting is told only in its box; otherwise the panel's last line says why.
     const std::vector<ShownBox>& boxes = headless.prompter.Boxes();
     const size_t shown = headless.prompter.BoxesShown();

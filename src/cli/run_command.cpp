@@ -159,7 +159,7 @@ bool AllIdle(const Context& ctx) {
 
 // A chain that ended red, or that a receive error abandoned mid-step.
 bool EndedFailed(const Context& ctx, int k) {
-  return ctx.controls.Gauges[k].Colour == GaugeColour::Red || ctx.channels[k].StepState != StepIdle;
+  return ctx.controls.Gauges[k].Colour == GaugeColour::Red || ctx.channels[k].StepState != StepCode::Idle;
 }
 
 struct RefusedOp {
@@ -263,8 +263,7 @@ class Run {
     }
     std::string error;
     if (!SelectChipByName(*ctx_, request_.Chip, error)) return Fail(error);
-    prompter_.QueueFileAnswer({true, request_.File, 1});
-    const ObjectFileLoad load = LoadObjectFile(*ctx_);
+    const ObjectFileLoad load = LoadObjectFileAt(*ctx_, request_.File, kReadPastBadLines);
     if (load.Result != ObjectFileLoad::Outcome::Loaded)
       return Fail("cannot load " + request_.File + (load.Error.empty() ? "" : ": " + load.Error));
     return kExitOk;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "state/text_format.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin::cli {
 namespace {
@@ -12,25 +12,25 @@ namespace {
 constexpr int kBarWidth = 20;
 constexpr size_t kMaxTextWidth = 60;
 
-const char* StepWord(uint8_t step) {
+const char* StepWord(StepCode step) {
   switch (step) {
-    case StepBlankCheck:
+    case StepCode::BlankCheck:
       return "blank";
-    case StepErase:
+    case StepCode::Erase:
       return "erase";
-    case StepProgramMain:
+    case StepCode::ProgramMain:
       return "program";
-    case StepVerify:
+    case StepCode::Verify:
       return "verify";
-    case StepWriteConfig:
+    case StepCode::WriteConfig:
       return "config";
-    case StepProgramInfo:
+    case StepCode::ProgramInfo:
       return "info";
-    case StepProgramBsl:
+    case StepCode::ProgramBsl:
       return "bsl";
-    case StepDssm:
+    case StepCode::Dssm:
       return "dssm";
-    case StepIdle:
+    case StepCode::Idle:
       return "idle";
     default:
       return "busy";

@@ -8,7 +8,6 @@
 #include "ops/firmware_upgrade.h"
 #include "ops/read_back.h"
 #include "ops/standalone_download.h"
-#include "seams/scripted_prompter.h"
 #include "state/integer_text.h"
 
 namespace quorlin::cli {
@@ -37,20 +36,24 @@ std::optional<int> StandaloneWaitMs(const RunSession& session, std::string& erro
 }
 
 struct ReadAddressValue {
-  std::string Address;
+  uint32_t Address = 0;
   int Length = 0;
 };
 
 std::optional<ReadAddressValue> ParseReadAddress(std::string_view value, std::string& error) {
   const size_t colon = value.find(':');
+  std::optional<uint32_t> address;
   std::optional<uint32_t> length;
-  if (colon != std::string_view::npos) length = ParseInteger32(value.substr(colon + 1));
-  if (colon == std::string_view::npos || !ParseInteger32(value.substr(0, colon)) || !length ||
+  if (colon != std::string_view::npos) {
+    address = ParseInteger32(value.substr(0, colon));
+    length = ParseInteger32(value.substr(colon + 1));
+  }
+  if (!address || !length ||
       *length < kReadLengthMin || *length > kReadLengthMax) {
     error = "needs ADDR:LEN with LEN from 16 to 1024, e.g. read-addr=0x1000:64";
     return std::nullopt;
   }
-  return ReadAddressValue{std::string(value.substr(0, colon)), static_cast<int>(*length)};
+  return ReadAddressValue{*address, static_cast<int>(*length)};
 }
 
 bool WriteImage(const RunSession& session, const char* option, std::span<const uint8_t> image,
@@ -111,13 +114,7 @@ bool CheckReadAddressOp(const RunSession&, std::string_view value, std::string& 
 bool StartReadAddressOp(RunSession& session, std::string_view value, std::string& error) {
   const std::optional<ReadAddressValue> range = ParseReadAddress(value, error);
   if (!range) return false;
-  auto* prompter = dynamic_cast<ScriptedPrompter*>(&session.Ctx.prompter);
-  if (prompter == nullptr) {
-    error = "no prompter to answer the read-address dialog";
-    return false;
-  }
-  prompter->QueueReadAddressAnswer({true, range->Address, range->Length});
-  ReadAdresDataClick(session.Ctx);
+  if (ReadAddressReady(session.Ctx)) ReadAddressRange(session.Ctx, range->Address, range->Length);
   return true;
 }
 

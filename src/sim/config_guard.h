@@ -26,7 +26,6 @@ class ConfigGuard {
   // that a station is told where its own file is; empty otherwise.
   std::string Restore();
 
-  const std::filesystem::path& ConfigPath() const { return path_; }
   const std::filesystem::path& SavedPath() const { return saved_; }
 
  private:

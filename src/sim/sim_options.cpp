@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include "wire/protocol.h"
+
 namespace quorlin::sim {
 namespace {
 
-constexpr uint8_t kDefaultFailure = 0x31;
 constexpr long kMaxRepeat = 100000;
 constexpr long kMaxDelayMs = 600000;
 
@@ -113,7 +114,7 @@ std::optional<std::vector<Outcome>> ParseOutcomes(const std::string& text) {
     }
     Outcome outcome;
     if (what == "NG" || what == "ng") {
-      outcome.Result = kDefaultFailure;
+      outcome.Result = kStatusProgramVerifyError;
     } else if (what.starts_with("NG:") || what.starts_with("ng:")) {
       const auto code = ParseNumber(what.substr(3), 0, 0xFF);
       if (!code || *code == kResultAcknowledge) return std::nullopt;

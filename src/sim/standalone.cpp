@@ -1,7 +1,6 @@
 #include "standalone.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "link/download_package.h"

@@ -73,7 +73,6 @@ class Standalone {
   // is nothing to do (not standalone, no outcome left, count limit reached).
   bool RunNext(SimChip& chip, const Progress& report);
   const std::vector<StandaloneRun>& Runs() const { return runs_; }
-  int GoodCount() const { return good_; }
 
  private:
   uint64_t NextSerial() const;

@@ -27,7 +27,7 @@ class ChannelFaultsTest : public TransferFixture {
   }
   void ExpectEndedRed(int channel) {
     EXPECT_EQ(Ch(channel).Busy, 0);
-    EXPECT_EQ(Ch(channel).StepState, StepIdle);
+    EXPECT_EQ(Ch(channel).StepState, StepCode::Idle);
     EXPECT_EQ(GaugeOf(channel).Colour, GaugeColour::Red);
   }
 };

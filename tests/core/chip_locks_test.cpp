@@ -102,8 +102,7 @@ TEST(BootConfig, LayoutFollowsTheChip) {
 class ChipLocksTest : public EngineSimFixture {
  protected:
   void Load(const std::string& name) {
-    prompter.QueueFileAnswer({true, kLockData + name, 1});
-    ASSERT_EQ(LoadObjectFile(*ctx).Result, ObjectFileLoad::Outcome::Loaded);
+    ASSERT_EQ(LoadObjectFileAt(*ctx, kLockData + name, kReadPastBadLines).Result, ObjectFileLoad::Outcome::Loaded);
   }
   bool PanelHas(const std::string& text) const {
     return std::any_of(ctx->panel.Lines().begin(), ctx->panel.Lines().end(),
@@ -117,8 +116,7 @@ class ChipLocksTest : public EngineSimFixture {
   // Saves the loaded setup as a project and loads it back into this context.
   void SaveAndLoadProject() {
     const std::string path = ctx->state.ProgramDir + "setup.POV";
-    prompter.QueueFileAnswer({true, path, 1});
-    ASSERT_TRUE(SavetoProjectFile1Click(*ctx));
+    ASSERT_TRUE(SaveProjectToPath(*ctx, path));
     ctx->panel.Clear();
     ASSERT_EQ(LoadProjectFromPath(*ctx, path).Result, kProjectOk);
   }

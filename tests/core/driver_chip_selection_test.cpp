@@ -66,7 +66,7 @@ TEST_F(DriverChipSelection, CorruptedDriverIsReportedAndTheChipStaysChosen) {
   EXPECT_EQ(t_.ctx.state.DriverLoaded, 0);
   EXPECT_EQ(t_.ctx.state.ChipName, "MSPM0C1104xx");
   std::string message;
-  EXPECT_FALSE(DriverPieceAvailable(t_.ctx, 21, message));  // an erase would carry a piece
+  EXPECT_FALSE(DriverPieceAvailable(t_.ctx, StepCode::Erase, message));  // an erase would carry a piece
 }
 
 }  // namespace

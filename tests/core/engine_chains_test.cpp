@@ -131,8 +131,8 @@ TEST_F(EngineChainsTest, AFailingChannelEndsAloneWhileTheOthersFinish) {
   Tick(1);
   EXPECT_EQ(LastLine(2), "命令执行操作超时！");
   EXPECT_EQ(GaugeOf(2).Colour, GaugeColour::Red);
-  EXPECT_EQ(Ch(0).StepState, StepIdle);
-  EXPECT_EQ(Ch(2).StepState, StepIdle);
+  EXPECT_EQ(Ch(0).StepState, StepCode::Idle);
+  EXPECT_EQ(Ch(2).StepState, StepCode::Idle);
 }
 
 TEST_F(EngineChainsTest, ReadProtectedChipNeedsADssmMassErase) {

@@ -78,7 +78,7 @@ TEST_F(EngineCommandsTest, TheWalkStartsIdleConnectedChannelsOfTheListOnly) {
   EXPECT_FALSE(Port(0).TakeSent().empty());
   EXPECT_TRUE(Port(1).TakeSent().empty());
   EXPECT_TRUE(Port(2).TakeSent().empty());
-  EXPECT_EQ(Ch(2).StepState, StepVerify);  // its chain runs on
+  EXPECT_EQ(Ch(2).StepState, StepCode::Verify);  // its chain runs on
   EXPECT_TRUE(Port(3).TakeSent().empty());
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(Ch(k).RxCount, 0);
@@ -91,7 +91,7 @@ TEST_F(EngineCommandsTest, TheWalkStartsIdleConnectedChannelsOfTheListOnly) {
   Ch(1).AutoSequence = 1;
   AutoProg1Click(*ctx);
   EXPECT_EQ(Ch(0).AutoSequence, 1);
-  EXPECT_EQ(Ch(0).StepState, StepErase);
+  EXPECT_EQ(Ch(0).StepState, StepCode::Erase);
   EXPECT_EQ(Ch(1).AutoSequence, 1);
 }
 
@@ -194,11 +194,11 @@ TEST_F(EngineCommandsTest, EachStepHasItsTimeBudget) {
     EXPECT_EQ(Ch(0).Busy, 0);
     EXPECT_EQ(LastLine(0), "命令执行操作超时！");
     EXPECT_EQ(GaugeOf(0).Colour, GaugeColour::Red);
-    EXPECT_EQ(Ch(0).StepState, StepIdle);
+    EXPECT_EQ(Ch(0).StepState, StepCode::Idle);
   }
   // Idle again at once: the next step starts.
   StartErase(*ctx, 0);
-  EXPECT_EQ(Ch(0).StepState, StepErase);
+  EXPECT_EQ(Ch(0).StepState, StepCode::Erase);
 }
 
 TEST_F(EngineCommandsTest, TimedGaugesAdvanceOnePerTickEachOnItsOwn) {

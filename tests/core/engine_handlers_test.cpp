@@ -169,7 +169,7 @@ TEST_F(EngineHandlersTest, EachStepOnGoodAndBadAnswers) {
     lines.erase(lines.begin());
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(Ch(0).Busy, 0);
-    EXPECT_EQ(Ch(0).StepState, StepIdle);
+    EXPECT_EQ(Ch(0).StepState, StepCode::Idle);
     EXPECT_EQ(GaugeOf(0).Colour, c.colour);
     EXPECT_TRUE(SentPackets(0).empty());
   }
@@ -183,7 +183,7 @@ TEST_F(EngineHandlersTest, RepliesWithoutARunningStepAreDropped) {
   ctx->panel.Clear();
   AnswerStatus(0, 6);
   EXPECT_TRUE(ctx->panel.Lines().empty());
-  EXPECT_EQ(Ch(0).StepState, StepIdle);
+  EXPECT_EQ(Ch(0).StepState, StepCode::Idle);
 }
 
 // A verify reply carrying the given 16-bit fields at packet bytes 10..15.
@@ -275,7 +275,7 @@ TEST_F(EngineHandlersTest, ProgressReportsMoveTheGaugeAndCountFinishedRuns) {
   EXPECT_EQ(c2.back(), "OK=1, NG=1.");
   EXPECT_EQ(GaugeOf(1).Colour, GaugeColour::Red);
   EXPECT_EQ(GaugeOf(1).Position, GaugeOf(1).MaxValue);
-  EXPECT_EQ(Ch(1).StepState, StepIdle);  // a report is no answer to a step
+  EXPECT_EQ(Ch(1).StepState, StepCode::Idle);  // a report is no answer to a step
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 #include "link/channels.h"
 #include "ops/result_texts.h"
+#include "ops/step_starters.h"
 
 namespace quorlin {
 namespace {
@@ -57,10 +58,10 @@ TEST_F(ReportResultTest, SuccessBeepsAndOnlyZeroKeepsTheGaugeBlue) {
     SCOPED_TRACE(c.code);
     beeps = 0;
     ArmChannel(*ctx, 9, 0, 64);
-    Ch(9).StepState = 25;
+    Ch(9).StepState = StepCode::Verify;
     ReportResult(*ctx, c.code, 9);
     EXPECT_EQ(Ch(9).Busy, 0);
-    EXPECT_EQ(Ch(9).StepState, StepIdle);
+    EXPECT_EQ(Ch(9).StepState, StepCode::Idle);
     EXPECT_EQ(GaugeOf(9).Colour, c.colour);
     EXPECT_EQ(GaugeOf(9).Position, 64);
     EXPECT_EQ(beeps, c.beeps);

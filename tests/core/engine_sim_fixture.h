@@ -52,8 +52,8 @@ class EngineSimFixture : public EngineFixture {
   }
 
   void LoadFile(const std::string& name) {
-    prompter.QueueFileAnswer({true, std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/" + name, 1});
-    ASSERT_EQ(LoadObjectFile(*ctx).Result, ObjectFileLoad::Outcome::Loaded);
+    const std::string path = std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/" + name;
+    ASSERT_EQ(LoadObjectFileAt(*ctx, path, kReadPastBadLines).Result, ObjectFileLoad::Outcome::Loaded);
     ctx->panel.Clear();
   }
 

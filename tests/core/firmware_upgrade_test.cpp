@@ -66,7 +66,7 @@ TEST_F(FirmwareUpgradeTest, AProgrammerAwaitingFirmwareIsUpgradedWhenFound) {
   EXPECT_EQ(GaugeOf(0).Colour, GaugeColour::Blue);
   EXPECT_EQ(GaugeOf(0).MaxValue, 4);
   EXPECT_EQ(Ch(0).Busy, 0);
-  EXPECT_EQ(Ch(0).StepState, StepIdle);
+  EXPECT_EQ(Ch(0).StepState, StepCode::Idle);
   // The finish restarts it with the new firmware: it now answers as a programmer.
   EXPECT_EQ(Sim(0).ModelText(), "Quorlin V1.0");
   EXPECT_EQ(ctx->state.DevicesFound, 0);  // found again only by the next search

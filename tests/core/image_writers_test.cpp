@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "image/image_file_commands.h"
+#include "ops/file_commands.h"
 #include "image/image_writers.h"
 #include "image/nonmain.h"
 #include "reader_test_support.h"
@@ -74,8 +75,7 @@ TEST_F(ImageWritersTest, TiTxtLayouts) {
   t.ctx.state.InfoSegCount = 0;  // no information flash: the two address lines follow each other
   EXPECT_TRUE(TiTxtImageText(t.ctx).starts_with("@1000\r\n@C000\r\n"));
 
-  AnswerSave("bsl.txt", 2);
-  MenuItmSavBSLClick(t.ctx);
+  ASSERT_EQ(SaveBslFile(t.ctx, folder.PathOf("bsl.txt"), ImageFileFormat::TiTxt), "");
   const auto bsl = SplitCrLf(ReadText(folder.PathOf("bsl.txt")));
   ASSERT_EQ(bsl.size(), 1u + 128 + 1);
   EXPECT_EQ(bsl[0], "@1000");
@@ -115,8 +115,7 @@ TEST_F(ImageWritersTest, WrittenTiTxtReadsBackInSrecCat) {
 TEST_F(ImageWritersTest, BinaryRangesAndFailures) {
   t.ctx.images.MainImage[0] = 0x42;
   t.ctx.images.MainImage[0xFFFF] = 0x24;
-  AnswerSave("main.bin", 1);
-  SpdBtnSaveClick(t.ctx);
+  ASSERT_EQ(SaveMainImageFile(t.ctx, folder.PathOf("main.bin"), ImageFileFormat::Binary), "");
   const std::string main = ReadText(folder.PathOf("main.bin"));
   ASSERT_EQ(main.size(), 0x10000u);  // from address 0 to the end of main flash
   EXPECT_EQ(main.front(), 0x42);
@@ -146,8 +145,7 @@ TEST_F(ImageWritersTest, NonmainRegionFileRoundTripsAndALongerOneIsRefused) {
   ASSERT_EQ(saved.size(), 512u);
 
   images.NonmainImage.fill(0xFF);
-  t.prompter.QueueFileAnswer({true, folder.PathOf("nonmain.bin"), 1});
-  LoadNONMAINData1Click(t.ctx);
+  ASSERT_EQ(LoadNonmainFile(t.ctx, folder.PathOf("nonmain.bin")), "");
   EXPECT_TRUE(std::equal(saved.begin(), saved.end(), images.NonmainImage.begin(),
                          [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
 
@@ -163,8 +161,7 @@ TEST_F(ImageWritersTest, NonmainRegionFileRoundTripsAndALongerOneIsRefused) {
 TEST_F(ImageWritersTest, BslRegionFileLoads) {
   AppState& s = t.ctx.state;
   Images& images = t.ctx.images;
-  t.prompter.QueueFileAnswer({true, folder.Write("bsl.bin", std::string(2048, '\x5A')), 1});
-  LoadBSLDatafromFile1Click(t.ctx);
+  ASSERT_EQ(LoadBslFile(t.ctx, folder.Write("bsl.bin", std::string(2048, '\x5A'))), "");
   EXPECT_EQ(s.BslFlashEnd, 0x17FF);
   EXPECT_EQ(images.MainImage[0x1000], 0x5A);
   EXPECT_EQ(images.MainImage[0x17FF], 0x5A);
@@ -177,8 +174,7 @@ TEST_F(ImageWritersTest, BslRegionFileLoads) {
   EXPECT_EQ(images.MainImage[0x1000], 0x5A);
   EXPECT_EQ(t.prompter.Boxes().back().Kind, BoxKind::Error);
 
-  t.prompter.QueueFileAnswer({true, folder.Write("bsl.txt", "@1230\r\n01 02\r\nq\r\n"), 1});
-  LoadBSLDatafromFile1Click(t.ctx);
+  ASSERT_EQ(LoadBslFile(t.ctx, folder.Write("bsl.txt", "@1230\r\n01 02\r\nq\r\n")), "");
   EXPECT_EQ(s.BslFlashStart, 0x1230);
   EXPECT_EQ(s.BslFlashEnd, 0xFFFF);
   EXPECT_EQ(images.MainImage[0x1231], 0x02);

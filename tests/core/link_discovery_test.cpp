@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ops/port_search.h"
 #include "app/port_events.h"
 #include "app/startup.h"
 #include "link/connection_file.h"

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "ops/step_starters.h"
 #include "app/port_events.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "link/port_discovery.h"
 #include "link_test_support.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(ReceivePathTest, AHandlerThatReentersTheReceivePathLosesNoFrame) {
   Channel& ch = ctx.channels[0];
   ch.Connected = 1;
   ch.Busy = 1;
-  ch.StepState = StepWriteConfig;
+  ch.StepState = StepCode::WriteConfig;
   ch.AwaitedCode = 0x93;  // its command went out with selector 0
   const Bytes ack = Framed(Reply(0x93, {0, 0}));
   bool nested = false;
@@ -196,7 +197,7 @@ TEST_F(ReceivePathTest, AReceiveErrorEndsTheRunningStepAtOnce) {
   Channel& ch = ctx.channels[5];
   ch.Connected = 1;
   ch.Busy = 1;
-  ch.StepState = 23;
+  ch.StepState = StepCode::ProgramMain;
   ctx.controls.Gauges[5].Position = 40;
   const Bytes frame = Framed(Reply(1, {6, 0}));
   Receive(5, Bytes(frame.begin(), frame.begin() + 6));
@@ -228,7 +229,7 @@ TEST_F(ReceivePathTest, AHangUpTakesOutItsOwnPortAndEndsTheStepAtOnce) {
     OpenPort(k);
     ctx.channels[k].Connected = 1;
     ctx.channels[k].Busy = 1;
-    ctx.channels[k].StepState = 25;
+    ctx.channels[k].StepState = StepCode::Verify;
   }
   // C2 goes first: C3 must still lose its own port, not C4's.
   OnRequestHangup(ctx, 1);
@@ -300,7 +301,7 @@ TEST_F(ReceivePathTest, ArmAndFinishDriveTheChannelAndItsGauge) {
   EXPECT_EQ(ch.TimeoutTicks, 500);
   EXPECT_EQ(ch.TimedProgress, 0);
   EXPECT_EQ(gauge.MaxValue, 64);
-  ch.StepState = 23;
+  ch.StepState = StepCode::ProgramMain;
   FinishChannel(ctx, 6, true);
   EXPECT_EQ(ch.Busy, 0);
   EXPECT_EQ(ch.StepState, kStepIdle);

@@ -82,7 +82,7 @@ TEST_F(Mspm0ChipPacketTest, OperationsCarryThePiecesOfTheLoadedDriverFile) {
   ASSERT_EQ(ctx->state.DriverLoaded, 1);
   ASSERT_TRUE(CollectSettings(*ctx));
 
-  ctx->channels[0].StepState = 21;  // erase: the third descriptor
+  ctx->channels[0].StepState = StepCode::Erase;  // erase: the third descriptor
   ASSERT_TRUE(ChipCommand(*ctx, 0, ChipOperation::Erase));
   auto packet = SentPacket(0);
   ASSERT_EQ(packet.size(), 8u + 128 + 40 + 2);
@@ -108,7 +108,7 @@ TEST_F(Mspm0ChipPacketTest, MissingDriverFileRefusesTheDriverCommands) {
   LoadDriverFile(*ctx);
   ASSERT_EQ(ctx->state.DriverLoaded, 0);
   ASSERT_TRUE(CollectSettings(*ctx));
-  ctx->channels[0].StepState = 25;
+  ctx->channels[0].StepState = StepCode::Verify;
   EXPECT_FALSE(ChipCommand(*ctx, 0, ChipOperation::Verify));
   EXPECT_FALSE(WriteNonmain(*ctx, 0));
   EXPECT_FALSE(DownloadDriver(*ctx, 0));

@@ -9,7 +9,7 @@
 #include "link/command_packets.h"
 #include "packet_fixture.h"
 #include "wire/byte_order.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -48,24 +48,24 @@ class DriverPacketTest : public PacketFixture {
     return {driver.begin() + start, driver.begin() + start + count};
   }
 
-  void SetStep(int channel, uint8_t step) { ctx->channels[channel].StepState = step; }
+  void SetStep(int channel, StepCode step) { ctx->channels[channel].StepState = step; }
 };
 
 TEST_F(DriverPacketTest, OperationPayloadCarriesThePieceOfTheStep) {
   struct Case {
-    uint8_t step;
+    StepCode step;
     ChipOperation operation;
     uint16_t start;
     uint16_t length;
   };
   const std::vector<Case> cases = {
-      {StepBlankCheck, ChipOperation::BlankCheck, 0x0100, 0x40},
-      {StepVerify, ChipOperation::Verify, 0x0200, 0x50},
-      {StepErase, ChipOperation::Erase, 0x0300, 0x60},
-      {StepReadMain, ChipOperation::ReadConfig, 0, 0},  // a step without a descriptor adds nothing
+      {StepCode::BlankCheck, ChipOperation::BlankCheck, 0x0100, 0x40},
+      {StepCode::Verify, ChipOperation::Verify, 0x0200, 0x50},
+      {StepCode::Erase, ChipOperation::Erase, 0x0300, 0x60},
+      {StepCode::ReadMain, ChipOperation::ReadConfig, 0, 0},  // a step without a descriptor adds nothing
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.step);
+    SCOPED_TRACE(static_cast<int>(c.step));
     SetStep(0, c.step);
     ASSERT_TRUE(ChipCommand(*ctx, 0, c.operation));
     const auto packet = SentPacket(0);
@@ -78,8 +78,8 @@ TEST_F(DriverPacketTest, OperationPayloadCarriesThePieceOfTheStep) {
 }
 
 TEST_F(DriverPacketTest, ProgramMainBlockPutsThePieceBehindThirtyTwoZeros) {
-  for (const uint8_t step : {StepProgramMain, StepProgramInfo}) {
-    SCOPED_TRACE(step);
+  for (const StepCode step : {StepCode::ProgramMain, StepCode::ProgramInfo}) {
+    SCOPED_TRACE(static_cast<int>(step));
     SetStep(1, step);
     ASSERT_TRUE(ProgramMainBlock(*ctx, 1, 4));
     const auto packet = SentPacket(1);
@@ -92,14 +92,14 @@ TEST_F(DriverPacketTest, ProgramMainBlockPutsThePieceBehindThirtyTwoZeros) {
     EXPECT_EQ(Slice(packet, 8 + 4192, 32), std::vector<uint8_t>(32, 0));
     EXPECT_EQ(Slice(packet, 8 + 4224, 0x700), Driver(0x0400, 0x700));
   }
-  SetStep(1, StepReadMain);  // with a driver but no piece for the step
+  SetStep(1, StepCode::ReadMain);  // with a driver but no piece for the step
   ASSERT_TRUE(ProgramMainBlock(*ctx, 1, 0));
   EXPECT_EQ(SentPacket(1).size(), 8u + 4224 + 2);
 }
 
 TEST_F(DriverPacketTest, NonmainWriteAlwaysTakesTheWriteConfigurationPiece) {
   ctx->state.UsesFlashDriver = 0;  // the NONMAIN write carries its piece regardless
-  SetStep(2, StepErase);           // and whatever step the channel is in
+  SetStep(2, StepCode::Erase);           // and whatever step the channel is in
   const auto& nonmain = ctx->images.NonmainImage;
   ASSERT_TRUE(WriteNonmain(*ctx, 2));
   const auto packet = SentPacket(2);
@@ -122,14 +122,14 @@ TEST_F(DriverPacketTest, DownloadDriverSendsTheFirstTwoKilobytes) {
 
 TEST_F(DriverPacketTest, NoDriverLoadedRefusesEveryCommandThatCarriesOne) {
   ctx->state.DriverLoaded = 0;
-  SetStep(0, StepErase);
+  SetStep(0, StepCode::Erase);
   EXPECT_FALSE(ChipCommand(*ctx, 0, ChipOperation::Erase));
-  SetStep(0, StepProgramMain);
+  SetStep(0, StepCode::ProgramMain);
   EXPECT_FALSE(ProgramMainBlock(*ctx, 0, 0));
   EXPECT_FALSE(WriteNonmain(*ctx, 0));
   EXPECT_FALSE(DownloadDriver(*ctx, 0));
   EXPECT_TRUE(Port(0).TakeSent().empty());
-  SetStep(0, StepReadMain);  // a step that carries no piece still goes out
+  SetStep(0, StepCode::ReadMain);  // a step that carries no piece still goes out
   EXPECT_TRUE(ReadMainBlock(*ctx, 0, 0));
   EXPECT_EQ(SentPacket(0).size(), 138u);
 }
@@ -137,7 +137,7 @@ TEST_F(DriverPacketTest, NoDriverLoadedRefusesEveryCommandThatCarriesOne) {
 TEST_F(DriverPacketTest, PiecesOutsideTheDriverImageOrThePacketAreRefused) {
   struct Case {
     std::string name;
-    uint8_t step;
+    StepCode step;
     uint32_t descriptor;
     uint16_t start;
     uint16_t length;
@@ -146,19 +146,19 @@ TEST_F(DriverPacketTest, PiecesOutsideTheDriverImageOrThePacketAreRefused) {
   };
   // Room behind the payload: 8192 - 8 - offset - 2 bytes.
   const std::vector<Case> cases = {
-      {"erase piece past DriverImage", StepErase, 40, 0x3F00, 0x101,
+      {"erase piece past DriverImage", StepCode::Erase, 40, 0x3F00, 0x101,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::Erase); }, false},
-      {"erase piece at the end of DriverImage", StepErase, 40, 0x3F00, 0x100,
+      {"erase piece at the end of DriverImage", StepCode::Erase, 40, 0x3F00, 0x100,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::Erase); }, true},
-      {"erased descriptors", StepVerify, 36, 0xFFFF, 0xFFFF,
+      {"erased descriptors", StepCode::Verify, 36, 0xFFFF, 0xFFFF,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::Verify); }, false},
-      {"operation piece filling PacketBuf", StepBlankCheck, 32, 0, 8054,
+      {"operation piece filling PacketBuf", StepCode::BlankCheck, 32, 0, 8054,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::BlankCheck); }, true},
-      {"operation piece one byte too long", StepBlankCheck, 32, 0, 8055,
+      {"operation piece one byte too long", StepCode::BlankCheck, 32, 0, 8055,
        [&] { return ChipCommand(*ctx, 0, ChipOperation::BlankCheck); }, false},
-      {"program piece filling PacketBuf", StepProgramMain, 44, 0, 3958,
+      {"program piece filling PacketBuf", StepCode::ProgramMain, 44, 0, 3958,
        [&] { return ProgramMainBlock(*ctx, 0, 0); }, true},
-      {"program piece one byte too long", StepProgramMain, 44, 0, 3959,
+      {"program piece one byte too long", StepCode::ProgramMain, 44, 0, 3959,
        [&] { return ProgramMainBlock(*ctx, 0, 0); }, false},
       {"NONMAIN piece filling PacketBuf", kStepIdle, 48, 0, 7030, [&] { return WriteNonmain(*ctx, 0); },
        true},

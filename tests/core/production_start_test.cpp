@@ -27,8 +27,7 @@ class ProductionStartTest : public TransferFixture {
     dir = ctx->state.ProgramDir;
     LoadImage("MSP430F112x");
     projectPath = dir + "line.POV";
-    prompter.QueueFileAnswer({true, projectPath, 1});
-    ASSERT_TRUE(SavetoProjectFile1Click(*ctx));
+    ASSERT_TRUE(SaveProjectToPath(*ctx, projectPath));
     const auto& main = ctx->images.MainImage;
     savedMain.assign(main.begin() + ctx->state.MainFlashStart, main.begin() + ctx->state.MainFlashEnd + 1);
   }

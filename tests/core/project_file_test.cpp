@@ -104,8 +104,7 @@ class ProjectFileTest : public ::testing::Test {
   }
 
   void Save(const fs::path& path) {
-    saver.prompter.QueueFileAnswer({true, path.string(), 1});
-    SavetoProjectFile1Click(saver.ctx);
+    SaveProjectToPath(saver.ctx, path.string());
     ASSERT_TRUE(fs::exists(path));
   }
 

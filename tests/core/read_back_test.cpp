@@ -149,8 +149,8 @@ TEST_F(ReadBackTest, ReadAddressPrintsOnlyTheBytesTheReplyHolds) {
   ctx->state.ChannelCount = 1;
   Ch(0).Connected = 1;
   ChooseChip("MSP430F213x");
-  prompter.QueueReadAddressAnswer({true, "0x2000", 64});
-  ReadAdresDataClick(*ctx);
+  ASSERT_TRUE(ReadAddressReady(*ctx));
+  ReadAddressRange(*ctx, 0x2000, 64);
   std::vector<uint8_t> data(20);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(0xE0 + i);
   Answer(0, testing_support::Reply(0x93, data));
@@ -159,8 +159,8 @@ TEST_F(ReadBackTest, ReadAddressPrintsOnlyTheBytesTheReplyHolds) {
                              "0x00002010 : F0 F1 F2 F3  ",
                          }));
   // A reply that is a bare acknowledge holds no data at all.
-  prompter.QueueReadAddressAnswer({true, "0x2000", 64});
-  ReadAdresDataClick(*ctx);
+  ASSERT_TRUE(ReadAddressReady(*ctx));
+  ReadAddressRange(*ctx, 0x2000, 64);
   AnswerStatus(0, 0x06);
   EXPECT_TRUE(DumpLines().empty());
   EXPECT_EQ(ctx->panel.Lines().back(), "> Read Address Memory Data below: ");

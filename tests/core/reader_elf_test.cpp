@@ -12,6 +12,7 @@
 
 #include "image/elf_reader.h"
 #include "image/object_file_load.h"
+#include "ops/file_commands.h"
 #include "reader_test_support.h"
 #include "test_context.h"
 

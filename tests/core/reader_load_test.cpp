@@ -12,7 +12,7 @@
 
 #include "image/bin_reader.h"
 #include "image/checksums.h"
-#include "image/object_file_load.h"
+#include "ops/file_commands.h"
 #include "image/text_lines.h"
 #include "image/titxt_reader.h"
 #include "reader_test_support.h"

@@ -68,8 +68,7 @@ TEST_P(RealToolFiles, LoadLikeSrecCatDecodesThem) {
   } else {
     ChooseMsp430(t.ctx.state);
   }
-  t.prompter.QueueFileAnswer({true, path, 1});
-  const ObjectFileLoad load = LoadObjectFile(t.ctx);
+  const ObjectFileLoad load = LoadObjectFileAt(t.ctx, path, kReadPastBadLines);
   ASSERT_EQ(load.Result, ObjectFileLoad::Outcome::Loaded);
   EXPECT_EQ(load.LineErrorCount, 0u);
   // The only boxes an MSPM0 load may show are the NONMAIN CRC repairs.

@@ -12,7 +12,7 @@
 #include "sim_fixture.h"
 #include "sim_programmer.h"
 #include "wire/byte_order.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -21,13 +21,13 @@ using SimChipModelTest = SimFixture;
 
 TEST_F(SimChipModelTest, Msp430BlankEraseProgramVerify) {
   Prepare("MSP430F149x");
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kResultAcknowledge);
   EXPECT_EQ(ProgramAll(), kResultAcknowledge);
   EXPECT_TRUE(ChipHoldsImage());
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kStatusNotBlank);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kStatusNotBlank);
 
   // Verify: a data reply with the 16-bit sum at packet bytes 10-11 and the check at 12-13.
-  ctx->channels[0].StepState = StepVerify;
+  ctx->channels[0].StepState = StepCode::Verify;
   ASSERT_TRUE(ChipCommand(*ctx, 0, ChipOperation::Verify));
   const Bytes verify = OnlyReply();
   EXPECT_EQ(CheckPacket(verify), kResultOk);
@@ -37,8 +37,8 @@ TEST_F(SimChipModelTest, Msp430BlankEraseProgramVerify) {
   // Flash only clears bits: other data over programmed flash does not read back.
   ctx->images.MainImage[ctx->state.MainFlashStart] ^= 0xFF;
   EXPECT_EQ(ProgramAll(), kStatusProgramVerifyError);
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kResultAcknowledge);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepCode::Erase), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kResultAcknowledge);
   EXPECT_EQ(ProgramAll(), kResultAcknowledge);
   EXPECT_TRUE(ChipHoldsImage());
 }
@@ -47,11 +47,11 @@ TEST_F(SimChipModelTest, Msp430EraseAreasAndInformationMemory) {
   Prepare("MSP430F149x");
   const AppState& s = ctx->state;
   auto main = programmer.Chip().Main();
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck),
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck),
             kResultAcknowledge);  // the programmer learns the map
   // The information write lands its first bytes on the information memory.
   Port(0).TakeSent();
-  ctx->channels[0].StepState = StepProgramInfo;
+  ctx->channels[0].StepState = StepCode::ProgramInfo;
   ASSERT_TRUE(ProgramInfoBlock(*ctx, 0));
   EXPECT_EQ(Result(), kResultAcknowledge);
   const auto infoPacket = SentPacket(0);
@@ -63,17 +63,17 @@ TEST_F(SimChipModelTest, Msp430EraseAreasAndInformationMemory) {
 
   main[s.BslFlashStart] = 0x00;
   ctx->state.EraseAreas = 0;  // information and BSL areas kept
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepCode::Erase), kResultAcknowledge);
   EXPECT_EQ(main[s.InfoFlashStart + 1], 0x01);
   EXPECT_EQ(main[s.BslFlashStart], 0x00);
   ctx->state.EraseAreas = 0x3F;  // both erased
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepCode::Erase), kResultAcknowledge);
   EXPECT_EQ(main[s.InfoFlashStart + 1], 0xFF);
   EXPECT_EQ(main[s.BslFlashStart], 0xFF);
 
   // BSL block: only the BSL area of the 4 KB from 0x1000 is written.
   for (uint32_t a = 0x1000; a < 0x2000; ++a) ctx->images.MainImage[a] = 0x5A;
-  ctx->channels[0].StepState = StepProgramBsl;
+  ctx->channels[0].StepState = StepCode::ProgramBsl;
   ASSERT_TRUE(ProgramBslBlock(*ctx, 0, 0));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(main[s.BslFlashStart], s.BslFlashStart >= 0x1000 ? 0x5A : 0xFF);
@@ -82,14 +82,14 @@ TEST_F(SimChipModelTest, Msp430EraseAreasAndInformationMemory) {
 TEST_F(SimChipModelTest, Msp430LockBits) {
   Prepare("MSP430F149x");
   ctx->state.FuseMode = 0;
-  EXPECT_EQ(Chip(ChipOperation::WriteLockBits, StepWriteConfig), kStatusFuseIntact);
+  EXPECT_EQ(Chip(ChipOperation::WriteLockBits, StepCode::WriteConfig), kStatusFuseIntact);
   ctx->state.FuseMode = 0x0F;
-  EXPECT_EQ(Chip(ChipOperation::WriteLockBits, StepWriteConfig), kStatusFuseBlown);
+  EXPECT_EQ(Chip(ChipOperation::WriteLockBits, StepCode::WriteConfig), kStatusFuseBlown);
   // A blown fuse shuts the chip off for good.
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kStatusFuseBlown);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kStatusFuseBlown);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepCode::Erase), kStatusFuseBlown);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kStatusFuseBlown);
   programmer.Chip().InsertBlank();
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kResultAcknowledge);
 }
 
 TEST_F(SimChipModelTest, Mspm0VerifyShapeFollowsTheInterface) {
@@ -103,7 +103,7 @@ TEST_F(SimChipModelTest, Mspm0VerifyShapeFollowsTheInterface) {
   for (const Case c : {Case{0x20, false}, Case{0x03, true}}) {
     SCOPED_TRACE(c.iface);
     ctx->state.IfaceFlags = c.iface;
-    ctx->channels[0].StepState = StepVerify;
+    ctx->channels[0].StepState = StepCode::Verify;
     ASSERT_TRUE(ChipCommand(*ctx, 0, ChipOperation::Verify));
     const Bytes verify = OnlyReply();
     if (c.crc32) {
@@ -120,25 +120,25 @@ TEST_F(SimChipModelTest, Mspm0ReadProtectionUntilDssm) {
   Prepare("MSPM0G3507xx");
   const Bytes factory(programmer.Chip().Nonmain().begin(), programmer.Chip().Nonmain().begin() + 512);
   PutLe16(ctx->images.NonmainImage, 4, 0xFFFF);  // debug access disabled
-  ctx->channels[0].StepState = StepWriteConfig;
+  ctx->channels[0].StepState = StepCode::WriteConfig;
   ASSERT_TRUE(WriteNonmain(*ctx, 0));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(programmer.Chip().GetProtection(), sim::Protection::ReadProtected);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kStatusReadProtected);
-  EXPECT_EQ(Chip(ChipOperation::Erase, StepErase), kStatusReadProtected);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kStatusReadProtected);
+  EXPECT_EQ(Chip(ChipOperation::Erase, StepCode::Erase), kStatusReadProtected);
 
-  ctx->channels[0].StepState = StepDssm;
+  ctx->channels[0].StepState = StepCode::Dssm;
   ASSERT_TRUE(DssmCommand(*ctx, 0, DssmOperation::FactoryReset));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(programmer.Chip().GetProtection(), sim::Protection::None);
   EXPECT_TRUE(std::equal(factory.begin(), factory.end(), programmer.Chip().Nonmain().begin()));
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kResultAcknowledge);
 
   // Mass erase clears main flash and leaves NONMAIN as it is.
   EXPECT_EQ(ProgramAll(), kResultAcknowledge);
   ASSERT_TRUE(DssmCommand(*ctx, 0, DssmOperation::MassErase));
   EXPECT_EQ(Result(), kResultAcknowledge);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kResultAcknowledge);
 }
 
 TEST_F(SimChipModelTest, ReadBack) {
@@ -148,14 +148,14 @@ TEST_F(SimChipModelTest, ReadBack) {
   auto main = programmer.Chip().Main();
   for (uint32_t a = s.InfoFlashStart; a <= s.InfoFlashEnd; ++a) main[a] = static_cast<uint8_t>(~a);
 
-  ctx->channels[0].StepState = StepReadMain;
+  ctx->channels[0].StepState = StepCode::ReadMain;
   ASSERT_TRUE(ReadMainBlock(*ctx, 0, 4));
   const Bytes block = OnlyReply();
   ASSERT_EQ(GetLe16(block, 6), kImageBlockSize);
   const uint32_t from = s.MainFlashStart - s.MainFlashStart % 16 + 4096;
   EXPECT_TRUE(std::equal(block.begin() + 8, block.begin() + 8 + 4096, main.begin() + from));
 
-  ctx->channels[0].StepState = StepReadInfo;
+  ctx->channels[0].StepState = StepCode::ReadInfo;
   ASSERT_TRUE(ChipCommand(*ctx, 0, ChipOperation::ReadConfig));
   const Bytes info = OnlyReply();
   ASSERT_EQ(GetLe16(info, 6), s.InfoSegCount * 128);
@@ -169,7 +169,7 @@ TEST_F(SimChipModelTest, ReadBack) {
   ASSERT_TRUE(ReadAtAddress(*ctx, 0, 0x1FFFF0, 1024));
   EXPECT_EQ(Result(), kStatusAddressOutOfRange);
 
-  ctx->channels[0].StepState = StepReadBsl;
+  ctx->channels[0].StepState = StepCode::ReadBsl;
   ASSERT_TRUE(ReadBslBlock(*ctx, 0, 0));
   EXPECT_EQ(GetLe16(OnlyReply(), 6), ((s.BslFlashEnd - s.BslFlashStart) / 16 + 1u) * 16);
 }

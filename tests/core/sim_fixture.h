@@ -12,7 +12,7 @@
 #include "packet_fixture.h"
 #include "sim_programmer.h"
 #include "wire/byte_order.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 
@@ -69,14 +69,14 @@ class SimFixture : public PacketFixture {
   }
   uint8_t Result() { return CheckPacket(OnlyReply()); }
 
-  uint8_t Chip(ChipOperation operation, uint8_t step) {
+  uint8_t Chip(ChipOperation operation, StepCode step) {
     ctx->channels[0].StepState = step;
     EXPECT_TRUE(ChipCommand(*ctx, 0, operation));
     return Result();
   }
   // Programs every block of main flash; the last bad status, or the ack.
   uint8_t ProgramAll() {
-    ctx->channels[0].StepState = StepProgramMain;
+    ctx->channels[0].StepState = StepCode::ProgramMain;
     uint8_t last = kResultAcknowledge;
     for (uint16_t kb = 0; kb < ctx->state.FlashSizeKB; kb += 4) {
       EXPECT_TRUE(ProgramMainBlock(*ctx, 0, kb));

@@ -52,7 +52,7 @@ TEST_F(SimStandaloneTest, ProgramsChipsOnItsOwnWithInterleavedSerialNumbers) {
   s.SnAddress = 0x2000;
   s.CountLimitOn = 0x0F;
   s.CountLimit = 2;
-  ctx->channels[0].StepState = StepDownloadStart;
+  ctx->channels[0].StepState = StepCode::DownloadStart;
   Download();
   ASSERT_TRUE(programmer.StandaloneMode().Active());
   programmer.StandaloneMode().SetOutcomes({{}, {0x31}, {}, {}});
@@ -124,7 +124,7 @@ TEST_F(SimStandaloneTest, Mspm0DownloadKeepsDriverDataFlashAndNonmain) {
 TEST_F(SimStandaloneTest, FirmwareUpgradeThenTheNormalModel) {
   programmer.SetModelText(sim::kAwaitingFirmwareModel);
   Prepare("MSP430F149x");
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kStatusUnknownCommand);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kStatusUnknownCommand);
   ASSERT_TRUE(FirmwareFinish(*ctx, 0));
   EXPECT_EQ(Result(), kStatusCommandFailed);  // no firmware yet
 
@@ -143,7 +143,7 @@ TEST_F(SimStandaloneTest, FirmwareUpgradeThenTheNormalModel) {
   ASSERT_TRUE(FirmwareFinish(*ctx, 0));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(programmer.ModelText(), sim::kDefaultModelText);
-  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepBlankCheck), kResultAcknowledge);
+  EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kResultAcknowledge);
 }
 
 }  // namespace

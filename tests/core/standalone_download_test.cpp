@@ -35,7 +35,7 @@ TEST_F(DownloadTest, Msp430ImageGoesAsPackageMainBlockInfoBslAndReset) {
   LoadImage("MSP430F112x");  // 4 KB
   for (uint32_t a = 0x1000; a < 0x1100; ++a) ctx->images.MainImage[a] = static_cast<uint8_t>(a ^ 0x5A);
   SpdBtnDownLoadClick(*ctx);
-  EXPECT_EQ(Ch(0).StepState, StepDownloadStart);
+  EXPECT_EQ(Ch(0).StepState, StepCode::DownloadStart);
   EXPECT_EQ(Ch(0).TimeoutTicks, 500);
   Settle();
 
@@ -43,7 +43,7 @@ TEST_F(DownloadTest, Msp430ImageGoesAsPackageMainBlockInfoBslAndReset) {
   EXPECT_EQ(ChannelLines(0),
             (std::vector<std::string>{"开始下载芯片数据......", "Download Info/BSL Data.......",
                                       "Download Success!"}));
-  EXPECT_EQ(Ch(0).StepState, StepIdle);
+  EXPECT_EQ(Ch(0).StepState, StepCode::Idle);
   EXPECT_EQ(Ch(0).Busy, 0);
   EXPECT_EQ(GaugeOf(0).Colour, GaugeColour::Blue);
   EXPECT_EQ(ctx->state.DownloadsDone, 1);

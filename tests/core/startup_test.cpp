@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "link/channels.h"
 #include "ops/firmware_file.h"
+#include "state/gauge_layout.h"
 #include "test_context.h"
 
 namespace quorlin {

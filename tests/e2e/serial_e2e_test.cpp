@@ -21,6 +21,7 @@
 #include "linux_port_lister.h"
 #include "ops/engine_commands.h"
 #include "ops/firmware_file.h"
+#include "ops/port_search.h"
 #include "qt_serial_port.h"
 
 namespace quorlin::e2e {

@@ -14,6 +14,7 @@
 #include "image/object_file_load.h"
 #include "link/port_discovery.h"
 #include "ops/engine_commands.h"
+#include "ops/port_search.h"
 
 namespace quorlin::e2e {
 namespace {
@@ -44,8 +45,8 @@ TEST(OnlineSerialNumbers, FourProgrammersGetFourNumbersInEachAutomaticRun) {
   Context& ctx = *serial.ctx;
   std::string error;
   ASSERT_TRUE(SelectChipByName(ctx, "MSP430F149x", error)) << error;
-  serial.prompter.QueueFileAnswer({true, std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex", 1});
-  ASSERT_EQ(LoadObjectFile(ctx).Result, ObjectFileLoad::Outcome::Loaded);
+  const std::string file = std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex";
+  ASSERT_EQ(LoadObjectFileAt(ctx, file, kReadPastBadLines).Result, ObjectFileLoad::Outcome::Loaded);
   BitBtnFindDevClick(ctx);
   ASSERT_TRUE(WaitFor([&] { return ctx.state.DevicesFound == kProgrammers; }));
 

@@ -26,7 +26,7 @@
 #include "seams/scripted_prompter.h"
 #include "wire/byte_order.h"
 #include "wire/framing.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin::e2e {
 namespace {
@@ -130,11 +130,11 @@ TEST_F(SimToolE2e, ProgramsAndVerifiesOverAPseudoTerminal) {
   UpdateMainChecksums(ctx);
   ASSERT_TRUE(CollectSettings(ctx));
 
-  ctx.channels[0].StepState = StepBlankCheck;
+  ctx.channels[0].StepState = StepCode::BlankCheck;
   EXPECT_EQ(Send(ChipCommand(ctx, 0, ChipOperation::BlankCheck)), 0x06);
-  ctx.channels[0].StepState = StepProgramMain;
+  ctx.channels[0].StepState = StepCode::ProgramMain;
   for (uint16_t kb = 0; kb < s.FlashSizeKB; kb += 4) ASSERT_EQ(Send(ProgramMainBlock(ctx, 0, kb)), 0x06);
-  ctx.channels[0].StepState = StepVerify;
+  ctx.channels[0].StepState = StepCode::Verify;
   ASSERT_TRUE(ChipCommand(ctx, 0, ChipOperation::Verify));
   const Bytes verify = link->Exchange(Port().TakeSent());
   ASSERT_GE(verify.size(), 16u);

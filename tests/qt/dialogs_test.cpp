@@ -127,7 +127,7 @@ TEST(Dialogs, ReadAddressOkSendsTheRangeAndCancelSendsNothing) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(w.ctx->state.ReadAddress, 0x1230u);
   EXPECT_EQ(w.ctx->state.ReadLength, 64);
-  EXPECT_EQ(w.ctx->channels[0].StepState, StepReadAddress);
+  EXPECT_EQ(w.ctx->channels[0].StepState, StepCode::ReadAddress);
   EXPECT_FALSE(port.TakeSent().empty());
 
   // The next time the dialog opens on the range read last; Escape closes it

@@ -6,7 +6,9 @@
 #include "link/port_discovery.h"
 #include "link/receive_path.h"
 #include "ops/firmware_upgrade.h"
+#include "ops/port_search.h"
 #include "ops/response_dispatch.h"
+#include "ops/step_starters.h"
 #include "state/context.h"
 #include "state/text_format.h"
 
@@ -15,8 +17,19 @@ namespace {
 
 void RouteFrame(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
   if (!ctx.channels[channel].Connected) {
-    if (HandleIdentityReply(ctx, channel, rawFrame) == IdentityOutcome::UpgradeModel)
-      StartFirmwareUpgrade(ctx, channel);
+    switch (HandleIdentityReply(ctx, channel, rawFrame)) {
+      case IdentityOutcome::Connected:
+        ctx.controls.InfoPanel.Text = ctx.state.ModelText.data();
+        break;
+      case IdentityOutcome::NotFound:
+        ctx.controls.InfoPanel.Text = kDeviceNotFoundText;
+        break;
+      case IdentityOutcome::UpgradeModel:
+        StartFirmwareUpgrade(ctx, channel);
+        break;
+      case IdentityOutcome::Ignored:
+        break;
+    }
   } else {
     DispatchResponse(ctx, channel, rawFrame);
   }

@@ -12,8 +12,10 @@
 #include "link/port_discovery.h"
 #include "log/run_log.h"
 #include "ops/firmware_file.h"
+#include "ops/port_search.h"
 #include "ops/watchdog.h"
 #include "state/context.h"
+#include "state/gauge_layout.h"
 #include "state/text_format.h"
 
 namespace quorlin {

@@ -366,7 +366,7 @@ void RuleMspm0(AppState& s, std::string_view name) {
     s.M0SubFamily = 0;
   s.InfoSegCount = name.starts_with("MSPM0C11") ? 2 : 4;
   s.InfoFlashStart = 0x41C00000;
-  s.InfoFlashEnd = 0x41C00000u + s.InfoSegCount * 128u - 1;
+  s.InfoFlashEnd = 0x41C00000u + s.InfoSegCount * kInfoSegmentSize - 1;
   s.FamilyCode = kFamilyMspm0;
   s.MainFlashStart = 0;
   s.MainFlashEnd = static_cast<uint32_t>(s.FlashSizeKB) * 1024u - 1;
@@ -507,8 +507,8 @@ void CompleteChipMap(AppState& s) {
   if (f == kFamilyI2) {
     SetInfo(s, 1, 0x1000, 0x1000u + InfoSegmentBytes(f) - 1, static_cast<uint16_t>(InfoSegmentBytes(f)));
   } else if (f == kFamilyFr2) {
-    SetInfo(s, s.InfoSegCount, 0x1800, 0x1800u + s.InfoSegCount * 128u - 1,
-            static_cast<uint16_t>(s.InfoSegCount * 128u));
+    SetInfo(s, s.InfoSegCount, 0x1800, 0x1800u + s.InfoSegCount * kInfoSegmentSize - 1,
+            static_cast<uint16_t>(s.InfoSegCount * kInfoSegmentSize));
   } else if (f == kFamilyFr5) {
     SetInfo(s, 2, 0x1800, 0x18FF, 256);
   } else if (f == kFamilyDrv91) {
@@ -517,8 +517,8 @@ void CompleteChipMap(AppState& s) {
   } else if (f >= kFamilyFr5FourInfo) {
     SetInfo(s, 4, 0x1800, 0x19FF, 512);
   } else {
-    if (s.InfoSegCount != 0) s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * 128u - 1;
-    s.InfoFlashSize = static_cast<uint16_t>(s.InfoSegCount * 128u);
+    if (s.InfoSegCount != 0) s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * kInfoSegmentSize - 1;
+    s.InfoFlashSize = static_cast<uint16_t>(s.InfoSegCount * kInfoSegmentSize);
   }
 
   // C. Main map.

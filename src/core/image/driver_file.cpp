@@ -9,7 +9,7 @@
 #include "state/text_format.h"
 #include "wire/byte_order.h"
 #include "wire/checks.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -96,18 +96,18 @@ uint8_t DriverScrambleMask(uint32_t position, std::span<const uint8_t, kDriverKe
   return static_cast<uint8_t>(DriverMask ^ ((offset / 16) & 0xFF) ^ key[offset % 16]);
 }
 
-std::optional<uint32_t> DriverDescriptorOffset(uint8_t stepCode) {
+std::optional<uint32_t> DriverDescriptorOffset(StepCode stepCode) {
   switch (stepCode) {
-    case StepBlankCheck:
+    case StepCode::BlankCheck:
       return 32;
-    case StepVerify:
+    case StepCode::Verify:
       return 36;
-    case StepErase:
+    case StepCode::Erase:
       return 40;
-    case StepProgramMain:
-    case StepProgramInfo:
+    case StepCode::ProgramMain:
+    case StepCode::ProgramInfo:
       return 44;
-    case StepWriteConfig:
+    case StepCode::WriteConfig:
       return kNonmainWriteDescriptorOffset;
     default:
       return std::nullopt;
@@ -127,15 +127,15 @@ std::optional<DriverDescriptor> DriverPieceAt(const Images& images, uint32_t des
   return piece;
 }
 
-std::optional<DriverDescriptor> DriverPieceForStep(const Images& images, uint8_t stepCode, size_t capacity) {
+std::optional<DriverDescriptor> DriverPieceForStep(const Images& images, StepCode stepCode, size_t capacity) {
   const std::optional<uint32_t> offset = DriverDescriptorOffset(stepCode);
   if (!offset) return DriverDescriptor{};
   return DriverPieceAt(images, *offset, capacity);
 }
 
-bool StepCarriesDriverPiece(const AppState& state, uint8_t stepCode) {
+bool StepCarriesDriverPiece(const AppState& state, StepCode stepCode) {
   if (!DriverDescriptorOffset(stepCode)) return false;
-  return state.UsesFlashDriver || (stepCode == StepWriteConfig && state.IsMSPM0);
+  return state.UsesFlashDriver || (stepCode == StepCode::WriteConfig && state.IsMSPM0);
 }
 
 std::string NoDriverText(const Context& ctx) {
@@ -143,7 +143,7 @@ std::string NoDriverText(const Context& ctx) {
                   "No valid flash driver file loaded, MSPM0 operation refused!");
 }
 
-bool DriverPieceAvailable(const Context& ctx, uint8_t stepCode, std::string& message) {
+bool DriverPieceAvailable(const Context& ctx, StepCode stepCode, std::string& message) {
   if (!StepCarriesDriverPiece(ctx.state, stepCode)) return true;
   if (!ctx.state.DriverLoaded) {
     message = NoDriverText(ctx);

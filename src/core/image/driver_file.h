@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/images.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 
@@ -65,7 +66,7 @@ uint8_t DriverScrambleMask(uint32_t position, std::span<const uint8_t, kDriverKe
 
 // The descriptor table offset for an operation step code, or nothing for a
 // step whose command carries no driver piece.
-std::optional<uint32_t> DriverDescriptorOffset(uint8_t stepCode);
+std::optional<uint32_t> DriverDescriptorOffset(StepCode stepCode);
 
 // The descriptor stored at `descriptorOffset` (32, 36, 40, 44 or 48) of DriverImage.
 DriverDescriptor ReadDriverDescriptor(const Images& images, uint32_t descriptorOffset);
@@ -75,7 +76,7 @@ DriverDescriptor ReadDriverDescriptor(const Images& images, uint32_t descriptorO
 // the place the piece goes. {0, 0} for a step without a descriptor; nothing
 // when the piece would reach outside DriverImage or past `capacity`, in which
 // case the command must not be sent.
-std::optional<DriverDescriptor> DriverPieceForStep(const Images& images, uint8_t stepCode, size_t capacity);
+std::optional<DriverDescriptor> DriverPieceForStep(const Images& images, StepCode stepCode, size_t capacity);
 std::optional<DriverDescriptor> DriverPieceAt(const Images& images, uint32_t descriptorOffset,
                                               size_t capacity);
 
@@ -86,7 +87,7 @@ inline std::span<const uint8_t> DriverPieceBytes(const Images& images, DriverDes
 
 // Whether the command of this step carries a driver piece: the operation
 // commands when UsesFlashDriver is set, and the MSPM0 NONMAIN write always.
-bool StepCarriesDriverPiece(const AppState& state, uint8_t stepCode);
+bool StepCarriesDriverPiece(const AppState& state, StepCode stepCode);
 
 // The operator's message when an MSPM0 operation needs the driver file and
 // none is loaded.
@@ -95,7 +96,7 @@ std::string NoDriverText(const Context& ctx);
 // The guard for operations: false, with the operator's message, when the step's
 // command carries a driver piece but no driver file is loaded or the piece
 // lies outside DriverImage. True when the command can be built.
-bool DriverPieceAvailable(const Context& ctx, uint8_t stepCode, std::string& message);
+bool DriverPieceAvailable(const Context& ctx, StepCode stepCode, std::string& message);
 
 // A complete driver file around `data`: magic, check word, length, key, the
 // five descriptors, zero padding and trailer, scrambled from byte 32 on.

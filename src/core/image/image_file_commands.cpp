@@ -11,52 +11,28 @@
 #include "image/titxt_reader.h"
 #include "state/context.h"
 #include "state/text_format.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 namespace {
 
-constexpr int kBinaryFilter = 1;
-
-FileDialogAnswer AskSavePath(Context& ctx) {
-  FileDialogRequest request;
-  request.DefaultExt = "*.bin";
-  request.Filter = "All Binary Files(*.BIN)|*.BIN|MSP430 Text File(.Txt) |*.Txt";
-  return ctx.prompter.SaveFile(request);
-}
-
-FileDialogAnswer AskLoadPath(Context& ctx) {
-  FileDialogRequest request;
-  request.Filter = kObjectFileFilter;
-  return ctx.prompter.OpenFile(request);
-}
-
-void Refuse(Context& ctx, const std::string& text) {
+std::string Refuse(Context& ctx, const std::string& text) {
   AddInfoLine(ctx, text);
-  ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
-}
-
-// The box after a save, or the reason it failed.
-void ReportSave(Context& ctx, const std::string& path, const std::string& error) {
-  if (!error.empty()) {
-    Refuse(ctx, error);
-    return;
-  }
-  ctx.prompter.ShowBox(BoxKind::Information, Format("File of %s has been saved!", path.c_str()),
-                       BoxButtons::Ok);
+  return text;
 }
 
 // Reads a binary region file of at most room bytes into a scratch buffer, so
 // that a refused or unreadable file changes nothing. Empty on failure (reported).
 std::optional<std::vector<uint8_t>> ReadRegionFile(Context& ctx, const std::string& path, size_t room,
-                                                   const char* region) {
+                                                   const char* region, std::string& error) {
   std::vector<uint8_t> bytes(room);
   const BinReadResult read = LoadBinFile(path, bytes, false);
   if (!read.Error.empty()) {
-    Refuse(ctx, read.Error);
+    error = Refuse(ctx, read.Error);
     return std::nullopt;
   }
   if (read.MoreData) {
-    Refuse(ctx, Format("File of %s is longer than the %s area (%zu bytes): nothing loaded!", path.c_str(),
+    error = Refuse(ctx, Format("File of %s is longer than the %s area (%zu bytes): nothing loaded!", path.c_str(),
                        region, room));
     return std::nullopt;
   }
@@ -66,71 +42,61 @@ std::optional<std::vector<uint8_t>> ReadRegionFile(Context& ctx, const std::stri
 
 }  // namespace
 
-void SpdBtnSaveClick(Context& ctx) {
-  const FileDialogAnswer answer = AskSavePath(ctx);
-  if (!answer.Accepted) return;
-  const std::string error = answer.FilterIndex == kBinaryFilter
-                                ? WriteBinRange(answer.Path, ctx.images.MainImage, 0, ctx.state.MainFlashEnd)
-                                : WriteTiTxtImage(ctx, answer.Path);
-  ReportSave(ctx, answer.Path, error);
+std::string SaveMainImageFile(Context& ctx, const std::string& path, ImageFileFormat format) {
+  const std::string error = format == ImageFileFormat::Binary
+                                ? WriteBinRange(path, ctx.images.MainImage, 0, ctx.state.MainFlashEnd)
+                                : WriteTiTxtImage(ctx, path);
+  return error.empty() ? error : Refuse(ctx, error);
 }
 
-void MenuItmSavBSLClick(Context& ctx) {
-  const FileDialogAnswer answer = AskSavePath(ctx);
-  if (!answer.Accepted) return;
-  AddInfoLine(ctx, "Save data to  File of \"" + answer.Path + "\".");
+std::string SaveBslFile(Context& ctx, const std::string& path, ImageFileFormat format) {
+  AddInfoLine(ctx, "Save data to  File of \"" + path + "\".");
   const AppState& s = ctx.state;
-  const std::string error =
-      answer.FilterIndex == kBinaryFilter
-          ? WriteBinRange(answer.Path, ctx.images.MainImage, s.BslFlashStart, s.BslFlashEnd)
-          : WriteTiTxtBsl(ctx, answer.Path);
-  ReportSave(ctx, answer.Path, error);
+  const std::string error = format == ImageFileFormat::Binary
+                                ? WriteBinRange(path, ctx.images.MainImage, s.BslFlashStart, s.BslFlashEnd)
+                                : WriteTiTxtBsl(ctx, path);
+  return error.empty() ? error : Refuse(ctx, error);
 }
 
-void LoadBSLDatafromFile1Click(Context& ctx) {
-  const FileDialogAnswer answer = AskLoadPath(ctx);
-  if (!answer.Accepted) return;
-  const std::string& path = answer.Path;
+std::string LoadBslFile(Context& ctx, const std::string& path) {
   AddInfoLine(ctx, "Load File of \"" + path + "\".");
   AppState& s = ctx.state;
   const std::string extension = UpperExtension(path);
+  std::string error;
   if (extension == ".BIN") {
     // BslFlashEnd is a 16-bit address: the file must end at 0xFFFF or below.
     const uint32_t start = s.BslFlashStart & ~(kImageRowSize - 1);
-    const auto bytes = ReadRegionFile(ctx, path, 0x10000 - start, "BSL");
-    if (!bytes) return;
+    const auto bytes = ReadRegionFile(ctx, path, 0x10000 - start, "BSL", error);
+    if (!bytes) return error;
     std::copy(bytes->begin(), bytes->end(), ctx.images.MainImage.begin() + start);
     s.BslFlashEnd = static_cast<uint16_t>(start + bytes->size() - 1);
   } else if (extension == ".TXT") {
     const ReadResult read = LoadTiTxtFile(path, ImageTarget{s, ctx.images});
-    if (!read.Error.empty()) {
-      Refuse(ctx, read.Error);
-      return;
-    }
+    if (!read.Error.empty()) return Refuse(ctx, read.Error);
     s.BslFlashStart = static_cast<uint16_t>(read.RangeStart);
     s.BslFlashEnd = 0xFFFF;
   } else {
     ctx.controls.FileLabel = Label{kInvalidFileFormatText, true};
-    return;
+    return error;
   }
   ShowBslView(ctx);
+  return error;
 }
 
-void SaveNONMAINData1Click(Context& ctx) {
-  const FileDialogAnswer answer = AskSavePath(ctx);
-  if (!answer.Accepted) return;
-  const int64_t last = std::min<int64_t>(ctx.state.InfoSegCount * 128 - 1, kNonmainImageSize - 1);
-  ReportSave(ctx, answer.Path, WriteBinRange(answer.Path, ctx.images.NonmainImage, 0, last));
+std::string SaveNonmainFile(Context& ctx, const std::string& path) {
+  const int64_t last = std::min<int64_t>(ctx.state.InfoSegCount * kInfoSegmentSize - 1, kNonmainImageSize - 1);
+  const std::string error = WriteBinRange(path, ctx.images.NonmainImage, 0, last);
+  return error.empty() ? error : Refuse(ctx, error);
 }
 
-void LoadNONMAINData1Click(Context& ctx) {
-  const FileDialogAnswer answer = AskLoadPath(ctx);
-  if (!answer.Accepted) return;
-  const size_t room = std::min<size_t>(ctx.state.InfoSegCount * 128u, kNonmainImageSize);
-  const auto bytes = ReadRegionFile(ctx, answer.Path, room, "NONMAIN");
-  if (!bytes) return;
+std::string LoadNonmainFile(Context& ctx, const std::string& path) {
+  const size_t room = std::min<size_t>(ctx.state.InfoSegCount * kInfoSegmentSize, kNonmainImageSize);
+  std::string error;
+  const auto bytes = ReadRegionFile(ctx, path, room, "NONMAIN", error);
+  if (!bytes) return error;
   std::copy(bytes->begin(), bytes->end(), ctx.images.NonmainImage.begin());
   ShowNonmainView(ctx);
+  return error;
 }
 
 }  // namespace quorlin

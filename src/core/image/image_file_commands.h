@@ -1,6 +1,7 @@
 #pragma once
-// Save File and the region-file commands of the BSL and information views'
-// pop-up menus.
+// Saving the images to files and loading the BSL and NONMAIN regions from
+// files, for a known path. The commands that ask for the path are in
+// ops/file_commands.h.
 
 #include <string>
 
@@ -8,18 +9,22 @@ namespace quorlin {
 
 struct Context;
 
-// Save File (SpdBtnSave, SaveFile1, F2): binary from address 0 to the end of
-// main flash, or TI-TXT, by the chosen filter.
-void SpdBtnSaveClick(Context& ctx);
-// "Save BSL Data to Buffer": the BSL area as binary or TI-TXT.
-void MenuItmSavBSLClick(Context& ctx);
-// "Load BSL Data from File": a .BIN or .TXT file into the BSL area. A binary
-// file longer than the 16-bit address space above the area's start is refused.
-void LoadBSLDatafromFile1Click(Context& ctx);
-// "Save NONMAIN Data": the device's NONMAIN bytes as binary.
-void SaveNONMAINData1Click(Context& ctx);
-// "Load NONMAIN Data": a binary file into NonmainImage; a file longer than
-// the device's NONMAIN is refused and changes nothing.
-void LoadNONMAINData1Click(Context& ctx);
+enum class ImageFileFormat { Binary, TiTxt };
+
+// Each returns why it failed (also put in the panel), or empty when it succeeded.
+
+// The main image as binary from address 0 to the end of main flash, or TI-TXT.
+std::string SaveMainImageFile(Context& ctx, const std::string& path, ImageFileFormat format);
+// The BSL area as binary or TI-TXT.
+std::string SaveBslFile(Context& ctx, const std::string& path, ImageFileFormat format);
+// A .BIN or .TXT file into the BSL area. A binary file longer than the 16-bit
+// address space above the area's start is refused and changes nothing; any
+// other type only shows the invalid-format label.
+std::string LoadBslFile(Context& ctx, const std::string& path);
+// The device's NONMAIN bytes as binary.
+std::string SaveNonmainFile(Context& ctx, const std::string& path);
+// A binary file into NonmainImage; a file longer than the device's NONMAIN is
+// refused and changes nothing.
+std::string LoadNonmainFile(Context& ctx, const std::string& path);
 
 }  // namespace quorlin

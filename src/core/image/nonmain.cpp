@@ -75,10 +75,10 @@ void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const ch
 // Bytes 4 to 7: the SWD policy word 0xFFFF for a read-protect request, else
 // 0xAABB; the second policy word 0xAABB.
 void PutReadProtectionRequest(std::span<uint8_t> nonmain, bool readProtect) {
-  nonmain[kSwdPolicyWordOffset] = readProtect ? 0xFF : 0xBB;
-  nonmain[kSwdPolicyWordOffset + 1] = readProtect ? 0xFF : 0xAA;
-  nonmain[kSecondPolicyWordOffset] = 0xBB;
-  nonmain[kSecondPolicyWordOffset + 1] = 0xAA;
+  nonmain[kSwdPolicyWordOffset] = readProtect ? kSwdReadProtectByte : kSwdAccessEnabledLow;
+  nonmain[kSwdPolicyWordOffset + 1] = readProtect ? kSwdReadProtectByte : kSwdAccessEnabledHigh;
+  nonmain[kSecondPolicyWordOffset] = kSwdAccessEnabledLow;
+  nonmain[kSecondPolicyWordOffset + 1] = kSwdAccessEnabledHigh;
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ NonmainGroup NonmainGroupOfName(const std::string& chipName);
 
 inline constexpr uint32_t kSwdPolicyWordOffset = 4;  // 0xAABB: debug access enabled
 inline constexpr uint16_t kSwdAccessEnabled = 0xAABB;
+inline constexpr uint8_t kSwdAccessEnabledLow = kSwdAccessEnabled & 0xFF;  // 0xBB, at the lower offset
+inline constexpr uint8_t kSwdAccessEnabledHigh = kSwdAccessEnabled >> 8;   // 0xAA
+// The byte of both halves of the SWD policy word that asks for read protection.
+inline constexpr uint8_t kSwdReadProtectByte = 0xFF;
 inline constexpr uint32_t kSecondPolicyWordOffset = 6;
 inline constexpr uint32_t kBcrCrcFieldOffset = 0x5C;        // groups C, G and other
 inline constexpr uint32_t kBcrCrcFieldOffsetGroupL = 0xB4;  // group L: a longer BCR block

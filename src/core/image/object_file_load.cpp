@@ -127,7 +127,6 @@ void RefuseFileType(Context& ctx) {
   ctx.state.ImageLoaded = 0;
   ctx.controls.FileLabel = Label{kInvalidFileFormatText, true};
   AddInfoLine(ctx, kInvalidFileFormatText);
-  ctx.prompter.ShowBox(BoxKind::Warning, kInvalidFileFormatText, BoxButtons::Ok);
 }
 
 // An unreadable file loads nothing: the images go back to what ResetImages
@@ -144,7 +143,6 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
   s.FileRangeStart = 0;
   s.FileRangeEnd = 0;
   AddInfoLine(ctx, error);
-  ctx.prompter.ShowBox(BoxKind::Error, error, BoxButtons::Ok);
 }
 
 }  // namespace
@@ -169,22 +167,10 @@ void RefreshImageViews(Context& ctx) {
   ctx.controls.ActiveChipPage = ChipPage::TabSheetChip;
 }
 
-ObjectFileLoad LoadObjectFile(Context& ctx) {
+ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const BadLineAnswer& onBadLine) {
   AppState& s = ctx.state;
   ObjectFileLoad load;
-  FileDialogRequest request;
-  request.Filter = kObjectFileFilter;
-  if (s.IsMSPM0) {
-    s.NonmainInFile = 0;
-    request.DefaultExt = "*.Hex;*.S19;*.MOT";
-    request.FilterIndex = 1;
-  } else {
-    request.DefaultExt = "*.a43;*.TXT;*,HEX";
-    request.FilterIndex = 0;
-  }
-  const FileDialogAnswer answer = ctx.prompter.OpenFile(request);
-  if (!answer.Accepted) return load;
-  const std::string& path = answer.Path;
+  if (s.IsMSPM0) s.NonmainInFile = 0;
 
   // An ELF file is read and checked whole before the images are touched: a
   // refused one keeps the loaded image.
@@ -194,7 +180,6 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
     AddInfoLine(ctx, LoadFileLine(path));
     load.Error = elf.Error.empty() ? ElfRefusalText(ctx, elf) : elf.Error;
     AddInfoLine(ctx, load.Error);
-    ctx.prompter.ShowBox(BoxKind::Error, load.Error, BoxButtons::Ok);
     load.Result = elf.Error.empty() ? ObjectFileLoad::Outcome::Refused : ObjectFileLoad::Outcome::Unreadable;
     return load;
   }
@@ -221,11 +206,10 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
     return load;
   }
 
-  const LineErrorHandler onLineError = [&ctx, &load](uint32_t line, int code) {
+  const LineErrorHandler onLineError = [&onBadLine, &load](uint32_t line, int code) {
     ++load.LineErrorCount;
     if (load.LineErrors.size() < kMaxLineErrorsKept) load.LineErrors.push_back({line, code});
-    const std::string text = Format("Line %u Data Error : %d.", line, code);
-    load.Aborted = ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::OkAbort) == BoxAnswer::Abort;
+    load.Aborted = !onBadLine(line, code);
     return !load.Aborted;
   };
   std::string error;

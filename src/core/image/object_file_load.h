@@ -1,8 +1,10 @@
 #pragma once
-// The Load File command: choose an object file, read it into the images with
-// the reader its extension or its content names, and show what was loaded.
+// Loading an object file: read it into the images with the reader its
+// extension or its content names, and show what was loaded. The Load File
+// command that asks for the file is in ops/file_commands.h.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,6 @@ namespace quorlin {
 struct Context;
 
 inline constexpr const char* kInvalidFileFormatText = "无效的文件格式!";
-// The filter list of the object file open dialog, also used by the region loads.
-inline constexpr const char* kObjectFileFilter =
-    "All MSP430 Files(*.a43,*.TXT;*.HEX)|*.a43;*.TXT;*.hex|"
-    "All MSPM0x Files (*.Hex,*.s19,*.mot)|*.hex;*.S19;*.MOT|"
-    "All Binary Files (*.Bin)|*.BIN|"
-    "All Files (*.Hex,,*.MOT,*.Bin,*.a43,*.txt,*.S*)|*.Hex;*,MOT;*.Bin;*.a43;*.S19;*.TXT|"
-    "All ELF File(*.Out,*.elf)|*.out;*.elf";
 
 struct LineError {
   uint32_t Line = 0;
@@ -48,10 +43,16 @@ std::string FileNameOf(const std::string& path);
 // The extension with its dot, upper-cased; empty when the name has none.
 std::string UpperExtension(const std::string& path);
 
-// The Load File command (SpdBtnOpen, menu LoadFiles, F3). An image read with
-// bad lines or with data outside the chip loads and shows as usual, but is
-// not ready to be programmed (ImageRefusalText).
-ObjectFileLoad LoadObjectFile(Context& ctx);
+// Whether to read on past a bad line (its number and the reader's code).
+using BadLineAnswer = std::function<bool(uint32_t line, int code)>;
+// Reads every line, bad or not (the bad ones are counted and refuse the image).
+inline const BadLineAnswer kReadPastBadLines = [](uint32_t, int) { return true; };
+
+// Loads the object file at path. An image read with bad lines or with data
+// outside the chip loads and shows as usual, but is not ready to be
+// programmed (ImageRefusalText). Every outcome but Loaded has its panel line;
+// Error says why an unreadable or empty file failed.
+ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const BadLineAnswer& onBadLine);
 
 // Why the loaded image must not be programmed or downloaded, in the
 // operator's language; empty when it may.

@@ -1,6 +1,6 @@
 #pragma once
-// The ten channels: set-up, the step hooks of the operation engine, the two
-// menu commands that act on every port, and the channel's status line.
+// The ten channels: set-up, the two menu commands that act on every port,
+// and the channel's status line.
 
 #include <cstdint>
 #include <string>
@@ -14,17 +14,6 @@ inline constexpr uint16_t kDefaultStepTimeoutTicks = 500;
 
 // Channel set-up at start-up: nothing found, every channel idle and unlinked.
 void InitChannelTable(Context& ctx);
-
-// Prepares a channel for a step. A non-zero time budget times the step and
-// drives its gauge by ticks; otherwise the gauge counts up to limit.
-void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit);
-// Ends the channel's chain; the gauge turns red on failure, blue on success.
-void FinishChannel(Context& ctx, int channel, bool failed);
-// The gauge of an ended run: full, red or blue, and its outcome in words.
-void ShowRunOutcome(Context& ctx, int channel, bool failed);
-
-// Places the gauges for ChannelCount channels and sizes the message panel.
-void LayoutGauges(Context& ctx);
 
 // "> hh:mm:ss C<n>: text" in the message panel.
 void PostChannelMessage(Context& ctx, int channel, const std::string& text);

@@ -34,22 +34,22 @@ enum class ChipOperation : uint16_t {
 [[nodiscard]] bool ResetProgrammer(Context& ctx, int channel);
 
 // The fixed end of a firmware upgrade: BD 00 'R' 'S' 00 00, length 2, 00 00.
-bool FirmwareFinish(Context& ctx, int channel);
+[[nodiscard]] bool FirmwareFinish(Context& ctx, int channel);
 
 // One 4128-byte firmware block: the 2048 bytes of firmwareImage at
 // (blockNumber x 2048) mod 65536 masked with a fresh random key, then a random
 // pad. Refused when firmwareImage does not hold those bytes.
-bool FirmwareBlock(Context& ctx, int channel, uint16_t blockNumber, std::span<const uint8_t> firmwareImage);
+[[nodiscard]] bool FirmwareBlock(Context& ctx, int channel, uint16_t blockNumber, std::span<const uint8_t> firmwareImage);
 
 // 4096 MainImage bytes from MainFlashStart (rounded down to 16) + 1 KB x blockIndex.
-bool DownloadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool DownloadMainBlock(Context& ctx, int channel, uint16_t blockIndex);
 // Info and BSL form: 2048 bytes from InfoFlashStart (rounded down to 16), then
 // the 2048 bytes at 0x1000..0x17FF.
-bool DownloadDataBlock(Context& ctx, int channel);
+[[nodiscard]] bool DownloadDataBlock(Context& ctx, int channel);
 // Data-flash form: 4096 DataFlashImage bytes from 1 KB x blockIndex.
-bool DownloadDataBlock(Context& ctx, int channel, uint16_t blockIndex);
+[[nodiscard]] bool DownloadDataBlock(Context& ctx, int channel, uint16_t blockIndex);
 // The first 2048 bytes of DriverImage, DriverFileSize in the parameter word.
-bool DownloadDriver(Context& ctx, int channel);
+[[nodiscard]] bool DownloadDriver(Context& ctx, int channel);
 
 // ParamBlock, the vectors and, when the chip uses the flash driver, the
 // driver section of the channel's StepState.

@@ -21,6 +21,6 @@ enum class DssmOperation : uint16_t {
 extern const std::array<uint8_t, kDssmStepTableSize> kDssmStepTable;
 
 // ChipCommand with the DSSM selector: ParamBlock, DssmStepTable, 64 zero bytes.
-bool DssmCommand(Context& ctx, int channel, DssmOperation operation);
+[[nodiscard]] bool DssmCommand(Context& ctx, int channel, DssmOperation operation);
 
 }  // namespace quorlin

@@ -1,6 +1,6 @@
 #pragma once
-// Finding the programmers: the port list, the search of the find button, and
-// judging the identity replies.
+// Finding the programmers: the identity requests of a search and judging
+// their replies. The port list and the find button are in ops/port_search.h.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,8 @@ inline constexpr std::string_view kUpgradeModel = "Fenlix200XXX";
 inline constexpr size_t kModelTextSize = 128;
 using ModelText = std::array<char, kModelTextSize>;
 
+inline constexpr const char* kDeviceNotFoundText = "未找到设备！";
+
 // CheckIdentity results.
 inline constexpr uint8_t kIdentityAccepted = 0;
 inline constexpr uint8_t kNotAnIdentityReply = 15;
@@ -28,17 +30,6 @@ inline constexpr uint8_t kModelMismatch = 31;
 // Two ticks, so the ports have at least one full tick to settle.
 inline constexpr uint8_t kSearchSettleTicks = 2;
 
-// Rebuilds the port list (ComboBoxCOM) from ConfigFxz.ini when it exists,
-// else from the system's free adapter ports, and sets ChannelCount (at most 10).
-void BuildPortList(Context& ctx);
-
-// The find button: unlinks and closes every channel, rebuilds the port list
-// and opens one port per listed channel. The identity requests go out from
-// SearchTick once the ports have settled; the replies arrive through the
-// receive path. A port that cannot be opened ends the search with its error
-// text in a box and in the panel.
-void BitBtnFindDevClick(Context& ctx);
-
 // Every Timer1 tick: sends the identity requests of a search whose ports
 // have settled.
 void SearchTick(Context& ctx);
@@ -46,7 +37,7 @@ void SearchTick(Context& ctx);
 enum class IdentityOutcome {
   Ignored,       // no valid channel, or the frame does not decode
   Connected,     // the expected model answered: the channel is linked
-  NotFound,      // another model answered: "未找到设备！"
+  NotFound,      // another model answered: kDeviceNotFoundText
   UpgradeModel,  // the upgrade model answered: its firmware upgrade is due
 };
 
@@ -59,9 +50,5 @@ enum class IdentityOutcome {
 // text holds the reply text, cut to fit and NUL-terminated.
 uint8_t CheckIdentity(std::span<const uint8_t> packet, std::string_view model, size_t offset,
                       ModelText& text);
-
-// Takes the entry of a lost port out of the port list; "请连接设备......"
-// once none is left.
-void RemovePortListEntry(Context& ctx, const std::string& port);
 
 }  // namespace quorlin

@@ -10,7 +10,7 @@
 #include "state/context.h"
 #include "wire/byte_order.h"
 #include "wire/protocol.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -153,14 +153,14 @@ void OnDssm(Context& ctx, int channel, const Reply& reply) {
 }
 
 constexpr std::array<StepHandler, 8> kChipStepHandlers{{
-    {StepBlankCheck, OnBlankCheck},
-    {StepErase, OnErase},
-    {StepProgramMain, OnProgramMain},
-    {StepVerify, OnVerify},
-    {StepWriteConfig, OnWriteConfig},
-    {StepProgramInfo, OnProgramInfo},
-    {StepProgramBsl, OnProgramBsl},
-    {StepDssm, OnDssm},
+    {StepCode::BlankCheck, OnBlankCheck},
+    {StepCode::Erase, OnErase},
+    {StepCode::ProgramMain, OnProgramMain},
+    {StepCode::Verify, OnVerify},
+    {StepCode::WriteConfig, OnWriteConfig},
+    {StepCode::ProgramInfo, OnProgramInfo},
+    {StepCode::ProgramBsl, OnProgramBsl},
+    {StepCode::Dssm, OnDssm},
 }};
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -60,9 +60,9 @@ void OnInfoBsl(Context& ctx, int channel, const Reply& reply) {
 }
 
 constexpr StepHandler kDownloadHandlers[] = {
-    {StepDownloadStart, OnPackage},   {StepDownloadDriver, OnDriver},
-    {StepDownloadMain, OnMainBlock},  {StepDownloadDataFlash, OnDataFlashBlock},
-    {StepDownloadInfoBsl, OnInfoBsl},
+    {StepCode::DownloadStart, OnPackage},   {StepCode::DownloadDriver, OnDriver},
+    {StepCode::DownloadMain, OnMainBlock},  {StepCode::DownloadDataFlash, OnDataFlashBlock},
+    {StepCode::DownloadInfoBsl, OnInfoBsl},
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "ops/serial_numbers.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -75,9 +75,9 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
   }
 }
 
-bool DriverReadyFor(Context& ctx, std::initializer_list<uint8_t> steps) {
+bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps) {
   std::string message;
-  for (const uint8_t step : steps) {
+  for (const StepCode step : steps) {
     if (DriverPieceAvailable(ctx, step, message)) continue;
     AddInfoLine(ctx, message);
     ctx.prompter.ShowBox(BoxKind::Warning, message, BoxButtons::Ok);
@@ -87,7 +87,7 @@ bool DriverReadyFor(Context& ctx, std::initializer_list<uint8_t> steps) {
 }
 
 bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first,
-                    uint8_t firstStep) {
+                    StepCode firstStep) {
   if (!CheckPreconditions(ctx, needs) || !CollectSettings(ctx) || !DriverReadyFor(ctx, {firstStep}))
     return false;
   StartOnIdleChannels(ctx, rule, first);
@@ -95,38 +95,38 @@ bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule ru
 }
 
 void SpdBtnBlankChkClick(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartBlankCheck, StepBlankCheck);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartBlankCheck, StepCode::BlankCheck);
 }
 
 void SpdBtnEraseClick(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartErase, StepErase);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartErase, StepCode::Erase);
 }
 
 void SpdBtnProgClick(Context& ctx) {
   RunChipCommand(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Program}, AutoSequenceRule::Clear,
-                 StartProgramMain, StepProgramMain);
+                 StartProgramMain, StepCode::ProgramMain);
 }
 
 void SpdBtnVerifyClick(Context& ctx) {
-  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartVerify, StepVerify);
+  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartVerify, StepCode::Verify);
 }
 
 void SpdBtnWtNoMAClick(Context& ctx) {
   RunChipCommand(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::WriteNonmain}, AutoSequenceRule::Clear,
-                 StartWriteNonmain, StepWriteConfig);
+                 StartWriteNonmain, StepCode::WriteConfig);
 }
 
 void SpdBtnFuseClick(Context& ctx) {
   RunChipCommand(ctx, CommandNeeds{.Locks = LockingCommand::Fuse}, AutoSequenceRule::Clear, StartWriteLockBits,
-                 StepWriteConfig);
+                 StepCode::WriteConfig);
 }
 
 void AutoProg1Click(Context& ctx) {
   if (!CheckPreconditions(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Auto}) || !CollectSettings(ctx))
     return;
   const AppState& s = ctx.state;
-  const uint8_t lastStep = s.IsMSPM0 && s.NonmainEnable ? StepWriteConfig : StepVerify;
-  if (!DriverReadyFor(ctx, {StepErase, StepProgramMain, StepVerify, lastStep})) return;
+  const StepCode lastStep = s.IsMSPM0 && s.NonmainEnable ? StepCode::WriteConfig : StepCode::Verify;
+  if (!DriverReadyFor(ctx, {StepCode::Erase, StepCode::ProgramMain, StepCode::Verify, lastStep})) return;
   if (!OnlineSerialNumbersOn(ctx)) {
     StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase);
     return;
@@ -137,11 +137,11 @@ void AutoProg1Click(Context& ctx) {
 }
 
 void DSSMMASSERASE1Click(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmMassErase, StepDssm);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmMassErase, StepCode::Dssm);
 }
 
 void DSSMFactoryReset1Click(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmFactoryReset, StepDssm);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmFactoryReset, StepCode::Dssm);
 }
 
 void ButtonDSSMClick(Context& ctx) {

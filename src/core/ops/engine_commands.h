@@ -7,6 +7,7 @@
 #include <span>
 
 #include "ops/lock_guard.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 
@@ -40,7 +41,7 @@ using ChannelStarter = void (*)(Context& ctx, int channel);
 // The commands of these steps can be built: an MSPM0 operation needs its
 // flash driver piece. Otherwise a warning box and a panel line say why the
 // command does not start, and false is returned.
-bool DriverReadyFor(Context& ctx, std::initializer_list<uint8_t> steps);
+bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps);
 
 // For every channel slot of the port list in order: the received bytes are
 // dropped, single-step commands clear AutoSequence, and an idle connected
@@ -51,7 +52,7 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
 // Preconditions, the collect step, the driver check of the first step, then
 // StartOnIdleChannels. False when the command did not get that far.
 bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first,
-                    uint8_t firstStep);
+                    StepCode firstStep);
 
 void SpdBtnBlankChkClick(Context& ctx);
 void SpdBtnEraseClick(Context& ctx);

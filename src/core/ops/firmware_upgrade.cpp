@@ -13,7 +13,7 @@
 #include "ops/step_starters.h"
 #include "state/context.h"
 #include "state/text_format.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -46,7 +46,7 @@ void OnFirmwareBlock(Context& ctx, int channel, const Reply& reply) {
   FinishChannel(ctx, channel, false);
 }
 
-constexpr StepHandler kFirmwareHandlers[] = {{StepFirmwareUpgrade, OnFirmwareBlock}};
+constexpr StepHandler kFirmwareHandlers[] = {{StepCode::FirmwareUpgrade, OnFirmwareBlock}};
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void StartFirmwareUpgrade(Context& ctx, int channel) {
   if (!s.FirmwareFileOk || !ValidChannel(channel)) return;
   Channel& ch = ctx.channels[channel];
   ch.Connected = 1;
-  ch.StepState = StepFirmwareUpgrade;
+  ch.StepState = StepCode::FirmwareUpgrade;
   ArmChannel(ctx, channel, 0, FirmwareBlockCount(s.FwStart, s.FwEnd));
   ch.FirmwareFailedBlock = 0;
   ch.FirmwareFailedResult = 0;

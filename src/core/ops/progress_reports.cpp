@@ -7,6 +7,7 @@
 #include "link/channels.h"
 #include "log/totals_log.h"
 #include "ops/result_texts.h"
+#include "ops/step_starters.h"
 #include "state/context.h"
 #include "state/text_format.h"
 #include "wire/byte_order.h"

@@ -1,3 +1,4 @@
+#include "image/nonmain.h"
 #include "ops/project_commands.h"
 
 #include <array>
@@ -177,7 +178,12 @@ void RestoreWindowFromSettings(Context& ctx) {
     c.RadioBtnJTAG.Checked = !bsl;
     c.RadioBtnBSL.Checked = bsl;
     EnableFuseForInterface(ctx, bsl);
-    c.CheckBoxFuse.Checked = ctx.images.NonmainImage[4] != 0xBB && ctx.images.NonmainImage[5] != 0xAA;
+    // Not the NONMAIN view's rule (any word but 0xAABB ticks the box there,
+    // as any other word blocks debug access): a project ticks it only when
+    // both bytes differ, the only word the box itself writes being 0xFFFF.
+    const auto& nonmain = ctx.images.NonmainImage;
+    c.CheckBoxFuse.Checked = nonmain[kSwdPolicyWordOffset] != kSwdAccessEnabledLow &&
+                             nonmain[kSwdPolicyWordOffset + 1] != kSwdAccessEnabledHigh;
     return;
   }
   const int iface = s.IfaceFlags & kIfaceMask;
@@ -194,19 +200,35 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.CheckBoxBSL.Checked = (s.EraseAreas & kEraseAreasBsl) != 0;
 }
 
+namespace {
+
+// A project needs a chip and an image that may be programmed: it would carry
+// a refused image on as a clean one.
+bool ProjectCanBeSaved(Context& ctx) {
+  return Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！") &&
+         Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！") && ImageReady(ctx);
+}
+
+bool WriteProject(Context& ctx, const std::string& path) {
+  if (!CollectSettings(ctx)) return false;
+  BuildProjectFlagBytes(ctx);
+  return SaveProjectFile(ctx, path, kProjectModelCode);
+}
+
+}  // namespace
+
 bool SavetoProjectFile1Click(Context& ctx) {
-  if (!Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！")) return false;
-  if (!Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！")) return false;
-  // A project would carry a refused image on as a clean one.
-  if (!ImageReady(ctx)) return false;
+  if (!ProjectCanBeSaved(ctx)) return false;
   FileDialogRequest request;
   request.Title = "Save to Orvane Project File";
   request.DefaultExt = "POV";
   request.Filter = "Fenlixxx Project File(*.POV)|*.POV|All FIles(*.*)|*.*";
   const FileDialogAnswer answer = ctx.prompter.SaveFile(request);
-  if (!answer.Accepted || !CollectSettings(ctx)) return false;
-  BuildProjectFlagBytes(ctx);
-  return SaveProjectFile(ctx, answer.Path, kProjectModelCode);
+  return answer.Accepted && WriteProject(ctx, answer.Path);
+}
+
+bool SaveProjectToPath(Context& ctx, const std::string& path) {
+  return ProjectCanBeSaved(ctx) && WriteProject(ctx, path);
 }
 
 ProjectLoad LoadProjectFile1Click(Context& ctx) {

@@ -52,6 +52,8 @@ struct ProjectLoad {
 
 // "Save to Project File" (SavetoProjectFile1). True when a file was written.
 bool SavetoProjectFile1Click(Context& ctx);
+// The Save command's steps without the dialog, for a known path.
+bool SaveProjectToPath(Context& ctx, const std::string& path);
 // "Load From Project File" (LoadProjectFile1).
 ProjectLoad LoadProjectFile1Click(Context& ctx);
 // The Load command's steps after the dialog, for a known path.

@@ -13,7 +13,7 @@
 #include "wire/byte_order.h"
 #include "wire/framing.h"
 #include "wire/protocol.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -67,11 +67,14 @@ void ReadBSLMemory1Click(Context& ctx) {
   StartReadBsl(ctx, kReadChannel);
 }
 
+bool ReadAddressReady(Context& ctx) {
+  return CheckPreconditions(ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = "请连接好设备和芯片！"}) &&
+         ChannelsIdle(ctx, kReadChannels) && CollectSettings(ctx);
+}
+
 void ReadAdresDataClick(Context& ctx) {
-  if (!CheckPreconditions(ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = "请连接好设备和芯片！"}) ||
-      !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
-    return;
-  AppState& s = ctx.state;
+  if (!ReadAddressReady(ctx)) return;
+  const AppState& s = ctx.state;
   ReadAddressRequest request;
   request.AddressText = Format("0x%08X", s.ReadAddress);
   request.Length = std::clamp<int>(s.ReadLength, kReadLengthMin, kReadLengthMax);
@@ -84,13 +87,18 @@ void ReadAdresDataClick(Context& ctx) {
     ctx.prompter.ShowBox(BoxKind::Error, ConversionErrorText(answer.AddressText), BoxButtons::Ok);
     return;
   }
-  s.ReadAddress = *address - *address % kReadAddressAlignment;
-  s.ReadLength = static_cast<uint16_t>(std::clamp<int>(answer.Length, kReadLengthMin, kReadLengthMax));
+  ReadAddressRange(ctx, *address, answer.Length);
+}
+
+void ReadAddressRange(Context& ctx, uint32_t address, int length) {
+  AppState& s = ctx.state;
+  s.ReadAddress = address - address % kReadAddressAlignment;
+  s.ReadLength = static_cast<uint16_t>(std::clamp<int>(length, kReadLengthMin, kReadLengthMax));
   StartReadAddress(ctx, kReadChannel);
 }
 
 void StartReadMain(Context& ctx, int channel) {
-  ctx.channels[channel].StepState = StepReadMain;
+  ctx.channels[channel].StepState = StepCode::ReadMain;
   ArmChannel(ctx, channel, 0, ctx.state.FlashSizeKB);
   PostChannelMessage(ctx, channel, "读取芯片Main Flash Data......");
   AwaitAnswer(ctx, channel, ReadMainBlock(ctx, channel, 0));
@@ -100,7 +108,7 @@ void StartReadInfo(Context& ctx, int channel) {
   const bool nonmain = ctx.state.IsMSPM0 != 0;
   Channel& ch = ctx.channels[channel];
   ch.BlockIndex = 0;
-  ch.StepState = nonmain ? StepReadNonmain : StepReadInfo;
+  ch.StepState = nonmain ? StepCode::ReadNonmain : StepCode::ReadInfo;
   PostChannelMessage(ctx, channel, nonmain ? "Read Chip NONMAIN Data......" : "Read Chip Info Data......");
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::ReadConfig));
@@ -108,7 +116,7 @@ void StartReadInfo(Context& ctx, int channel) {
 
 void StartReadBsl(Context& ctx, int channel) {
   const AppState& s = ctx.state;
-  ctx.channels[channel].StepState = StepReadBsl;
+  ctx.channels[channel].StepState = StepCode::ReadBsl;
   const int span = std::max(0, s.BslFlashEnd - s.BslFlashStart);
   ArmChannel(ctx, channel, kStepBudget, static_cast<uint16_t>(span / kBlockIndexBytes));
   PostChannelMessage(ctx, channel, "读取芯片BSL数据......");
@@ -116,7 +124,7 @@ void StartReadBsl(Context& ctx, int channel) {
 }
 
 void StartReadAddress(Context& ctx, int channel) {
-  ctx.channels[channel].StepState = StepReadAddress;
+  ctx.channels[channel].StepState = StepCode::ReadAddress;
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
   SetGaugePosition(ctx, channel, kReadAddressGaugePosition);
   AwaitAnswer(ctx, channel, ReadAtAddress(ctx, channel, ctx.state.ReadAddress, ctx.state.ReadLength));

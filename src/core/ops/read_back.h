@@ -19,6 +19,11 @@ inline constexpr uint16_t kReadLengthMax = 1024;
 void ReadChipmemory1Click(Context& ctx);
 void ReadBSLMemory1Click(Context& ctx);
 void ReadAdresDataClick(Context& ctx);
+// The read-address command's steps after its dialog: the checks it makes
+// before asking (false, with their message, when one fails), then the read of
+// length bytes (16 to 1024) at address rounded down to 16.
+bool ReadAddressReady(Context& ctx);
+void ReadAddressRange(Context& ctx, uint32_t address, int length);
 
 void StartReadMain(Context& ctx, int channel);
 void StartReadInfo(Context& ctx, int channel);

@@ -12,7 +12,7 @@
 #include "state/context.h"
 #include "wire/framing.h"
 #include "wire/protocol.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -109,8 +109,8 @@ void OnReadAddress(Context& ctx, int channel, const Reply& reply) {
 }
 
 constexpr StepHandler kReadBackHandlers[] = {
-    {StepReadMain, OnReadMain}, {StepReadInfo, OnReadInfo},       {StepReadNonmain, OnReadNonmain},
-    {StepReadBsl, OnReadBsl},   {StepReadAddress, OnReadAddress},
+    {StepCode::ReadMain, OnReadMain}, {StepCode::ReadInfo, OnReadInfo},       {StepCode::ReadNonmain, OnReadNonmain},
+    {StepCode::ReadBsl, OnReadBsl},   {StepCode::ReadAddress, OnReadAddress},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "link/channels.h"
+#include "ops/step_starters.h"
 #include "state/context.h"
 #include "state/text_format.h"
 #include "wire/framing.h"

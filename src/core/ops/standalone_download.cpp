@@ -12,7 +12,7 @@
 #include "ops/step_starters.h"
 #include "state/context.h"
 #include "wire/protocol.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -46,7 +46,7 @@ void StartDownload(Context& ctx, int channel) {
   // a new download overwrites what it stored.
   ch.DownloadGood = 0;
   CountDownloadsDone(ctx);
-  ch.StepState = StepDownloadStart;
+  ch.StepState = StepCode::DownloadStart;
   PostChannelMessage(ctx, channel, "开始下载芯片数据......");
   ArmChannel(ctx, channel, 0, kDownloadPackageLimit);
   AwaitAnswer(ctx, channel,
@@ -54,27 +54,27 @@ void StartDownload(Context& ctx, int channel) {
 }
 
 void StartDownloadDriver(Context& ctx, int channel) {
-  ctx.channels[channel].StepState = StepDownloadDriver;
+  ctx.channels[channel].StepState = StepCode::DownloadDriver;
   ArmChannel(ctx, channel, kStepBudget, kDownloadDataKB);
   SetGaugePosition(ctx, channel, kDriverGaugePosition);
   AwaitAnswer(ctx, channel, DownloadDriver(ctx, channel));
 }
 
 void StartDownloadMain(Context& ctx, int channel) {
-  ctx.channels[channel].StepState = StepDownloadMain;
+  ctx.channels[channel].StepState = StepCode::DownloadMain;
   ArmChannel(ctx, channel, 0, ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, DownloadMainBlock(ctx, channel, 0));
 }
 
 void StartDownloadInfoBsl(Context& ctx, int channel) {
-  ctx.channels[channel].StepState = StepDownloadInfoBsl;
+  ctx.channels[channel].StepState = StepCode::DownloadInfoBsl;
   PostChannelMessage(ctx, channel, "Download Info/BSL Data.......");
   ArmChannel(ctx, channel, 0, kDownloadDataKB);
   AwaitAnswer(ctx, channel, DownloadDataBlock(ctx, channel));
 }
 
 void StartDownloadDataFlash(Context& ctx, int channel) {
-  ctx.channels[channel].StepState = StepDownloadDataFlash;
+  ctx.channels[channel].StepState = StepCode::DownloadDataFlash;
   PostChannelMessage(ctx, channel, "Download Data Flash.......");
   ArmChannel(ctx, channel, kStepBudget, kDownloadDataKB);
   AwaitAnswer(ctx, channel, DownloadDataBlock(ctx, channel, 0));

@@ -4,7 +4,7 @@
 
 namespace quorlin {
 
-ReplyHandler FindStepHandler(uint8_t step) {
+ReplyHandler FindStepHandler(StepCode step) {
   const std::array<std::span<const StepHandler>, 4> tables = {ChipStepHandlers(), DownloadStepHandlers(),
                                                               FirmwareStepHandlers(), ReadBackStepHandlers()};
   for (const auto& table : tables)

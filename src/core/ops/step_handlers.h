@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "state/step_codes.h"
+
 namespace quorlin {
 
 struct Context;
@@ -21,7 +23,7 @@ struct Reply {
 using ReplyHandler = void (*)(Context& ctx, int channel, const Reply& reply);
 
 struct StepHandler {
-  uint8_t Step;
+  StepCode Step;
   ReplyHandler OnReply;
 };
 
@@ -33,7 +35,7 @@ std::span<const StepHandler> ReadBackStepHandlers();  // memory read-back
 
 // The handler of a step, or null: replies to a step without one (the idle
 // step among them) are ignored.
-ReplyHandler FindStepHandler(uint8_t step);
+ReplyHandler FindStepHandler(StepCode step);
 
 // 0, and the programmer's acknowledge 6.
 constexpr bool IsGoodResult(uint8_t result) {

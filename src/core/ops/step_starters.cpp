@@ -8,12 +8,12 @@
 #include "link/command_packets.h"
 #include "state/context.h"
 #include "state/text_format.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
 
-void Begin(Context& ctx, int channel, uint8_t step, const char* message, uint16_t budget, uint16_t limit) {
+void Begin(Context& ctx, int channel, StepCode step, const char* message, uint16_t budget, uint16_t limit) {
   ctx.channels[channel].StepState = step;
   PostChannelMessage(ctx, channel, message);
   ArmChannel(ctx, channel, budget, limit);
@@ -52,18 +52,58 @@ void AwaitAnswer(Context& ctx, int channel, bool queued) {
   EndUnsent(ctx, channel, UnsentCommandText(ctx, channel));
 }
 
+void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit) {
+  if (!ValidChannel(channel)) return;
+  Channel& ch = ctx.channels[channel];
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  ch.BlockIndex = 0;
+  ch.Busy = 1;
+  ch.BlockTotal = limit;
+  if (timeBudget != 0) {
+    ch.TimeoutTicks = timeBudget;
+    ch.TimedProgress = 1;
+    gauge.MaxValue = timeBudget;
+  } else {
+    ch.TimeoutTicks = kDefaultStepTimeoutTicks;
+    ch.TimedProgress = 0;
+    gauge.MaxValue = limit;
+  }
+  gauge.Position = 2;
+  gauge.Colour = GaugeColour::Blue;
+  gauge.Outcome = GaugeOutcome::None;
+  gauge.OutcomeText.clear();
+}
+
+void FinishChannel(Context& ctx, int channel, bool failed) {
+  if (!ValidChannel(channel)) return;
+  Channel& ch = ctx.channels[channel];
+  ch.Busy = 0;
+  ch.StepState = kStepIdle;
+  ch.TimeoutTicks = 0;
+  ch.Serial = OnlineSerial{};  // the chain's serial number ends with it
+  ShowRunOutcome(ctx, channel, failed);
+}
+
+void ShowRunOutcome(Context& ctx, int channel, bool failed) {
+  Gauge& gauge = ctx.controls.Gauges[channel];
+  gauge.Colour = failed ? GaugeColour::Red : GaugeColour::Blue;
+  gauge.Position = gauge.MaxValue;
+  gauge.Outcome = failed ? GaugeOutcome::Failed : GaugeOutcome::Good;
+  gauge.OutcomeText = failed ? PickText(ctx, "失败", "Failed") : PickText(ctx, "良好", "Good");
+}
+
 void SetGaugePosition(Context& ctx, int channel, int position) {
   Gauge& gauge = ctx.controls.Gauges[channel];
   gauge.Position = std::clamp(position, 0, std::max(gauge.MaxValue, 0));
 }
 
 void StartBlankCheck(Context& ctx, int channel) {
-  Begin(ctx, channel, StepBlankCheck, "开始芯片查空......", kBlankCheckBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::BlankCheck, "开始芯片查空......", kBlankCheckBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::BlankCheck));
 }
 
 void StartErase(Context& ctx, int channel) {
-  Begin(ctx, channel, StepErase, "执行芯片擦除......", kEraseBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::Erase, "执行芯片擦除......", kEraseBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Erase));
 }
 
@@ -73,23 +113,23 @@ void StartAutoErase(Context& ctx, int channel) {
 }
 
 void StartProgramMain(Context& ctx, int channel) {
-  Begin(ctx, channel, StepProgramMain, "开始Main Flash编程......", 0, OpKB(ctx));
+  Begin(ctx, channel, StepCode::ProgramMain, "开始Main Flash编程......", 0, OpKB(ctx));
   AwaitAnswer(ctx, channel, ProgramMainBlock(ctx, channel, 0));
 }
 
 void StartVerify(Context& ctx, int channel) {
-  Begin(ctx, channel, StepVerify, "开始Main Flash数据校验......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::Verify, "开始Main Flash数据校验......", kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
 void StartVerifyAfterBsl(Context& ctx, int channel) {
-  Begin(ctx, channel, StepVerify, "Do Main Flash Verification......", kStepBudget,
+  Begin(ctx, channel, StepCode::Verify, "Do Main Flash Verification......", kStepBudget,
         ctx.state.FlashSizeSnapshot);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
 void StartWriteNonmain(Context& ctx, int channel) {
-  Begin(ctx, channel, StepWriteConfig, "写芯片NONMAIN数据......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::WriteConfig, "写芯片NONMAIN数据......", kStepBudget, OpKB(ctx));
   // An MSP430 has no NONMAIN: its information memory must not get these bytes.
   if (!ctx.state.IsMSPM0)
     return EndUnsent(ctx, channel,
@@ -99,24 +139,24 @@ void StartWriteNonmain(Context& ctx, int channel) {
 }
 
 void StartWriteLockBits(Context& ctx, int channel) {
-  Begin(ctx, channel, StepWriteConfig, "写芯片Lock Bits数据......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::WriteConfig, "写芯片Lock Bits数据......", kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::WriteLockBits));
 }
 
 void StartProgramInfo(Context& ctx, int channel) {
-  Begin(ctx, channel, StepProgramInfo, "Programming Info Data......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::ProgramInfo, "Programming Info Data......", kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ProgramInfoBlock(ctx, channel));
 }
 
 void StartProgramBsl(Context& ctx, int channel) {
-  Begin(ctx, channel, StepProgramBsl, "Programming BSL Memory......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::ProgramBsl, "Programming BSL Memory......", kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ProgramBslBlock(ctx, channel, 0));
 }
 
 void StartDssm(Context& ctx, int channel, DssmOperation operation) {
   const char* message = operation == DssmOperation::MassErase ? "Handle Chip RSSD Mass Erasing......"
                                                               : "Handle Chip RSSD-Factory Reset......";
-  Begin(ctx, channel, StepDssm, message, kEraseBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::Dssm, message, kEraseBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, DssmCommand(ctx, channel, operation));
 }
 

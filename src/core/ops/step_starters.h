@@ -42,6 +42,14 @@ void StartDssmFactoryReset(Context& ctx, int channel);
 // hung up while the command went out) is left as it is.
 void AwaitAnswer(Context& ctx, int channel, bool queued);
 
+// Prepares a channel for a step. A non-zero time budget times the step and
+// drives its gauge by ticks; otherwise the gauge counts up to limit.
+void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit);
+// Ends the channel's chain; the gauge turns red on failure, blue on success.
+void FinishChannel(Context& ctx, int channel, bool failed);
+// The gauge of an ended run: full, red or blue, and its outcome in words.
+void ShowRunOutcome(Context& ctx, int channel, bool failed);
+
 // Sets the channel's gauge position, kept within its maximum.
 void SetGaugePosition(Context& ctx, int channel, int position);
 

@@ -1,3 +1,4 @@
+#include "ops/step_starters.h"
 #include "ops/watchdog.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "seams/serial_port.h"
 #include "state/online_serial.h"
 #include "wire/framing.h"
-#include "wire/step_codes.h"
+#include "state/step_codes.h"
 
 namespace quorlin {
 
@@ -25,7 +25,7 @@ inline constexpr size_t kRxChunkMax = 2048;
 inline constexpr size_t kRxBufSize = kFrameBufSize + kRxChunkMax;
 static_assert(kRxBufSize <= 0xFFFF, "RxCount is 16 bits");
 inline constexpr size_t kRxPendingMax = 65536;
-inline constexpr uint8_t kStepIdle = StepIdle;
+inline constexpr StepCode kStepIdle = StepCode::Idle;
 
 // True for a channel index 0 to 9.
 constexpr bool ValidChannel(int channel) {
@@ -53,7 +53,7 @@ struct Channel {
   std::array<uint8_t, kPacketBufSize> PacketBuf{};
   std::array<uint8_t, kTxFrameBufSize> TxFrameBuf{};
   uint16_t TimeoutTicks = 0;
-  uint8_t StepState = kStepIdle;
+  StepCode StepState = kStepIdle;
   // Code and parameter word of the last command sent: a reply must carry
   // them to answer the step that waits (a late reply of an ended step does not).
   uint8_t AwaitedCode = 0;

@@ -1,0 +1,25 @@
+#pragma once
+// The port list and the find button that starts a search of the programmers.
+
+#include <string>
+
+namespace quorlin {
+
+struct Context;
+
+// Rebuilds the port list (ComboBoxCOM) from ConfigFxz.ini when it exists,
+// else from the system's free adapter ports, and sets ChannelCount (at most 10).
+void BuildPortList(Context& ctx);
+
+// The find button: unlinks and closes every channel, rebuilds the port list
+// and opens one port per listed channel. The identity requests go out from
+// SearchTick once the ports have settled; the replies arrive through the
+// receive path. A port that cannot be opened ends the search with its error
+// text in a box and in the panel.
+void BitBtnFindDevClick(Context& ctx);
+
+// Takes the entry of a lost port out of the port list; "请连接设备......"
+// once none is left.
+void RemovePortListEntry(Context& ctx, const std::string& port);
+
+}  // namespace quorlin
