@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -86,59 +86,44 @@ struct RunRequest {
   std::vector<OpRequest> Ops;
 };
 
-// Parses the arguments; an empty error means a complete request.
-RunRequest ParseRun(Arguments args, std::string& error) {
-  RunRequest request;
-  const auto programDir = TakeOption(args, "--program-dir", error);
-  const auto chip = TakeOption(args, "--chip", error);
-  const auto file = TakeOption(args, "--file", error);
-  const auto project = TakeOption(args, "--project", error);
-  const auto wait = TakeOption(args, "--wait-ms", error);
-  const auto expect = TakeOption(args, "--expect", error);
-  request.Settings = TakeRepeatedOption(args, "--set", error);
-  request.Json = TakeFlag(args, "--json");
-  request.AllowPermanentLock = TakeFlag(args, "--allow-permanent-lock");
-  for (const RunOption& option : RunOptions())
-    if (const auto value = TakeOption(args, option.Name, error)) request.Options[option.Name] = *value;
-  if (!error.empty()) return request;
-  const bool fromFile = chip && file && !project;
-  const bool fromProject = project && !chip && !file;
-  if (!programDir || !(fromFile || fromProject) || args.empty()) {
+// The OP words as given, checked against the table of operations.
+struct RunCommandLine {
+  RunRequest Request;
+  std::vector<std::string> OpWords;
+};
+
+// The request from the parsed command line; an empty error means a complete request.
+RunRequest CompleteRun(RunCommandLine line, std::string& error) {
+  RunRequest request = std::move(line.Request);
+  const bool fromFile = !request.Chip.empty() && !request.File.empty() && request.Project.empty();
+  const bool fromProject = !request.Project.empty() && request.Chip.empty() && request.File.empty();
+  if (!(fromFile || fromProject)) {
     error = kRunUsage;
     return request;
   }
-  request.ProgramDir = *programDir;
-  request.Chip = chip.value_or("");
-  request.File = file.value_or("");
-  request.Project = project.value_or("");
-  if (wait && !ParseWaitMs(*wait, request.WaitMs)) {
-    error = "--wait-ms needs a number of milliseconds from 0 to " + std::to_string(kMaxWaitMs);
+  if (const std::string problem = ProgramDirProblem(request.ProgramDir); !problem.empty()) {
+    error = problem;
     return request;
   }
-  if (expect) {
-    const char* end = expect->data() + expect->size();
-    const auto [at, ec] = std::from_chars(expect->data(), end, request.Expect);
-    if (ec != std::errc() || at != end || request.Expect < 1 || request.Expect > kChannelCount) {
-      error = "--expect needs a number of programmers from 1 to " + std::to_string(kChannelCount);
-      return request;
-    }
-  }
-  for (const std::string& word : args) {
+  for (const std::string& word : line.OpWords) {
     std::string_view value;
-    const RunOp* op = word.starts_with("--") ? nullptr : FindRunOp(word, value);
-    if (op == nullptr) {
-      error = "unknown operation or option: " + word;
-      return request;
-    }
-    request.Ops.push_back({op, std::string(value)});
-  }
-  for (const std::string& setting : request.Settings) {
-    if (setting.find('=') == std::string::npos) {
-      error = "--set needs CONTROL=VALUE: " + setting;
-      return request;
-    }
+    request.Ops.push_back({FindRunOp(word, value), std::string(value)});
   }
   return request;
+}
+
+// run --help: every operation with its line.
+std::string OpsHelp() {
+  std::string help = "OP, in the order given:\n";
+  for (const RunOp& op : RunOps()) {
+    std::string name = op.Name;
+    if (name.ends_with('=')) name += "ADDR:LEN";
+    help += "  " + name + std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') + op.Help + "\n";
+  }
+  return help +
+         "Exit codes: 0 every operation ended well on every programmer found; 1 a failure, a refused "
+         "operation, fewer programmers than --expect, an unwritten log or a stop signal; 2 bad use or bad "
+         "input, before anything is sent.";
 }
 
 // The operations whose writes can lock chips for good.
@@ -433,15 +418,52 @@ class Run {
   bool shown_ = false;
 };
 
-}  // namespace
-
-int RunRun(const Arguments& arguments) {
+int RunRun(RunCommandLine line) {
   std::string error;
-  RunRequest request = ParseRun(arguments, error);
+  RunRequest request = CompleteRun(std::move(line), error);
   if (!error.empty()) return Fail(error);
   WatchStopSignals();
   Run run(std::move(request));
   return run.Execute();
+}
+
+}  // namespace
+
+void AddRunCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "run", "Start up on the programmers listed for a program folder, take the chip and file (or a "
+             "project) and the settings, then run each OP on every programmer found");
+  auto line = std::make_shared<RunCommandLine>();
+  RunRequest& request = line->Request;
+  command->add_option("OP", line->OpWords, "The operations, in order (listed below)")
+      ->required()
+      ->check([](const std::string& word) {
+        std::string_view value;
+        return FindRunOp(word, value) == nullptr ? "unknown operation or option: " + word : std::string();
+      });
+  command->add_option("--program-dir", request.ProgramDir, "The program folder (ConfigFxz.ini lists the ports)")
+      ->required();
+  CLI::Option* chip = command->add_option("--chip", request.Chip, "The chip's name as the chip table spells it");
+  CLI::Option* file = command->add_option("--file", request.File, "The object file to load");
+  CLI::Option* project = command->add_option("--project", request.Project, "Take chip, image and settings "
+                                                                           "from this project file instead")
+                             ->type_name("P.POV");
+  project->excludes(chip)->excludes(file);
+  AddSettingsOption(*command, request.Settings);
+  command->add_flag("--json", request.Json, "Print the report as JSON on stdout at the end");
+  AddWaitOption(*command, request.WaitMs);
+  command->add_option("--expect", request.Expect, "Fail (exit 1) when fewer than N (1 to 10) programmers are found")
+      ->type_name("N")
+      ->check(CLI::Range(1, kChannelCount).description(""));
+  command->add_flag("--allow-permanent-lock", request.AllowPermanentLock,
+                    "Let writes that lock chips for good go out (fuse, NONMAIN without a way back)");
+  for (const RunOption& option : RunOptions())
+    command->add_option_function<std::string>(
+        option.Name, [&request, name = std::string(option.Name)](const std::string& value) {
+          request.Options[name] = value;
+        }, option.Help);
+  command->footer(OpsHelp());
+  command->callback([line, &exitCode] { exitCode = RunRun(std::move(*line)); });
 }
 
 }  // namespace quorlin::cli

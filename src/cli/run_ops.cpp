@@ -21,20 +21,20 @@ bool Click(RunSession& session, std::string_view value, std::string& error) {
 }
 
 const std::array kOps{
-    RunOp{"blank", Click<SpdBtnBlankChkClick>},
-    RunOp{"erase", Click<SpdBtnEraseClick>},
-    RunOp{"program", Click<SpdBtnProgClick>, nullptr, CheckImageReady},
-    RunOp{"verify", Click<SpdBtnVerifyClick>, nullptr, CheckImageReady},
-    RunOp{"auto", Click<AutoProg1Click>, nullptr, CheckImageReady},
-    RunOp{"fuse", Click<SpdBtnFuseClick>},
-    RunOp{"nonmain", Click<SpdBtnWtNoMAClick>, nullptr, CheckImageReady},
-    RunOp{"dssm-erase", Click<DSSMMASSERASE1Click>},
-    RunOp{"dssm-reset", Click<DSSMFactoryReset1Click>},
-    RunOp{"download", StartDownloadOp, FinishDownloadOp, CheckDownloadOp},
-    RunOp{"firmware", StartFirmwareOp},
-    RunOp{"read", StartReadOp, FinishReadOp},
-    RunOp{"read-bsl", StartReadBslOp, FinishReadOp},
-    RunOp{"read-addr=", StartReadAddressOp, nullptr, CheckReadAddressOp},
+    RunOp{"blank", "blank check every chip", Click<SpdBtnBlankChkClick>},
+    RunOp{"erase", "erase every chip", Click<SpdBtnEraseClick>},
+    RunOp{"program", "program the loaded image", Click<SpdBtnProgClick>, nullptr, CheckImageReady},
+    RunOp{"verify", "verify the chips against the loaded image", Click<SpdBtnVerifyClick>, nullptr, CheckImageReady},
+    RunOp{"auto", "automatic programming: the chain the chip settings choose", Click<AutoProg1Click>, nullptr, CheckImageReady},
+    RunOp{"fuse", "blow the MSP430 fuse (needs --allow-permanent-lock)", Click<SpdBtnFuseClick>},
+    RunOp{"nonmain", "write the MSPM0 NONMAIN configuration", Click<SpdBtnWtNoMAClick>, nullptr, CheckImageReady},
+    RunOp{"dssm-erase", "MSPM0 mass erase through the debug subsystem mailbox", Click<DSSMMASSERASE1Click>},
+    RunOp{"dssm-reset", "MSPM0 factory reset through the debug subsystem mailbox", Click<DSSMFactoryReset1Click>},
+    RunOp{"download", "download image and settings into the programmers for standalone use", StartDownloadOp, FinishDownloadOp, CheckDownloadOp},
+    RunOp{"firmware", "upgrade the programmers' firmware from QuorlinX.FWR", StartFirmwareOp},
+    RunOp{"read", "read the chip memory back (first programmer); see --image-out, --nonmain-out", StartReadOp, FinishReadOp},
+    RunOp{"read-bsl", "read the BSL area back (first programmer); see --image-out", StartReadBslOp, FinishReadOp},
+    RunOp{"read-addr=", "read-addr=ADDR:LEN: read LEN bytes (16 to 1024) from ADDR into the panel", StartReadAddressOp, nullptr, CheckReadAddressOp},
 };
 
 const std::array kOptions{
