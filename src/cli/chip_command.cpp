@@ -104,7 +104,8 @@ void AddChipCommand(CLI::App& app, int& exitCode) {
       "chip", "A chip's parameters as the chip dialog sets them, by NAME or by its place in the table");
   auto request = std::make_shared<ChipRequest>();
   command->add_option("NAME", request->Names, "The chip's name as the chip table spells it");
-  AddRepeatedOption(*command, "--after", request->After, "Take this chip first (repeatable), as the dialog did");
+  AddRepeatedOption(*command, "--after", request->After,
+                    "Take this chip first (repeatable), as the dialog did");
   command->add_option("--series", request->Series, "The series' place in the table, from 0");
   command->add_option("--index", request->Index, "The chip's place in its series, from 0");
   command->add_option("--name", request->Typed, "With --series and --index: the name typed in the dialog");

@@ -62,7 +62,8 @@ void AddSettingsOption(CLI::App& command, std::vector<std::string>& settings) {
                     "Set a control of the window as the operator would (see the controls command)")
       ->type_name("CONTROL=VALUE")
       ->check([](const std::string& setting) {
-        return setting.find('=') == std::string::npos ? "--set needs CONTROL=VALUE: " + setting : std::string();
+        return setting.find('=') == std::string::npos ? "--set needs CONTROL=VALUE: " + setting
+                                                      : std::string();
       });
 }
 
@@ -78,7 +79,8 @@ int UsageError(const CLI::App& app, const std::string& message) {
     command += " " + sub->get_name();
     where += sub->get_name() + ": ";
   }
-  std::fprintf(stderr, "quorlin-cli: %s%s (usage: %s --help)\n", where.c_str(), message.c_str(), command.c_str());
+  std::fprintf(stderr, "quorlin-cli: %s%s (usage: %s --help)\n", where.c_str(), message.c_str(),
+               command.c_str());
   return kExitUsage;
 }
 

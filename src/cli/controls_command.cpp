@@ -45,7 +45,8 @@ void PrintTable(const std::vector<ControlInfo>& infos) {
       values += (i == 0 ? "" : "|") + std::to_string(i) + "=" + info.Items[i];
     const char* state = !info.Shown ? "hidden" : !info.Enabled ? "disabled" : "settable";
     std::printf("%-18s %-12s %-8s %s  %s%s%s\n", info.Name.c_str(), info.Kind.c_str(), state,
-                info.CaptionEnglish.c_str(), info.Caption.c_str(), values.empty() ? "" : "  ", values.c_str());
+                info.CaptionEnglish.c_str(), info.Caption.c_str(), values.empty() ? "" : "  ",
+                values.c_str());
   }
 }
 
@@ -69,8 +70,9 @@ int RunControls(const ControlsRequest& request) {
 
 void AddControlsCommand(CLI::App& app, int& exitCode) {
   CLI::App* command = app.add_subcommand(
-      "controls", "Every control that --set accepts: name, kind, range or items, and whether it is shown and "
-                  "enabled for the chip");
+      "controls",
+      "Every control that --set accepts: name, kind, range or items, and whether it is shown and "
+      "enabled for the chip");
   auto request = std::make_shared<ControlsRequest>();
   command->add_option("--chip", request->Chip, "As the window has them after taking this chip");
   command->add_flag("--json", request->Json, "{\"Controls\": [...]} on stdout instead of a table");

@@ -32,7 +32,8 @@ struct FindRequest {
 
 int RunFind(const FindRequest& request) {
   const int waitMs = request.WaitMs;
-  if (const std::string problem = ProgramDirProblem(request.ProgramDir); !problem.empty()) return Fail(problem);
+  if (const std::string problem = ProgramDirProblem(request.ProgramDir); !problem.empty())
+    return Fail(problem);
 
   ScriptedPrompter prompter;
   SystemClock clock;
@@ -64,10 +65,12 @@ int RunFind(const FindRequest& request) {
 
 void AddFindCommand(CLI::App& app, int& exitCode) {
   CLI::App* command = app.add_subcommand(
-      "find", "Search the programmers listed for a program folder, as the find button does; prints the "
-              "message panel, exits 0 when one or more answered, 1 when none did");
+      "find",
+      "Search the programmers listed for a program folder, as the find button does; prints the "
+      "message panel, exits 0 when one or more answered, 1 when none did");
   auto request = std::make_shared<FindRequest>();
-  command->add_option("--program-dir", request->ProgramDir, "The program folder (ConfigFxz.ini lists the ports)")
+  command
+      ->add_option("--program-dir", request->ProgramDir, "The program folder (ConfigFxz.ini lists the ports)")
       ->required();
   AddWaitOption(*command, request->WaitMs);
   command->callback([request, &exitCode] { exitCode = RunFind(*request); });

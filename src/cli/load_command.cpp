@@ -91,8 +91,9 @@ int RunLoad(const LoadRequest& request) {
 
 void AddLoadCommand(CLI::App& app, int& exitCode) {
   CLI::App* command = app.add_subcommand(
-      "load", "Load an object file for a chip as Load File does, and report what it loaded; exits 1 when "
-              "--abort-on-error stopped at a bad line");
+      "load",
+      "Load an object file for a chip as Load File does, and report what it loaded; exits 1 when "
+      "--abort-on-error stopped at a bad line");
   auto request = std::make_shared<LoadRequest>();
   command->add_option("FILE", request->File, "The object file (.hex .a43 .s19 .mot .txt .bin)")->required();
   command->add_option("--chip", request->Chip, "The chip's name as the chip table spells it")->required();

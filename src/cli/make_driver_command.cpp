@@ -73,7 +73,8 @@ void AddMakeDriverCommand(CLI::App& app, int& exitCode) {
       "make-driver", "Write a flash driver file that the program accepts, for tests and the demo");
   auto request = std::make_shared<MakeDriverRequest>();
   command->add_option("--out", request->Out, "The driver file to write")->required();
-  command->add_option("--payload", request->Payload, "The driver data (default: a demo pattern of 4096 bytes)");
+  command->add_option("--payload", request->Payload,
+                      "The driver data (default: a demo pattern of 4096 bytes)");
   command->callback([request, &exitCode] { exitCode = RunMakeDriver(*request); });
 }
 

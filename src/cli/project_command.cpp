@@ -148,8 +148,9 @@ void AddSaveProjectCommand(CLI::App& app, int& exitCode) {
 
 void AddProjectCommand(CLI::App& app, int& exitCode) {
   CLI::App* command = app.add_subcommand(
-      "project", "Load a project file and report its chip, object file, checksums and settings; exits 1 when "
-                 "the project is refused");
+      "project",
+      "Load a project file and report its chip, object file, checksums and settings; exits 1 when "
+      "the project is refused");
   auto path = std::make_shared<std::string>();
   command->add_option("PROJECT", *path, "The project file")->type_name("P.POV")->required();
   command->callback([path, &exitCode] { exitCode = RunProject(*path); });

@@ -36,6 +36,8 @@ struct RunOp {
   // Optional, checked for every OP before anything starts: false with error
   // for a value or option combination that can never work (exit 2).
   bool (*Check)(const RunSession& session, std::string_view value, std::string& error) = nullptr;
+  // Works on one programmer only: the others connected stay idle without failing the run.
+  bool OneProgrammer = false;
 };
 
 struct RunOption {

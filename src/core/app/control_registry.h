@@ -31,11 +31,11 @@ struct ControlInfo {
   std::string Name;
   std::string Caption;  // the window's label
   std::string CaptionEnglish;
-  std::string Kind;  // check-box, radio-button, spin-edit, edit, combo-box or radio-group
+  std::string Kind;        // check-box, radio-button, spin-edit, edit, combo-box or radio-group
   std::optional<int> Min;  // spin edits
   std::optional<int> Max;
   std::vector<std::string> Items;  // combo boxes and radio groups
-  bool Enabled = true;  // false also for a read-only edit
+  bool Enabled = true;             // false also for a read-only edit
   bool Shown = true;
 };
 

@@ -135,7 +135,8 @@ bool SelectChip(Context& ctx, const ChipChoice& choice, std::string& error) {
 std::string ClosestChipsText(const Context& ctx, const std::string& name) {
   constexpr size_t kSuggestions = 3;
   std::string names;
-  for (std::string_view chip : ClosestChipNames(name, kSuggestions)) names += (names.empty() ? "" : ", ") + std::string(chip);
+  for (std::string_view chip : ClosestChipNames(name, kSuggestions))
+    names += (names.empty() ? "" : ", ") + std::string(chip);
   return PickText(ctx, "；最接近的型号：", "; closest names: ") + names;
 }
 
