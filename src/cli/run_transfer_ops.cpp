@@ -84,9 +84,9 @@ bool FinishDownloadOp(RunSession& session, std::string& error) {
   std::string ng;
   for (size_t k = 0; k < session.Ctx.channels.size(); ++k)
     if (session.Ctx.channels[k].NgCount > 0)
-      ng += " C" + std::to_string(k + 1) + " NG=" + std::to_string(session.Ctx.channels[k].NgCount);
+      ng += (ng.empty() ? "C" : ", C") + std::to_string(k + 1) + " NG=" + std::to_string(session.Ctx.channels[k].NgCount);
   if (ng.empty()) return true;
-  error = PickText(session.Ctx, "脱机烧写报告了NG芯片：", "the standalone runs reported NG chips:") + ng;
+  error = PickText(session.Ctx, "脱机烧写报告了NG芯片：", "the standalone runs reported NG chips: ") + ng;
   return false;
 }
 
