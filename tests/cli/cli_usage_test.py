@@ -62,6 +62,21 @@ class HelpAndVersion(unittest.TestCase):
                     self.assertIn("`" + option, docs, command + " " + option)
 
 
+class Completion(unittest.TestCase):
+    def test_completion_offers_every_command_and_op(self):
+        script = os.path.join(os.path.dirname(DOCS), "..", "scripts", "completion", "quorlin.bash")
+
+        def complete(*words):
+            line = " ".join(words)
+            shell = ('source "$0"; COMP_WORDS=(%s ""); COMP_CWORD=%d; _quorlin_cli "$1"; echo "${COMPREPLY[*]}"'
+                     % (line, len(words)))
+            return subprocess.run(["bash", "-c", shell, script, CLI], capture_output=True, text=True,
+                                  timeout=60).stdout.split()
+
+        self.assertEqual(sorted(c for c in complete("quorlin-cli") if not c.startswith("-")), sorted(COMMANDS))
+        self.assertTrue({"auto", "read-addr=", "--program-dir", "--set"} <= set(complete("quorlin-cli", "run")))
+
+
 class BadUse(unittest.TestCase):
     def test_bad_use_exits_two_with_one_line(self):
         folder = tempfile.mkdtemp()
