@@ -41,7 +41,7 @@ const std::array kOps{
           FinishReadOp, nullptr, true},
     RunOp{"read-bsl", "read the BSL area back from C1; see --image-out", StartReadBslOp, FinishReadOp,
           nullptr, true},
-    RunOp{"read-addr=", "read-addr=ADDR:LEN: read LEN bytes (16 to 1024) from ADDR of C1 into the panel",
+    RunOp{"read-addr=", "read LEN bytes (16 to 1024) from ADDR of C1 into the panel",
           StartReadAddressOp, nullptr, CheckReadAddressOp, true},
 };
 
