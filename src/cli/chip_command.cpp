@@ -2,6 +2,7 @@
 // quorlin-cli chip NAME | --series S --index I [--name TEXT] [--after NAME]...:
 // the chip parameters after the operator took that chip in the chip dialog.
 
+#include <CLI/CLI.hpp>
 #include <QJsonArray>
 #include <charconv>
 
@@ -18,6 +19,14 @@ constexpr const char* kChipUsage =
     "usage: quorlin-cli chip NAME [--after NAME]... | quorlin-cli chip --series S --index I [--name TEXT] "
     "[--after NAME]...";
 
+struct ChipRequest {
+  std::vector<std::string> Names;  // NAME, or nothing with --series and --index
+  std::vector<std::string> After;
+  std::optional<std::string> Series;
+  std::optional<std::string> Index;
+  std::optional<std::string> Typed;
+};
+
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -30,10 +39,7 @@ std::optional<int> ParseIndex(const std::string& text) {
   return value;
 }
 
-}  // namespace
-
-int RunChips(const Arguments& args) {
-  if (!args.empty()) return Fail("usage: quorlin-cli chips");
+int RunChips() {
   QJsonArray table;
   for (const ChipSeries& series : ChipSeriesTable()) {
     QJsonArray chips;
@@ -48,15 +54,15 @@ int RunChips(const Arguments& args) {
   return kExitOk;
 }
 
-int RunChip(const Arguments& arguments) {
-  Arguments args = arguments;
+int RunChip(const ChipRequest& request) {
+  const std::vector<std::string>& args = request.Names;
+  const std::vector<std::string>& after = request.After;
+  const std::optional<std::string>& series = request.Series;
+  const std::optional<std::string>& index = request.Index;
+  const std::optional<std::string>& typed = request.Typed;
   std::string error;
-  const std::vector<std::string> after = TakeRepeatedOption(args, "--after", error);
-  const std::optional<std::string> series = TakeOption(args, "--series", error);
-  const std::optional<std::string> index = TakeOption(args, "--index", error);
-  const std::optional<std::string> typed = TakeOption(args, "--name", error);
-  if (!error.empty()) return Fail(error);
-
+  Headless headless;
+  Context& ctx = *headless.ctx;
   ChipChoice choice;
   if (series || index) {
     if (!series || !index || !args.empty()) return Fail(kChipUsage);
@@ -72,19 +78,39 @@ int RunChip(const Arguments& arguments) {
                   std::to_string(chips.size() - 1) + ")");
     choice = ChipChoice{*s, *i, typed ? *typed : std::string(chips[static_cast<size_t>(*i)])};
   } else {
-    if (typed || args.size() != 1 || args[0].starts_with("--")) return Fail(kChipUsage);
+    if (typed || args.size() != 1) return Fail(kChipUsage);
     const std::optional<ChipPosition> position = FindChip(args[0]);
-    if (!position) return Fail("Unknown chip name \"" + args[0] + "\"");
+    if (!position) return Fail("Unknown chip name \"" + args[0] + "\"" + ClosestChipsText(ctx, args[0]));
     choice = ChipChoice{position->Series, position->Chip, args[0]};
   }
 
-  Headless headless;
-  Context& ctx = *headless.ctx;
   for (const std::string& name : after)
     if (!SelectChipByName(ctx, name, error)) return Fail(error);
   if (!SelectChip(ctx, choice, error)) return Fail(error);
   PrintJson(ChipJson(ctx.state));
   return kExitOk;
+}
+
+}  // namespace
+
+void AddChipsCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command =
+      app.add_subcommand("chips", "The chip table: every series with its Label, FamilyCode and Chips");
+  command->callback([&exitCode] { exitCode = RunChips(); });
+}
+
+void AddChipCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "chip", "A chip's parameters as the chip dialog sets them, by NAME or by its place in the table");
+  auto request = std::make_shared<ChipRequest>();
+  command->add_option("NAME", request->Names, "The chip's name as the chip table spells it");
+  AddRepeatedOption(*command, "--after", request->After,
+                    "Take this chip first (repeatable), as the dialog did");
+  command->add_option("--series", request->Series, "The series' place in the table, from 0");
+  command->add_option("--index", request->Index, "The chip's place in its series, from 0");
+  command->add_option("--name", request->Typed, "With --series and --index: the name typed in the dialog");
+  command->footer(kChipUsage);
+  command->callback([request, &exitCode] { exitCode = RunChip(*request); });
 }
 
 }  // namespace quorlin::cli

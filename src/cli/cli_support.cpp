@@ -1,10 +1,10 @@
 #include "cli_support.h"
 
+#include <CLI/CLI.hpp>
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QTimer>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -50,42 +50,45 @@ bool WriteBytesFile(const std::string& path, std::span<const uint8_t> bytes, std
   return error.empty();
 }
 
-std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name,
-                                      std::string& error) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != name) continue;
-    if (i + 1 >= args.size()) {
-      error = "option " + name + " needs a value";
-      return std::nullopt;
-    }
-    std::string value = args[i + 1];
-    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    return value;
+void AddWaitOption(CLI::App& command, int& waitMs) {
+  command.add_option("--wait-ms", waitMs, "How long the device search may take, 0 to 600000 ms")
+      ->type_name("MS")
+      ->check(CLI::Range(0, kMaxWaitMs).description(""))
+      ->capture_default_str();
+}
+
+void AddSettingsOption(CLI::App& command, std::vector<std::string>& settings) {
+  AddRepeatedOption(command, "--set", settings,
+                    "Set a control of the window as the operator would (see the controls command)")
+      ->type_name("CONTROL=VALUE")
+      ->check([](const std::string& setting) {
+        return setting.find('=') == std::string::npos ? "--set needs CONTROL=VALUE: " + setting
+                                                      : std::string();
+      });
+}
+
+CLI::Option* AddRepeatedOption(CLI::App& command, const std::string& name, std::vector<std::string>& values,
+                               const std::string& help) {
+  return command.add_option(name, values, help)->allow_extra_args(false);
+}
+
+int UsageError(const CLI::App& app, const std::string& message) {
+  std::string command = app.get_name();
+  std::string where;
+  for (const CLI::App* sub : app.get_subcommands()) {
+    command += " " + sub->get_name();
+    where += sub->get_name() + ": ";
   }
-  return std::nullopt;
+  std::fprintf(stderr, "quorlin-cli: %s%s (usage: %s --help)\n", where.c_str(), message.c_str(),
+               command.c_str());
+  return kExitUsage;
 }
 
-std::vector<std::string> TakeRepeatedOption(std::vector<std::string>& args, const std::string& name,
-                                            std::string& error) {
-  std::vector<std::string> values;
-  while (auto value = TakeOption(args, name, error)) values.push_back(*value);
-  return values;
-}
-
-bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == name) {
-      args.erase(args.begin() + static_cast<long>(i));
-      return true;
-    }
-  }
-  return false;
-}
-
-bool ParseWaitMs(const std::string& text, int& waitMs) {
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(text.data(), end, waitMs);
-  return error == std::errc() && at == end && waitMs >= 0 && waitMs <= kMaxWaitMs;
+std::string ProgramDirProblem(const std::string& folder) {
+  std::error_code error;
+  if (!std::filesystem::exists(folder, error)) return "the program folder does not exist: " + folder;
+  if (!std::filesystem::is_directory(folder, error)) return "the program folder is not a folder: " + folder;
+  return {};
 }
 
 bool SearchSettled(const Context& ctx) {

@@ -15,6 +15,11 @@
 #include "seams/scripted_prompter.h"
 #include "state/context.h"
 
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
 namespace quorlin::cli {
 
 inline constexpr int kExitOk = 0;
@@ -42,19 +47,21 @@ QJsonArray PanelLines(const Context& ctx);
 // folders; false with error when it cannot.
 bool WriteBytesFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
-// Takes "--name value" out of args; nullopt when absent. Sets error when the
-// option is present without a value.
-std::optional<std::string> TakeOption(std::vector<std::string>& args, const std::string& name,
-                                      std::string& error);
-// Takes every "--name value" pair out of args, in order.
-std::vector<std::string> TakeRepeatedOption(std::vector<std::string>& args, const std::string& name,
-                                            std::string& error);
-// Takes a bare "--name" flag out of args.
-bool TakeFlag(std::vector<std::string>& args, const std::string& name);
-
 inline constexpr int kMaxWaitMs = 600000;
-// A whole number of milliseconds from 0 to kMaxWaitMs.
-bool ParseWaitMs(const std::string& text, int& waitMs);
+// --wait-ms N on the command: how long the device search may take.
+void AddWaitOption(CLI::App& command, int& waitMs);
+// --set CONTROL=VALUE, repeatable: the window's controls set as the operator would.
+void AddSettingsOption(CLI::App& command, std::vector<std::string>& settings);
+// A value option that may be given more than once, one value each time.
+CLI::Option* AddRepeatedOption(CLI::App& command, const std::string& name, std::vector<std::string>& values,
+                               const std::string& help);
+// Prints the bad use on stderr as one line that names the sub-command chosen
+// and where its help is, and returns kExitUsage.
+int UsageError(const CLI::App& app, const std::string& message);
+
+// Why the folder given as --program-dir cannot be one (missing, not a
+// folder); empty when it can. A program folder is never created.
+std::string ProgramDirProblem(const std::string& folder);
 
 // Every listed port of a device search has been asked and every open one
 // has answered.

@@ -1,24 +1,25 @@
 #pragma once
-// The sub-commands of quorlin-cli. Each takes the arguments after its name and
-// returns the process exit code.
+// The sub-commands of quorlin-cli. Each Add function declares its sub-command,
+// with its options and their help, on the parser; when that sub-command is
+// chosen, its callback runs it and stores the process exit code in exitCode.
 
-#include <string>
-#include <vector>
+namespace CLI {
+class App;
+}
 
 namespace quorlin::cli {
 
-using Arguments = std::vector<std::string>;
-
-int RunSum(const Arguments& args);
-int RunChips(const Arguments& args);
-int RunChip(const Arguments& args);
-int RunMakeDriver(const Arguments& args);
-int RunMakeFirmware(const Arguments& args);
-int RunLoad(const Arguments& args);
-int RunFind(const Arguments& args);
-int RunSaveProject(const Arguments& args);
-int RunProject(const Arguments& args);
-int RunSave(const Arguments& args);
-int RunRun(const Arguments& args);
+void AddSumCommand(CLI::App& app, int& exitCode);
+void AddChipsCommand(CLI::App& app, int& exitCode);
+void AddChipCommand(CLI::App& app, int& exitCode);
+void AddControlsCommand(CLI::App& app, int& exitCode);
+void AddMakeDriverCommand(CLI::App& app, int& exitCode);
+void AddMakeFirmwareCommand(CLI::App& app, int& exitCode);
+void AddLoadCommand(CLI::App& app, int& exitCode);
+void AddFindCommand(CLI::App& app, int& exitCode);
+void AddSaveProjectCommand(CLI::App& app, int& exitCode);
+void AddProjectCommand(CLI::App& app, int& exitCode);
+void AddSaveCommand(CLI::App& app, int& exitCode);
+void AddRunCommand(CLI::App& app, int& exitCode);
 
 }  // namespace quorlin::cli

@@ -2,9 +2,8 @@
 // find button over the real serial ports. Prints the message panel; exits 0
 // when at least one programmer connected, 1 when none did.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "ops/port_search.h"
 #include "app/startup.h"
@@ -27,31 +26,22 @@ void PrintPanel(const Context& ctx) {
   std::fflush(stdout);
 }
 
-}  // namespace
+struct FindRequest {
+  std::string ProgramDir;
+  int WaitMs = kDefaultWaitMs;
+};
 
-int RunFind(const Arguments& arguments) {
-  Arguments args = arguments;
-  std::string error;
-  const auto programDir = TakeOption(args, "--program-dir", error);
-  const auto wait = TakeOption(args, "--wait-ms", error);
-  if (!error.empty()) return Fail(error);
-  if (!programDir || !args.empty()) return Fail("usage: quorlin-cli find --program-dir DIR [--wait-ms N]");
-  int waitMs = kDefaultWaitMs;
-  if (wait && !ParseWaitMs(*wait, waitMs))
-    return Fail("--wait-ms needs a number of milliseconds from 0 to 600000");
-
-  std::error_code folderError;
-  if (!std::filesystem::exists(*programDir, folderError))
-    return Fail("the program folder does not exist: " + *programDir);
-  if (!std::filesystem::is_directory(*programDir, folderError))
-    return Fail("the program folder is not a folder: " + *programDir);
+int RunFind(const FindRequest& request) {
+  const int waitMs = request.WaitMs;
+  if (const std::string problem = ProgramDirProblem(request.ProgramDir); !problem.empty())
+    return Fail(problem);
 
   ScriptedPrompter prompter;
   SystemClock clock;
   auto ctx = std::make_unique<Context>(prompter, clock, platform::MakeQtSerialPorts());
   platform::BindQtSerialPorts(*ctx);
   ctx->listFreeSerialPorts = [] { return platform::ListFreeSerialPorts(); };
-  ctx->state.ProgramDir = *programDir;
+  ctx->state.ProgramDir = request.ProgramDir;
   if (ctx->state.ProgramDir.empty() || ctx->state.ProgramDir.back() != '/') ctx->state.ProgramDir += '/';
   InitChannelTable(*ctx);
 
@@ -70,6 +60,21 @@ int RunFind(const Arguments& arguments) {
   const bool found = ctx->state.DevicesFound > 0;
   CloseAllPorts(*ctx);
   return found ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+void AddFindCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "find",
+      "Search the programmers listed for a program folder, as the find button does; prints the "
+      "message panel, exits 0 when one or more answered, 1 when none did");
+  auto request = std::make_shared<FindRequest>();
+  command
+      ->add_option("--program-dir", request->ProgramDir, "The program folder (ConfigFxz.ini lists the ports)")
+      ->required();
+  AddWaitOption(*command, request->WaitMs);
+  command->callback([request, &exitCode] { exitCode = RunFind(*request); });
 }
 
 }  // namespace quorlin::cli

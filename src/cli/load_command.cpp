@@ -1,9 +1,11 @@
 // quorlin-cli load --chip NAME FILE: the Load File command for a chip, with
 // what it loaded as JSON.
 
+#include <CLI/CLI.hpp>
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "checksum_json.h"
 #include "chips/chip_selection.h"
 #include "cli_support.h"
 #include "commands.h"
@@ -15,8 +17,13 @@
 namespace quorlin::cli {
 namespace {
 
-constexpr const char* kLoadUsage =
-    "usage: quorlin-cli load --chip NAME [--abort-on-error] [--image-out F] [--nonmain-out F] FILE";
+struct LoadRequest {
+  std::string Chip;
+  std::string File;
+  std::optional<std::string> ImageOut;
+  std::optional<std::string> NonmainOut;
+  bool AbortOnError = false;
+};
 
 // The boot configuration record as the next operation sends it; null on an MSP430.
 QJsonValue NonmainReport(const Context& ctx) {
@@ -37,12 +44,8 @@ QJsonObject Report(const Context& ctx, const ObjectFileLoad& load) {
   QJsonObject out;
   out["FileRangeStart"] = static_cast<qint64>(s.FileRangeStart);
   out["FileRangeEnd"] = static_cast<qint64>(s.FileRangeEnd);
-  out["FileAcc32"] = static_cast<qint64>(s.FileAcc32);
-  out["FileCrc32"] = static_cast<qint64>(s.FileCrc32);
-  out["MainCrc16"] = s.MainCrc16;
-  out["MainAcc16"] = s.MainAcc16;
-  out["ImageAcc32"] = static_cast<qint64>(s.ImageAcc32);
-  out["ImageCrc32"] = static_cast<qint64>(s.ImageCrc32);
+  AddChecksumFields(out, s);
+  out["ChipName"] = QString::fromStdString(s.ChipName);
   out["NonmainInFile"] = s.NonmainInFile != 0;
   out["ImageLoaded"] = s.ImageLoaded != 0;
   out["ObjFileName"] = QString::fromStdString(s.ObjFileName);
@@ -64,32 +67,40 @@ QJsonObject Report(const Context& ctx, const ObjectFileLoad& load) {
   return out;
 }
 
-}  // namespace
-
-int RunLoad(const Arguments& arguments) {
-  Arguments args = arguments;
+int RunLoad(const LoadRequest& request) {
   std::string error;
-  const auto chip = TakeOption(args, "--chip", error);
-  const auto imageOut = TakeOption(args, "--image-out", error);
-  const auto nonmainOut = TakeOption(args, "--nonmain-out", error);
-  const bool abortOnError = TakeFlag(args, "--abort-on-error");
-  if (!error.empty()) return Fail(error);
-  if (!chip || args.size() != 1 || args[0].starts_with("--")) return Fail(kLoadUsage);
-
   Headless headless;
   Context& ctx = *headless.ctx;
-  if (!SelectChipByName(ctx, *chip, error)) return Fail(error);
+  if (!SelectChipByName(ctx, request.Chip, error)) return Fail(error);
+  const bool abortOnError = request.AbortOnError;
   const BadLineAnswer onBadLine = [abortOnError](uint32_t, int) { return !abortOnError; };
-  const ObjectFileLoad load = LoadObjectFileAt(ctx, args[0], onBadLine);
+  const ObjectFileLoad load = LoadObjectFileAt(ctx, request.File, onBadLine);
   PrintJson(Report(ctx, load));
 
   if (load.Result == ObjectFileLoad::Outcome::RefusedExtension)
-    return Fail("not an object file type: " + args[0]);
+    return Fail("not an object file type: " + request.File);
   if (load.Result != ObjectFileLoad::Outcome::Loaded) return Fail(load.Error);
-  if (imageOut && !WriteBytesFile(*imageOut, ctx.images.MainImage, error)) return Fail(error);
-  if (nonmainOut && !WriteBytesFile(*nonmainOut, ctx.images.NonmainImage, error)) return Fail(error);
+  if (request.ImageOut && !WriteBytesFile(*request.ImageOut, ctx.images.MainImage, error)) return Fail(error);
+  if (request.NonmainOut && !WriteBytesFile(*request.NonmainOut, ctx.images.NonmainImage, error))
+    return Fail(error);
   // The image keeps what was read before the bad line, but a script must see that the load stopped.
   return load.Aborted ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+void AddLoadCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "load",
+      "Load an object file for a chip as Load File does, and report what it loaded; exits 1 when "
+      "--abort-on-error stopped at a bad line");
+  auto request = std::make_shared<LoadRequest>();
+  command->add_option("FILE", request->File, "The object file (.hex .a43 .s19 .mot .txt .bin)")->required();
+  command->add_option("--chip", request->Chip, "The chip's name as the chip table spells it")->required();
+  command->add_flag("--abort-on-error", request->AbortOnError, "Stop at the first bad line");
+  command->add_option("--image-out", request->ImageOut, "Write all of the main image (2 MiB) to this file");
+  command->add_option("--nonmain-out", request->NonmainOut, "Write all of the NONMAIN image to this file");
+  command->callback([request, &exitCode] { exitCode = RunLoad(*request); });
 }
 
 }  // namespace quorlin::cli

@@ -2,6 +2,7 @@
 // file that the program accepts, around the given driver data or a demo
 // pattern, with a fresh key and five descriptors that share the data out.
 
+#include <CLI/CLI.hpp>
 #include <random>
 
 #include "cli_support.h"
@@ -27,15 +28,14 @@ std::array<uint8_t, kDriverKeySize> FreshKey() {
   return key;
 }
 
-}  // namespace
+struct MakeDriverRequest {
+  std::string Out;
+  std::optional<std::string> Payload;
+};
 
-int RunMakeDriver(const Arguments& arguments) {
-  Arguments args = arguments;
+int RunMakeDriver(const MakeDriverRequest& request) {
+  const std::optional<std::string>& payload = request.Payload;
   std::string error;
-  const std::optional<std::string> out = TakeOption(args, "--out", error);
-  const std::optional<std::string> payload = TakeOption(args, "--payload", error);
-  if (!error.empty()) return Fail(error);
-  if (!out || !args.empty()) return Fail("usage: quorlin-cli make-driver --out FILE [--payload FILE]");
 
   std::vector<uint8_t> data;
   if (payload) {
@@ -52,10 +52,10 @@ int RunMakeDriver(const Arguments& arguments) {
   const auto descriptors = EvenDriverDescriptors(data.size());
   const std::optional<std::vector<uint8_t>> driver = BuildDriverFile(data, FreshKey(), descriptors);
   if (!driver) return Fail("driver data too long");
-  if (!WriteBytesFile(*out, *driver, error)) return Fail(error);
+  if (!WriteBytesFile(request.Out, *driver, error)) return Fail(error);
 
   QJsonObject result;
-  result["Path"] = QString::fromStdString(*out);
+  result["Path"] = QString::fromStdString(request.Out);
   result["Size"] = static_cast<qint64>(driver->size());
   result["DataLength"] = static_cast<qint64>(data.size());
   QJsonArray pieces;
@@ -64,6 +64,18 @@ int RunMakeDriver(const Arguments& arguments) {
   result["Descriptors"] = pieces;
   PrintJson(result);
   return kExitOk;
+}
+
+}  // namespace
+
+void AddMakeDriverCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "make-driver", "Write a flash driver file that the program accepts, for tests and the demo");
+  auto request = std::make_shared<MakeDriverRequest>();
+  command->add_option("--out", request->Out, "The driver file to write")->required();
+  command->add_option("--payload", request->Payload,
+                      "The driver data (default: a demo pattern of 4096 bytes)");
+  command->callback([request, &exitCode] { exitCode = RunMakeDriver(*request); });
 }
 
 }  // namespace quorlin::cli

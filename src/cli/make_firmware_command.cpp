@@ -3,6 +3,7 @@
 // with a fresh header mask word, key and trailer. The image is padded with
 // 0xFF to cover every block the upgrade sends.
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <random>
 
@@ -32,27 +33,24 @@ FirmwareFileParts FreshParts() {
   return parts;
 }
 
-}  // namespace
+struct MakeFirmwareRequest {
+  std::string Out;
+  std::string Image;
+  std::string End;
+};
 
-int RunMakeFirmware(const Arguments& arguments) {
-  Arguments args = arguments;
+int RunMakeFirmware(const MakeFirmwareRequest& request) {
   std::string error;
-  const std::optional<std::string> out = TakeOption(args, "--out", error);
-  const std::optional<std::string> imagePath = TakeOption(args, "--image", error);
-  const std::optional<std::string> endText = TakeOption(args, "--end", error);
-  if (!error.empty()) return Fail(error);
-  if (!out || !imagePath || !endText || !args.empty())
-    return Fail("usage: quorlin-cli make-firmware --out FILE --image F --end 0xNNNN");
 
-  const std::optional<uint32_t> end = ParseInteger32(*endText);
+  const std::optional<uint32_t> end = ParseInteger32(request.End);
   if (!end || *end < kFirmwareStart || *end > 0xFFFF)
-    return Fail("--end must be an address from 0x1000 to 0xFFFF, not " + *endText);
+    return Fail("--end must be an address from 0x1000 to 0xFFFF, not " + request.End);
   const auto fwEnd = static_cast<uint16_t>(*end);
 
-  FileBytes image = ReadFileBytes(*imagePath, kMaxFirmwareBodyLength + 1);
+  FileBytes image = ReadFileBytes(request.Image, kMaxFirmwareBodyLength + 1);
   if (!image.Ok) return Fail(image.Error);
   if (image.Bytes.size() > kMaxFirmwareBodyLength)
-    return Fail(*imagePath + " is longer than the " + std::to_string(kMaxFirmwareBodyLength) +
+    return Fail(request.Image + " is longer than the " + std::to_string(kMaxFirmwareBodyLength) +
                 " bytes a firmware file can carry");
   // Blocks past 64 KB of firmware addresses wrap to the start, so the padding
   // never needs to pass what the file can carry.
@@ -61,12 +59,12 @@ int RunMakeFirmware(const Arguments& arguments) {
   if (image.Bytes.size() < covered) image.Bytes.resize(covered, 0xFF);
 
   const std::optional<std::vector<uint8_t>> file = BuildFirmwareFile(image.Bytes, fwEnd, FreshParts());
-  if (!file) return Fail("cannot build a firmware file from " + *imagePath);
-  if (!WriteBytesFile(*out, *file, error)) return Fail(error);
+  if (!file) return Fail("cannot build a firmware file from " + request.Image);
+  if (!WriteBytesFile(request.Out, *file, error)) return Fail(error);
 
   // The program's own loader must accept what was written.
   Headless headless;
-  LoadFirmwareFile(*headless.ctx, *out);
+  LoadFirmwareFile(*headless.ctx, request.Out);
   if (!headless.ctx->state.FirmwareFileOk) {
     QJsonArray lines = PanelLines(*headless.ctx);
     return Fail("the written file does not load: " +
@@ -74,13 +72,27 @@ int RunMakeFirmware(const Arguments& arguments) {
   }
 
   QJsonObject result;
-  result["Path"] = QString::fromStdString(*out);
+  result["Path"] = QString::fromStdString(request.Out);
   result["Size"] = static_cast<qint64>(file->size());
   result["BodyLength"] = static_cast<qint64>(image.Bytes.size());
   result["FwEnd"] = fwEnd;
   result["Blocks"] = FirmwareBlockCount(kFirmwareStart, fwEnd);
   PrintJson(result);
   return kExitOk;
+}
+
+}  // namespace
+
+void AddMakeFirmwareCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "make-firmware", "Write a programmer firmware file that the program accepts, around a binary image");
+  auto request = std::make_shared<MakeFirmwareRequest>();
+  command->add_option("--out", request->Out, "The firmware file to write")->required();
+  command->add_option("--image", request->Image, "The binary firmware image")->required();
+  command->add_option("--end", request->End, "The firmware's last address, 0x1000 to 0xFFFF")
+      ->type_name("0xNNNN")
+      ->required();
+  command->callback([request, &exitCode] { exitCode = RunMakeFirmware(*request); });
 }
 
 }  // namespace quorlin::cli

@@ -1,11 +1,13 @@
 // quorlin-cli save-project, project and save: project files and the image
 // writers without the window.
 
+#include <CLI/CLI.hpp>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <filesystem>
 
 #include "app/control_registry.h"
+#include "checksum_json.h"
 #include "chips/chip_selection.h"
 #include "cli_support.h"
 #include "commands.h"
@@ -18,11 +20,21 @@
 namespace quorlin::cli {
 namespace {
 
-constexpr const char* kSaveProjectUsage =
-    "usage: quorlin-cli save-project --chip NAME --file F [--set CONTROL=VALUE]... --out P.POV";
-constexpr const char* kProjectUsage = "usage: quorlin-cli project P.POV";
-constexpr const char* kSaveUsage =
-    "usage: quorlin-cli save --chip NAME --file F (--bin OUT | --txt OUT | --bsl OUT | --nonmain OUT)";
+struct SaveProjectRequest {
+  std::string Chip;
+  std::string File;
+  std::string Out;
+  std::vector<std::string> Settings;
+};
+
+struct SaveRequest {
+  std::string Chip;
+  std::string File;
+  std::optional<std::string> Bin;
+  std::optional<std::string> Txt;
+  std::optional<std::string> Bsl;
+  std::optional<std::string> Nonmain;
+};
 
 // Chooses the chip and loads the object file as the window's commands do.
 // kExitOk, kExitFailure for a file that does not load, kExitUsage otherwise.
@@ -38,47 +50,17 @@ int SetUp(Headless& headless, const std::string& chip, const std::string& file) 
   return load.Result == ObjectFileLoad::Outcome::RefusedExtension ? kExitUsage : kExitFailure;
 }
 
-QJsonObject Checksums(const AppState& s) {
-  QJsonObject out;
-  out["FileCrc32"] = static_cast<qint64>(s.FileCrc32);
-  out["FileAcc32"] = static_cast<qint64>(s.FileAcc32);
-  out["ImageCrc32"] = static_cast<qint64>(s.ImageCrc32);
-  out["ImageAcc32"] = static_cast<qint64>(s.ImageAcc32);
-  out["BlankCrc32"] = static_cast<qint64>(s.BlankCrc32);
-  out["MainCrc16"] = s.MainCrc16;
-  out["MainAcc16"] = s.MainAcc16;
-  out["InfoCrc16"] = s.InfoCrc16;
-  out["InfoAcc16"] = s.InfoAcc16;
-  out["BslCrc16"] = s.BslCrc16;
-  out["BslAcc16"] = s.BslAcc16;
-  out["NonmainCrc16"] = s.NonmainCrc16;
-  out["NonmainAcc16"] = s.NonmainAcc16;
-  return out;
-}
-
-}  // namespace
-
-int RunSaveProject(const Arguments& arguments) {
-  Arguments args = arguments;
-  std::string error;
-  const auto chip = TakeOption(args, "--chip", error);
-  const auto file = TakeOption(args, "--file", error);
-  const auto out = TakeOption(args, "--out", error);
-  const std::vector<std::string> settings = TakeRepeatedOption(args, "--set", error);
-  if (!error.empty()) return Fail(error);
-  if (!chip || !file || !out || !args.empty()) return Fail(kSaveProjectUsage);
-
+int RunSaveProject(const SaveProjectRequest& request) {
   Headless headless;
   Context& ctx = *headless.ctx;
-  if (const int code = SetUp(headless, *chip, *file); code != kExitOk) return code;
-  for (const std::string& setting : settings) {
+  if (const int code = SetUp(headless, request.Chip, request.File); code != kExitOk) return code;
+  for (const std::string& setting : request.Settings) {
     const size_t eq = setting.find('=');
-    if (eq == std::string::npos) return Fail("--set needs CONTROL=VALUE: " + setting);
     const std::string reason = SetControl(ctx, setting.substr(0, eq), setting.substr(eq + 1));
     if (!reason.empty()) return Fail("--set " + setting + ": " + reason);
   }
   const size_t boxesBefore = headless.prompter.BoxesShown();
-  if (!SaveProjectToPath(ctx, *out)) {
+  if (!SaveProjectToPath(ctx, request.Out)) {
     // A refused setting is told only in its box; otherwise the panel's last line says why.
     const std::vector<ShownBox>& boxes = headless.prompter.Boxes();
     const size_t shown = headless.prompter.BoxesShown();
@@ -88,22 +70,21 @@ int RunSaveProject(const Arguments& arguments) {
     return kExitFailure;
   }
   QJsonObject report;
-  report["Project"] = QString::fromStdString(*out);
+  report["Project"] = QString::fromStdString(request.Out);
   report["ChipName"] = QString::fromStdString(ctx.state.ChipName);
   report["ObjFileName"] = QString::fromStdString(ctx.state.ObjFileName);
-  report["Checksums"] = Checksums(ctx.state);
+  AddChecksumFields(report, ctx.state);
   PrintJson(report);
   return kExitOk;
 }
 
-int RunProject(const Arguments& args) {
-  if (args.size() != 1 || args[0].starts_with("--")) return Fail(kProjectUsage);
+int RunProject(const std::string& path) {
   std::error_code fsError;
-  if (!std::filesystem::is_regular_file(args[0], fsError)) return Fail("no such file: " + args[0]);
+  if (!std::filesystem::is_regular_file(path, fsError)) return Fail("no such file: " + path);
   Headless headless;
   Context& ctx = *headless.ctx;
   ctx.state.CmdLineMode = 1;
-  const ProjectLoad load = LoadProjectFromPath(ctx, args[0]);
+  const ProjectLoad load = LoadProjectFromPath(ctx, path);
   if (load.Result == kProjectUnreadable) return Fail(ctx.panel.Lines().back());
 
   QJsonObject report;
@@ -113,7 +94,7 @@ int RunProject(const Arguments& args) {
     const AppState& s = ctx.state;
     report["ChipName"] = QString::fromStdString(s.ChipName);
     report["ObjFileName"] = QString::fromStdString(s.ObjFileName);
-    report["Checksums"] = Checksums(s);
+    AddChecksumFields(report, s);
     report["LocksChips"] = LockOfSetup(ctx) != ChipLock::None;
     QJsonObject settings;
     for (const auto& [name, value] : ProjectCfgSettings(ctx))
@@ -124,22 +105,12 @@ int RunProject(const Arguments& args) {
   return load.Result == kProjectOk ? kExitOk : kExitFailure;
 }
 
-int RunSave(const Arguments& arguments) {
-  Arguments args = arguments;
+int RunSave(const SaveRequest& request) {
+  const auto& [chip, file, bin, txt, bsl, nonmain] = request;
   std::string error;
-  const auto chip = TakeOption(args, "--chip", error);
-  const auto file = TakeOption(args, "--file", error);
-  const auto bin = TakeOption(args, "--bin", error);
-  const auto txt = TakeOption(args, "--txt", error);
-  const auto bsl = TakeOption(args, "--bsl", error);
-  const auto nonmain = TakeOption(args, "--nonmain", error);
-  if (!error.empty()) return Fail(error);
-  const int outputs = !!bin + !!txt + !!bsl + !!nonmain;
-  if (!chip || !file || outputs != 1 || !args.empty()) return Fail(kSaveUsage);
-
   Headless headless;
   const Context& ctx = *headless.ctx;
-  if (const int code = SetUp(headless, *chip, *file); code != kExitOk) return code;
+  if (const int code = SetUp(headless, chip, file); code != kExitOk) return code;
   const AppState& s = ctx.state;
   if (bin) {
     error = WriteBinRange(*bin, ctx.images.MainImage, 0, s.MainFlashEnd);
@@ -158,6 +129,44 @@ int RunSave(const Arguments& arguments) {
     return kExitFailure;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+void AddSaveProjectCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "save-project", "Choose a chip, load an object file, set controls and save it all as a project file");
+  auto request = std::make_shared<SaveProjectRequest>();
+  command->add_option("--chip", request->Chip, "The chip's name as the chip table spells it")->required();
+  command->add_option("--file", request->File, "The object file to load")->required();
+  command->add_option("--out", request->Out, "The project file to write")->type_name("P.POV")->required();
+  AddSettingsOption(*command, request->Settings);
+  command->callback([request, &exitCode] { exitCode = RunSaveProject(*request); });
+}
+
+void AddProjectCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "project",
+      "Load a project file and report its chip, object file, checksums and settings; exits 1 when "
+      "the project is refused");
+  auto path = std::make_shared<std::string>();
+  command->add_option("PROJECT", *path, "The project file")->type_name("P.POV")->required();
+  command->callback([path, &exitCode] { exitCode = RunProject(*path); });
+}
+
+void AddSaveCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "save", "Load an object file for a chip and write one image or region file, as the window's Save does");
+  auto request = std::make_shared<SaveRequest>();
+  command->add_option("--chip", request->Chip, "The chip's name as the chip table spells it")->required();
+  command->add_option("--file", request->File, "The object file to load")->required();
+  CLI::Option_group* output = command->add_option_group("Output", "Exactly one of");
+  output->add_option("--bin", request->Bin, "Main memory from 0 to MainFlashEnd as binary");
+  output->add_option("--txt", request->Txt, "The image as TI-TXT");
+  output->add_option("--bsl", request->Bsl, "The BSL area (TI-TXT for a .txt name, else binary)");
+  output->add_option("--nonmain", request->Nonmain, "The NONMAIN area as binary");
+  output->require_option(1);
+  command->callback([request, &exitCode] { exitCode = RunSave(*request); });
 }
 
 }  // namespace quorlin::cli

@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 #include <algorithm>
-#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -17,6 +19,7 @@
 #include "app/program_folder_lock.h"
 #include "app/startup.h"
 #include "app_timers.h"
+#include "checksum_json.h"
 #include "chips/chip_selection.h"
 #include "cli_support.h"
 #include "commands.h"
@@ -27,9 +30,11 @@
 #include "ops/lock_guard.h"
 #include "ops/project_commands.h"
 #include "qt_serial_port.h"
+#include "quorlin_version.h"
 #include "run_display.h"
 #include "run_ops.h"
 #include "state/context.h"
+#include "state/text_format.h"
 #include "stop_signals.h"
 
 namespace quorlin::cli {
@@ -64,13 +69,25 @@ struct OpRequest {
   std::string Value;
 };
 
+using WallClock = std::chrono::system_clock;
+
 struct ChannelRun {
   std::string Port;
   bool Found = false;  // a programmer answered the search on this port
   bool Ran = false;
   bool Failed = false;
   std::optional<int> LastResultCode;
+  std::optional<uint64_t> SerialNumber;            // the last one an automatic run gave the chip
+  std::optional<WallClock::time_point> StartedAt;  // the first chain of this run
+  std::optional<WallClock::time_point> EndedAt;    // the last chain's end
 };
+
+// ISO 8601 in UTC, to the millisecond.
+QJsonValue IsoTime(const std::optional<WallClock::time_point>& time) {
+  if (!time) return QJsonValue();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch()).count();
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
 
 struct RunRequest {
   std::string ProgramDir;
@@ -86,59 +103,44 @@ struct RunRequest {
   std::vector<OpRequest> Ops;
 };
 
-// Parses the arguments; an empty error means a complete request.
-RunRequest ParseRun(Arguments args, std::string& error) {
-  RunRequest request;
-  const auto programDir = TakeOption(args, "--program-dir", error);
-  const auto chip = TakeOption(args, "--chip", error);
-  const auto file = TakeOption(args, "--file", error);
-  const auto project = TakeOption(args, "--project", error);
-  const auto wait = TakeOption(args, "--wait-ms", error);
-  const auto expect = TakeOption(args, "--expect", error);
-  request.Settings = TakeRepeatedOption(args, "--set", error);
-  request.Json = TakeFlag(args, "--json");
-  request.AllowPermanentLock = TakeFlag(args, "--allow-permanent-lock");
-  for (const RunOption& option : RunOptions())
-    if (const auto value = TakeOption(args, option.Name, error)) request.Options[option.Name] = *value;
-  if (!error.empty()) return request;
-  const bool fromFile = chip && file && !project;
-  const bool fromProject = project && !chip && !file;
-  if (!programDir || !(fromFile || fromProject) || args.empty()) {
+// The OP words as given, checked against the table of operations.
+struct RunCommandLine {
+  RunRequest Request;
+  std::vector<std::string> OpWords;
+};
+
+// The request from the parsed command line; an empty error means a complete request.
+RunRequest CompleteRun(RunCommandLine line, std::string& error) {
+  RunRequest request = std::move(line.Request);
+  const bool fromFile = !request.Chip.empty() && !request.File.empty() && request.Project.empty();
+  const bool fromProject = !request.Project.empty() && request.Chip.empty() && request.File.empty();
+  if (!(fromFile || fromProject)) {
     error = kRunUsage;
     return request;
   }
-  request.ProgramDir = *programDir;
-  request.Chip = chip.value_or("");
-  request.File = file.value_or("");
-  request.Project = project.value_or("");
-  if (wait && !ParseWaitMs(*wait, request.WaitMs)) {
-    error = "--wait-ms needs a number of milliseconds from 0 to " + std::to_string(kMaxWaitMs);
+  if (const std::string problem = ProgramDirProblem(request.ProgramDir); !problem.empty()) {
+    error = problem;
     return request;
   }
-  if (expect) {
-    const char* end = expect->data() + expect->size();
-    const auto [at, ec] = std::from_chars(expect->data(), end, request.Expect);
-    if (ec != std::errc() || at != end || request.Expect < 1 || request.Expect > kChannelCount) {
-      error = "--expect needs a number of programmers from 1 to " + std::to_string(kChannelCount);
-      return request;
-    }
-  }
-  for (const std::string& word : args) {
+  for (const std::string& word : line.OpWords) {
     std::string_view value;
-    const RunOp* op = word.starts_with("--") ? nullptr : FindRunOp(word, value);
-    if (op == nullptr) {
-      error = "unknown operation or option: " + word;
-      return request;
-    }
-    request.Ops.push_back({op, std::string(value)});
-  }
-  for (const std::string& setting : request.Settings) {
-    if (setting.find('=') == std::string::npos) {
-      error = "--set needs CONTROL=VALUE: " + setting;
-      return request;
-    }
+    request.Ops.push_back({FindRunOp(word, value), std::string(value)});
   }
   return request;
+}
+
+// run --help: every operation with its line.
+std::string OpsHelp() {
+  std::string help = "OP, in the order given:\n";
+  for (const RunOp& op : RunOps()) {
+    std::string name = op.Name;
+    if (name.ends_with('=')) name += "ADDR:LEN";
+    help += "  " + name + std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') + op.Help + "\n";
+  }
+  return help +
+         "Exit codes: 0 every operation ended well on every programmer found; 1 a failure, a refused "
+         "operation, fewer programmers than --expect, an unwritten log or a stop signal; 2 bad use or bad "
+         "input, before anything is sent.";
 }
 
 // The operations whose writes can lock chips for good.
@@ -168,7 +170,7 @@ struct RefusedOp {
 };
 
 // The report without its exit code: taken before the ports close.
-QJsonObject JsonReport(const Context& ctx, const std::vector<ChannelRun>& runs,
+QJsonObject JsonReport(const Context& ctx, const std::string& project, const std::vector<ChannelRun>& runs,
                        const std::vector<RefusedOp>& refused) {
   QJsonArray channels;
   for (size_t k = 0; k < runs.size(); ++k) {
@@ -186,9 +188,28 @@ QJsonObject JsonReport(const Context& ctx, const std::vector<ChannelRun>& runs,
     entry["Lines"] = lines;
     entry["OkCount"] = ch.OkCount;
     entry["NgCount"] = ch.NgCount;
+    entry["StandaloneOk"] = ch.OkCount;
+    entry["StandaloneNg"] = ch.NgCount;
+    if (run.SerialNumber)
+      entry["SerialNumber"] =
+          QString::fromStdString(Format("0x%08llX", static_cast<unsigned long long>(*run.SerialNumber)));
+    entry["StartedAt"] = IsoTime(run.StartedAt);
+    entry["EndedAt"] = IsoTime(run.EndedAt);
+    entry["DurationMs"] =
+        run.StartedAt && run.EndedAt
+            ? QJsonValue(static_cast<qint64>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(*run.EndedAt - *run.StartedAt)
+                      .count()))
+            : QJsonValue();
     channels.append(entry);
   }
+  const AppState& s = ctx.state;
   QJsonObject out;
+  out["Version"] = QUORLIN_VERSION;
+  out["ChipName"] = QString::fromStdString(s.ChipName);
+  out["ObjFileName"] = QString::fromStdString(s.ObjFileName);
+  out["Project"] = project.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(project));
+  AddChecksumFields(out, s);
   out["Channels"] = channels;
   out["TotalOk"] = ctx.state.TotalOk;
   out["TotalNg"] = ctx.state.TotalNg;
@@ -272,7 +293,8 @@ class Run {
   // The setup, then the settings; kExitUsage with a message on bad input.
   int Prepare() {
     // No operator answers a question here: only the command line allows a lock for good.
-    ctx_->state.LockPolicy = request_.AllowPermanentLock ? PermanentLockPolicy::Allow : PermanentLockPolicy::Refuse;
+    ctx_->state.LockPolicy =
+        request_.AllowPermanentLock ? PermanentLockPolicy::Allow : PermanentLockPolicy::Refuse;
     if (const int code = LoadSetup(); code != kExitOk) return code;
     std::string error;
     for (const std::string& setting : request_.Settings) {
@@ -298,8 +320,15 @@ class Run {
     const size_t panelLines = ctx_->panel.Lines().size();
     if (!request.Op->Start(session_, request.Value, error))
       return Fail(std::string(request.Op->Name) + ": " + error);
+    if (!request.Op->OneProgrammer) allProgrammers_ = true;
     std::vector<bool> running(runs_.size());
-    for (size_t k = 0; k < runs_.size(); ++k) running[k] = ctx_->channels[k].Busy != 0;
+    for (size_t k = 0; k < runs_.size(); ++k) {
+      running[k] = ctx_->channels[k].Busy != 0;
+      if (running[k] && !runs_[k].StartedAt) runs_[k].StartedAt = WallClock::now();
+      // The chain's number is dropped when it ends: taken as it starts.
+      if (running[k] && ctx_->channels[k].Serial.Active)
+        runs_[k].SerialNumber = ctx_->channels[k].Serial.Number;
+    }
     if (AllIdle(*ctx_)) {
       Refuse(request.Op->Name, panelLines);
       return kExitOk;
@@ -381,6 +410,8 @@ class Run {
     const bool failed = EndedFailed(*ctx_, static_cast<int>(k));
     run.Ran = true;
     run.Failed = run.Failed || failed;
+    run.EndedAt = WallClock::now();
+    if (!run.StartedAt) run.StartedAt = run.EndedAt;
     const int code = ctx_->channels[k].LastResultCode;
     run.LastResultCode = code >= 0 ? std::optional<int>(code) : failed ? std::nullopt : std::optional<int>(0);
   }
@@ -390,7 +421,8 @@ class Run {
     for (size_t k = 0; k < runs_.size(); ++k) {
       if (!ctx_->channels[k].Connected && !runs_[k].Ran) continue;
       anyConnected = true;
-      if (runs_[k].Failed || !runs_[k].Ran) return kExitFailure;
+      // A programmer left idle fails the run only when an operation was meant for every one.
+      if (runs_[k].Failed || (!runs_[k].Ran && allProgrammers_)) return kExitFailure;
     }
     return anyConnected && !outputFailed_ && !tooFew_ && refused_.empty() ? kExitOk : kExitFailure;
   }
@@ -398,7 +430,7 @@ class Run {
   // Closes as the window closes; a run log that could not be written fails
   // the run, since the line's records of these chips are lost.
   int Finish(int exitCode) {
-    QJsonObject report = JsonReport(*ctx_, runs_, refused_);
+    QJsonObject report = JsonReport(*ctx_, request_.Project, runs_, refused_);
     const bool logWritten = FormClose(*ctx_);
     if (!logWritten) {
       PrintError(PickText(*ctx_, "无法写入生产Log文件", "the production log could not be written"));
@@ -428,19 +460,66 @@ class Run {
   std::vector<RefusedOp> refused_;
   bool outputFailed_ = false;
   bool tooFew_ = false;
+  bool allProgrammers_ = false;  // an operation of this run works on every programmer
   ProgramFolderLock folderLock_;
   bool shown_ = false;
 };
 
-}  // namespace
-
-int RunRun(const Arguments& arguments) {
+int RunRun(RunCommandLine line) {
   std::string error;
-  RunRequest request = ParseRun(arguments, error);
+  RunRequest request = CompleteRun(std::move(line), error);
   if (!error.empty()) return Fail(error);
   WatchStopSignals();
   Run run(std::move(request));
   return run.Execute();
+}
+
+}  // namespace
+
+void AddRunCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand(
+      "run",
+      "Start up on the programmers listed for a program folder, take the chip and file (or a "
+      "project) and the settings, then run each OP on every programmer found");
+  auto line = std::make_shared<RunCommandLine>();
+  RunRequest& request = line->Request;
+  command->add_option("OP", line->OpWords, "The operations, in order (listed below)")
+      ->required()
+      ->check([](const std::string& word) {
+        std::string_view value;
+        return FindRunOp(word, value) == nullptr ? "unknown operation or option: " + word : std::string();
+      });
+  command
+      ->add_option("--program-dir", request.ProgramDir, "The program folder (ConfigFxz.ini lists the ports)")
+      ->required();
+  CLI::Option* chip =
+      command->add_option("--chip", request.Chip, "The chip's name as the chip table spells it");
+  CLI::Option* file = command->add_option("--file", request.File, "The object file to load");
+  CLI::Option* project = command
+                             ->add_option("--project", request.Project,
+                                          "Take chip, image and settings "
+                                          "from this project file instead")
+                             ->type_name("P.POV");
+  project->excludes(chip)->excludes(file);
+  AddSettingsOption(*command, request.Settings);
+  command->add_flag("--json", request.Json, "Print the report as JSON on stdout at the end");
+  AddWaitOption(*command, request.WaitMs);
+  command
+      ->add_option("--expect", request.Expect,
+                   "Fail (exit 1) when fewer than N (1 to 10) programmers are found")
+      ->type_name("N")
+      ->check(CLI::Range(1, kChannelCount).description(""));
+  command->add_flag("--allow-permanent-lock", request.AllowPermanentLock,
+                    "Let writes that lock chips for good go out (fuse, NONMAIN without a way back)");
+  for (const RunOption& option : RunOptions())
+    command->add_option_function<std::string>(
+        option.Name,
+        [&request, name = std::string(option.Name)](const std::string& value) {
+          request.Options[name] = value;
+        },
+        option.Help);
+  command->footer(OpsHelp());
+  command->callback([line, &exitCode] { exitCode = RunRun(std::move(*line)); });
 }
 
 }  // namespace quorlin::cli

@@ -24,6 +24,8 @@ struct RunOp {
   // The OP word. A name that ends in '=' takes a value: "read-addr=" matches
   // "read-addr=0x1000:16" and hands "0x1000:16" to Start.
   const char* Name;
+  // One line for run --help: what the operation does.
+  const char* Help;
   // Starts the operation as the window's command would: it may start chains
   // on any channels; run then waits until every channel is idle. Returns
   // false with error for bad input, before anything was started.
@@ -34,6 +36,8 @@ struct RunOp {
   // Optional, checked for every OP before anything starts: false with error
   // for a value or option combination that can never work (exit 2).
   bool (*Check)(const RunSession& session, std::string_view value, std::string& error) = nullptr;
+  // Works on one programmer only: the others connected stay idle without failing the run.
+  bool OneProgrammer = false;
 };
 
 struct RunOption {

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "image/image_writers.h"
 #include "ops/firmware_upgrade.h"
 #include "ops/read_back.h"
 #include "ops/standalone_download.h"
 #include "state/integer_text.h"
+#include "state/message_panel.h"
 
 namespace quorlin::cli {
 namespace {
@@ -56,11 +58,13 @@ std::optional<ReadAddressValue> ParseReadAddress(std::string_view value, std::st
   return ReadAddressValue{*address, static_cast<int>(*length)};
 }
 
-bool WriteImage(const RunSession& session, const char* option, std::span<const uint8_t> image,
+// The chip's part of the image, first to last, to the option's file when given.
+bool WriteImage(const RunSession& session, const char* option, std::span<const uint8_t> image, int64_t last,
                 std::string& error) {
   const auto path = session.Options.find(option);
   if (path == session.Options.end()) return true;
-  return WriteBytesFile(path->second, image, error);
+  error = WriteBinRange(path->second, image, 0, last);
+  return error.empty();
 }
 
 }  // namespace
@@ -80,7 +84,13 @@ bool FinishDownloadOp(RunSession& session, std::string& error) {
   const std::optional<int> ms = StandaloneWaitMs(session, error);
   if (!ms) return false;
   if (*ms > 0) RunEventLoopUntil([] { return false; }, *ms);
-  return true;
+  std::string ng;
+  for (size_t k = 0; k < session.Ctx.channels.size(); ++k)
+    if (session.Ctx.channels[k].NgCount > 0)
+      ng += (ng.empty() ? "C" : ", C") + std::to_string(k + 1) + " NG=" + std::to_string(session.Ctx.channels[k].NgCount);
+  if (ng.empty()) return true;
+  error = PickText(session.Ctx, "脱机烧写报告了NG芯片：", "the standalone runs reported NG chips: ") + ng;
+  return false;
 }
 
 bool StartFirmwareOp(RunSession& session, std::string_view value, std::string& error) {
@@ -103,8 +113,9 @@ bool StartReadBslOp(RunSession& session, std::string_view value, std::string& er
 
 bool FinishReadOp(RunSession& session, std::string& error) {
   const Images& images = session.Ctx.images;
-  return WriteImage(session, "--image-out", images.MainImage, error) &&
-         WriteImage(session, "--nonmain-out", images.NonmainImage, error);
+  const AppState& s = session.Ctx.state;
+  return WriteImage(session, "--image-out", images.MainImage, s.MainFlashEnd, error) &&
+         WriteImage(session, "--nonmain-out", images.NonmainImage, s.InfoSegCount * 128 - 1, error);
 }
 
 bool CheckReadAddressOp(const RunSession&, std::string_view value, std::string& error) {

@@ -16,6 +16,7 @@
 
 #include "config_guard.h"
 #include "pty_server.h"
+#include "quorlin_version.h"
 #include "sim_options.h"
 
 namespace {
@@ -54,6 +55,17 @@ bool Dump(const quorlin::sim::PtyServer& server, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::printf("%s", quorlin::sim::kSimUsage);
+      return 0;
+    }
+    if (word == "--version") {
+      std::printf("quorlin-sim %s\n", QUORLIN_VERSION);
+      return 0;
+    }
+  }
   quorlin::sim::SimOptions options;
   std::string error;
   if (!quorlin::sim::ParseSimOptions(argc, argv, options, error))

@@ -34,6 +34,11 @@ struct SimOptions {
 
 inline constexpr const char* kSimUsage =
     "usage: quorlin-sim --count N --program-dir DIR [options]\n"
+    "Serves N simulated programmers on pseudo-terminals, lists them in DIR/ConfigFxz.ini and runs until\n"
+    "SIGINT, SIGTERM or SIGHUP; SIGUSR1 writes the memory dump at once. Exit codes: 0 stopped cleanly,\n"
+    "1 a failure, 2 bad use or bad input.\n"
+    "  --count N                 how many programmers, 1 to 64\n"
+    "  --program-dir DIR         the program folder whose ConfigFxz.ini lists them\n"
     "  --model TEXT              identity text of every programmer (default \"Quorlin V1.0\";\n"
     "                            \"Fenlix200XXX\" awaits a firmware upgrade)\n"
     "  --chip NAME               that chip in every socket; commands for another chip are refused\n"
@@ -52,6 +57,8 @@ inline constexpr const char* kSimUsage =
     "                            OK, NG (status 0x31) or NG:CODE, each optionally N* repeated "
     "(45*OK,5*NG:0x34)\n"
     "  --standalone-interval-ms MS  time per standalone chip (default 20)\n"
+    "  --help                    print this help and exit\n"
+    "  --version                 print the version and exit\n"
     "  Ck names programmer k (C1 is DEV1); \"all\" names every programmer.\n";
 
 // Parses argv[1..argc); false with a reason on bad input.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 
 #include "app/program_folder_lock.h"
 
@@ -13,8 +14,47 @@
 #include "main_window.h"
 #include "qt_prompter.h"
 #include "qt_serial_port.h"
+#include "quorlin_version.h"
+
+namespace {
+
+constexpr const char* kWindowUsage =
+    "usage: quorlin [--program-dir DIR] [--english] [--simulated]\n"
+    "               [--project P.POV [--download [--exit-when-done]] [--allow-permanent-lock]] [ARG [OFF]]\n"
+    "The window of the programmer station: the programmers listed in DIR/ConfigFxz.ini, chip, object file,\n"
+    "operations, projects and logs.\n"
+    "  --program-dir DIR        the program folder (default: the folder of the executable)\n"
+    "  --english                start with the English messages\n"
+    "  --simulated              say in the title that the programmers are simulated\n"
+    "  --project P.POV          load this project once the start-up search has settled\n"
+    "  --download               then download it to every programmer found\n"
+    "  --exit-when-done         then write ResDW.Txt and close once every programmer reported success\n"
+    "  --allow-permanent-lock   let a run without an operator write what locks chips for good\n"
+    "  ARG [OFF]                the quiet command-line mode; OFF closes the window after a download that\n"
+    "                           succeeded everywhere\n"
+    "  --help                   print this help and exit\n"
+    "  --version                print the version and exit\n"
+    "Exit codes: 0 closed normally, 2 bad use or the program folder held by another station.\n";
+
+// Answered before the application object exists, so that they work without a display.
+bool AnsweredBeforeStart(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("%s", kWindowUsage);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("quorlin %s\n", QUORLIN_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (AnsweredBeforeStart(argc, argv)) return 0;
   QApplication app(argc, argv);
   // The name titles the boxes; the window's caption carries no second one.
   QApplication::setApplicationName("Quorlin Flash MCU Programmer");

@@ -40,6 +40,7 @@
 #include "log_config_dialog.h"
 #include "ops/engine_commands.h"
 #include "ops/file_commands.h"
+#include "quorlin_version.h"
 #include "ops/firmware_upgrade.h"
 #include "ops/port_search.h"
 #include "ops/project_commands.h"

@@ -121,7 +121,7 @@ class ChipCommand(unittest.TestCase):
             (["--series", "0", "--index", "3"], "No chip at index 3 of series 0 (0 to 2)"),
             (["--series", "x", "--index", "0"], "whole number"),
             (["--series", "0"], "usage"),
-            (["--series", "0", "--index"], "needs a value"),
+            (["--series", "0", "--index"], "--index: 1 required"),
             ([], "usage"),
             (["A", "B"], "usage"),
             (["MSP430F149x", "--name", "X"], "usage"),

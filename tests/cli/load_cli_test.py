@@ -161,7 +161,7 @@ class LoadCommand(unittest.TestCase):
             ([path], "usage"),
             (["--chip", "MSP430F149x"], "usage"),
             (["--chip", "NOSUCHCHIP", path], "Unknown chip name"),
-            (["--chip", "MSP430F149x", path, "--image-out"], "needs a value"),
+            (["--chip", "MSP430F149x", path, "--image-out"], "--image-out: 1 required"),
             (["--chip", "MSP430F149x", path, "--verbose"], "usage"),
         ]
         for args, message in cases:

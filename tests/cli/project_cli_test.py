@@ -50,7 +50,9 @@ class ProjectCommands(unittest.TestCase):
         self.assertEqual(out["Message"], "Project File Open Success!")
         self.assertEqual(out["ChipName"], CHIP)
         self.assertEqual(out["ObjFileName"], "msp430_f1.hex")
-        self.assertEqual(out["Checksums"], saved["Checksums"])
+        # The checksums are flat fields, named as load and run name them.
+        for name in ("FileCrc32", "ImageCrc32", "MainCrc16", "InfoCrc16", "NonmainAcc16"):
+            self.assertEqual(out[name], saved[name], name)
         self.assertEqual(out["Settings"]["CountLimitOn"], 15)
         self.assertEqual(out["Settings"]["CountLimit"], 100)
         self.assertEqual(out["Settings"]["MainFlashEnd"], 0xFFFF)

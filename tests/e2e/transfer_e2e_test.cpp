@@ -67,7 +67,8 @@ TEST(QuorlinCliTransfer, DownloadThenFourProgrammersRunFiftyChipsEach) {
                                 kObjFiles + "mspm0.txt", "--set", "CheckBoxSN=1", "--set", "SNEdit=100",
                                 // its random NONMAIN leaves the chips no way back
                                 "--allow-permanent-lock", "--json", "download", "--standalone-wait-ms", "3000"});
-  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  // The standalone runs reported NG chips.
+  ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_EQ(run.json["TotalOk"].toInt(), 188);
   EXPECT_EQ(run.json["TotalNg"].toInt(), 12);
   const QJsonArray channels = run.json["Channels"].toArray();
@@ -78,6 +79,7 @@ TEST(QuorlinCliTransfer, DownloadThenFourProgrammersRunFiftyChipsEach) {
     EXPECT_EQ(channel["Outcome"].toString(), "good");
     EXPECT_EQ(channel["OkCount"].toInt(), programmers[k].ok);
     EXPECT_EQ(channel["NgCount"].toInt(), programmers[k].ng);
+    EXPECT_EQ(channel["StandaloneNg"].toInt(), programmers[k].ng);
     const QStringList lines = ChannelLines(channel);
     EXPECT_TRUE(lines.contains("Download Success!"));
     EXPECT_EQ(lines.count("Progrmming Completed : Successed !"), programmers[k].ok);
@@ -204,7 +206,9 @@ TEST(QuorlinCliTransfer, ReadBackGivesTheProgrammedImage) {
     const QByteArray expected = ReadAll(loaded);
     const QByteArray got = ReadAll(image);
     ASSERT_GT(expected.size(), static_cast<int>(c.last));
-    ASSERT_EQ(got.size(), expected.size());
+    // The read writes the chip's main memory, 0 to MainFlashEnd; load the whole image.
+    ASSERT_GT(got.size(), static_cast<int>(c.last));
+    ASSERT_LT(got.size(), expected.size());
     const int length = static_cast<int>(c.last - c.first + 1);
     EXPECT_TRUE(got.mid(c.first, length) == expected.mid(c.first, length));
     if (c.nonmain) {

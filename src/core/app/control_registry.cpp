@@ -21,6 +21,8 @@ using Member = std::variant<CheckBox Controls::*, RadioButton Controls::*, SpinE
 
 struct Entry {
   const char* Name;
+  const char* Caption;  // the window's label
+  const char* CaptionEnglish;
   Member Control;
   Handler Click = nullptr;
   // The control sits on a panel that is shown only sometimes.
@@ -39,45 +41,56 @@ std::string SerialStepRefusal(const Context& ctx, std::string_view value) {
 
 const std::array kEntries{
     // Chip group.
-    Entry{"MCUNameEdit", &Controls::MCUNameEdit},
-    Entry{"RadioBtnJTAG", &Controls::RadioBtnJTAG, RadioBtnJTAGClick},
-    Entry{"RadioButtonSBW", &Controls::RadioButtonSBW, RadioButtonSBWClick},
-    Entry{"RadioBtnBSL", &Controls::RadioBtnBSL, RadioBtnBSLClick},
-    Entry{"CheckBoxFuse", &Controls::CheckBoxFuse, CheckBoxFuseClick},
-    Entry{"ChkBoxEnInfoEP", &Controls::ChkBoxEnInfoEP, ChkBoxEnInfoEPClick},
-    Entry{"ChkBoxEnPrtInfoEP", &Controls::ChkBoxEnPrtInfoEP},
-    Entry{"CheckBoxBSL", &Controls::CheckBoxBSL},
-    Entry{"ChkBoxBSLWO", &Controls::ChkBoxBSLWO},
-    Entry{"RadioGrpVolt", &Controls::RadioGrpVolt},
+    Entry{"MCUNameEdit", "目标MCU型号", "Target MCU name", &Controls::MCUNameEdit},
+    Entry{"RadioBtnJTAG", "JTAG接口", "JTAG interface", &Controls::RadioBtnJTAG, RadioBtnJTAGClick},
+    Entry{"RadioButtonSBW", "SBW接口", "Spy-Bi-Wire interface", &Controls::RadioButtonSBW,
+          RadioButtonSBWClick},
+    Entry{"RadioBtnBSL", "BSL接口", "BSL interface", &Controls::RadioBtnBSL, RadioBtnBSLClick},
+    Entry{"CheckBoxFuse", "吹熔丝位（启动读保护）", "Blow the fuse (read protection)",
+          &Controls::CheckBoxFuse, CheckBoxFuseClick},
+    Entry{"ChkBoxEnInfoEP", "擦除/编程信息FLASH", "Erase/program information flash",
+          &Controls::ChkBoxEnInfoEP, ChkBoxEnInfoEPClick},
+    Entry{"ChkBoxEnPrtInfoEP", "允许更改保护信息FLASH", "Allow changing the protected information flash",
+          &Controls::ChkBoxEnPrtInfoEP},
+    Entry{"CheckBoxBSL", "允许擦写BSL区", "Allow erasing and writing the BSL area", &Controls::CheckBoxBSL},
+    Entry{"ChkBoxBSLWO", "只烧写BSL", "Program the BSL area only", &Controls::ChkBoxBSLWO},
+    Entry{"RadioGrpVolt", "接口电平", "Interface voltage", &Controls::RadioGrpVolt},
     // Serial number page.
-    Entry{"CheckBoxCtrl", &Controls::CheckBoxCtrl, CheckBoxCtrlClick},
-    Entry{"SpinEditNum", &Controls::SpinEditNum},
-    Entry{"CheckBoxSN", &Controls::CheckBoxSN, CheckBoxSNClick},
-    Entry{"SNEdit", &Controls::SNEdit},
-    Entry{"SNEditH", &Controls::SNEditH},
-    Entry{"CheckBox8B", &Controls::CheckBox8B, CheckBox8BClick},
-    Entry{"ChkBoxOrder", &Controls::ChkBoxOrder},
-    Entry{"ChkBoxPCSN", &Controls::ChkBoxPCSN},
-    Entry{"GainEdit", &Controls::GainEdit, nullptr, nullptr, SerialStepRefusal},
-    Entry{"AddrEdit", &Controls::AddrEdit},
-    Entry{"ChkBoxSNDP", &Controls::ChkBoxSNDP, ChkBoxSNDPClick},
+    Entry{"CheckBoxCtrl", "限制烧写总数", "Limit the production count", &Controls::CheckBoxCtrl,
+          CheckBoxCtrlClick},
+    Entry{"SpinEditNum", "烧写总数", "Production count limit", &Controls::SpinEditNum},
+    Entry{"CheckBoxSN", "添加序列号功能", "Write serial numbers", &Controls::CheckBoxSN, CheckBoxSNClick},
+    Entry{"SNEdit", "序列号低位", "Serial number, low word", &Controls::SNEdit},
+    Entry{"SNEditH", "序列号高位", "Serial number, high word", &Controls::SNEditH},
+    Entry{"CheckBox8B", "序列号8字节长度", "8-byte serial number", &Controls::CheckBox8B, CheckBox8BClick},
+    Entry{"ChkBoxOrder", "大端模式(Big Endian)", "Big-endian serial number", &Controls::ChkBoxOrder},
+    Entry{"ChkBoxPCSN", "允许联机序列号", "Serial numbers from the PC", &Controls::ChkBoxPCSN},
+    Entry{"GainEdit", "序列号增量", "Serial number step", &Controls::GainEdit, nullptr, nullptr,
+          SerialStepRefusal},
+    Entry{"AddrEdit", "序列号地址", "Serial number address (hexadecimal)", &Controls::AddrEdit},
+    Entry{"ChkBoxSNDP", "序列号十进制显示", "Show serial numbers in decimal", &Controls::ChkBoxSNDP,
+          ChkBoxSNDPClick},
     // Signal page.
-    Entry{"SpinEditPowOn", &Controls::SpinEditPowOn},
-    Entry{"SpinEditPowDw", &Controls::SpinEditPowDw},
-    Entry{"ComBoxSpdCLK", &Controls::ComBoxSpdCLK},
-    Entry{"SpinEditSDIO", &Controls::SpinEditSDIO},
+    Entry{"SpinEditPowOn", "上电稳定时间(ms)", "Power-on settling time (ms)", &Controls::SpinEditPowOn},
+    Entry{"SpinEditPowDw", "掉电稳定时间(ms)", "Power-off settling time (ms)", &Controls::SpinEditPowDw},
+    Entry{"ComBoxSpdCLK", "SWB TCK输出速度选择", "Spy-Bi-Wire TCK speed", &Controls::ComBoxSpdCLK},
+    Entry{"SpinEditSDIO", "SWB TDIO输入输出延时（nS)", "Spy-Bi-Wire TDIO delay (ns)",
+          &Controls::SpinEditSDIO},
     // Chip detection page.
-    Entry{"CheckBoxShutPW", &Controls::CheckBoxShutPW},
-    Entry{"ChkBoxBlkEr", &Controls::ChkBoxBlkEr},
-    Entry{"CheckBoxAut", &Controls::CheckBoxAut, CheckBoxAutClick},
-    Entry{"SpinEditIn", &Controls::SpinEditIn},
-    Entry{"SpinEditOut", &Controls::SpinEditOut},
-    Entry{"RadioGrpDSP", &Controls::RadioGrpDSP},
+    Entry{"CheckBoxShutPW", "编程完成后关闭电源输出", "Switch the target power off when done",
+          &Controls::CheckBoxShutPW},
+    Entry{"ChkBoxBlkEr", "使能非空报错", "Report a chip that is not blank", &Controls::ChkBoxBlkEr},
+    Entry{"CheckBoxAut", "Auto-Chip Detect", "Automatic chip detection", &Controls::CheckBoxAut,
+          CheckBoxAutClick},
+    Entry{"SpinEditIn", "芯片放入稳定时间(ms)", "Chip insertion settling time (ms)", &Controls::SpinEditIn},
+    Entry{"SpinEditOut", "芯片拿开稳定时间(ms)", "Chip removal settling time (ms)", &Controls::SpinEditOut},
+    Entry{"RadioGrpDSP", "校验和显示", "Checksum shown", &Controls::RadioGrpDSP},
     // Communication group.
-    Entry{"ComboBoxCOM", &Controls::ComboBoxCOM},
+    Entry{"ComboBoxCOM", "通讯口", "Serial port", &Controls::ComboBoxCOM},
     // Checksum tool panel.
-    Entry{"SpinEditKB", &Controls::SpinEditKB, nullptr, CrcPanelShown},
-    Entry{"EditCRC", &Controls::EditCRC, nullptr, CrcPanelShown},
+    Entry{"SpinEditKB", "校验长度(KB)", "Checksum length (KB)", &Controls::SpinEditKB, nullptr,
+          CrcPanelShown},
+    Entry{"EditCRC", "校验值", "Checksum value", &Controls::EditCRC, nullptr, CrcPanelShown},
 };
 
 // The interface buttons are one group: ticking one unticks the others.
@@ -274,6 +287,62 @@ std::optional<std::string> ControlValueText(const Context& ctx, std::string_view
   const Entry* entry = FindEntry(name);
   if (entry == nullptr) return std::nullopt;
   return std::visit(ValueText{ctx.controls}, entry->Control);
+}
+
+namespace {
+
+// What a control is and the values it takes.
+struct Describe {
+  const Controls& controls;
+  ControlInfo& info;
+  template <typename Control>
+  void Availability(const Control& control) {
+    info.Enabled = control.Enabled;
+    info.Shown = info.Shown && control.Visible;
+  }
+  void operator()(CheckBox Controls::*m) {
+    info.Kind = "check-box";
+    Availability(controls.*m);
+  }
+  void operator()(RadioButton Controls::*m) {
+    info.Kind = "radio-button";
+    Availability(controls.*m);
+  }
+  void operator()(SpinEdit Controls::*m) {
+    const SpinEdit& spin = controls.*m;
+    info.Kind = "spin-edit";
+    info.Min = spin.MinValue;
+    info.Max = spin.MaxValue;
+    Availability(spin);
+  }
+  void operator()(Edit Controls::*m) {
+    info.Kind = "edit";
+    Availability(controls.*m);
+    info.Enabled = info.Enabled && !(controls.*m).ReadOnly;
+  }
+  void operator()(ComboBox Controls::*m) {
+    info.Kind = "combo-box";
+    info.Items = (controls.*m).Items;
+    Availability(controls.*m);
+  }
+  void operator()(RadioGroup Controls::*m) {
+    info.Kind = "radio-group";
+    info.Items = (controls.*m).Items;
+    Availability(controls.*m);
+  }
+};
+
+}  // namespace
+
+std::vector<ControlInfo> DescribeControls(const Context& ctx) {
+  std::vector<ControlInfo> infos;
+  for (const Entry& entry : kEntries) {
+    ControlInfo info{entry.Name, entry.Caption, entry.CaptionEnglish};
+    info.Shown = entry.PanelShown == nullptr || entry.PanelShown(ctx.controls);
+    std::visit(Describe{ctx.controls, info}, entry.Control);
+    infos.push_back(std::move(info));
+  }
+  return infos;
 }
 
 std::vector<std::string> ControlNames() {

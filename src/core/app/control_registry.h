@@ -26,6 +26,22 @@ std::string SetControl(Context& ctx, std::string_view name, std::string_view val
 // The control's value in the form SetControl takes; nullopt for an unknown name.
 std::optional<std::string> ControlValueText(const Context& ctx, std::string_view name);
 
+// A control that SetControl knows, as the chosen chip and options leave it.
+struct ControlInfo {
+  std::string Name;
+  std::string Caption;  // the window's label
+  std::string CaptionEnglish;
+  std::string Kind;        // check-box, radio-button, spin-edit, edit, combo-box or radio-group
+  std::optional<int> Min;  // spin edits
+  std::optional<int> Max;
+  std::vector<std::string> Items;  // combo boxes and radio groups
+  bool Enabled = true;             // false also for a read-only edit
+  bool Shown = true;
+};
+
+// Every control SetControl knows, in the window's order.
+std::vector<ControlInfo> DescribeControls(const Context& ctx);
+
 // Every name SetControl knows, in the window's order.
 std::vector<std::string> ControlNames();
 

@@ -132,10 +132,18 @@ bool SelectChip(Context& ctx, const ChipChoice& choice, std::string& error) {
   return true;
 }
 
+std::string ClosestChipsText(const Context& ctx, const std::string& name) {
+  constexpr size_t kSuggestions = 3;
+  std::string names;
+  for (std::string_view chip : ClosestChipNames(name, kSuggestions))
+    names += (names.empty() ? "" : ", ") + std::string(chip);
+  return PickText(ctx, "；最接近的型号：", "; closest names: ") + names;
+}
+
 bool SelectChipByName(Context& ctx, const std::string& name, std::string& error) {
   const auto position = FindChip(name);
   if (!position) {
-    error = "Unknown chip name \"" + name + "\"";
+    error = "Unknown chip name \"" + name + "\"" + ClosestChipsText(ctx, name);
     return false;
   }
   return SelectChip(ctx, ChipChoice{position->Series, position->Chip, name}, error);

@@ -1,6 +1,8 @@
 #include "chips/chip_tables.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace quorlin {
 namespace {
@@ -159,6 +161,42 @@ std::optional<ChipPosition> FindChip(std::string_view name) {
     for (size_t c = 0; c < kSeries[s].Chips.size(); ++c)
       if (kSeries[s].Chips[c] == name) return ChipPosition{static_cast<int>(s), static_cast<int>(c)};
   return std::nullopt;
+}
+
+namespace {
+
+// Letters to insert, delete or change to turn one name into the other, case ignored.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  const auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::vector<std::string_view> ClosestChipNames(std::string_view name, size_t count) {
+  std::vector<std::pair<size_t, std::string_view>> ranked;
+  for (const ChipSeries& series : kSeries)
+    for (std::string_view chip : series.Chips)
+      if (std::none_of(ranked.begin(), ranked.end(), [chip](const auto& r) { return r.second == chip; }))
+        ranked.emplace_back(EditDistance(name, chip), chip);
+  const size_t kept = std::min(count, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<long>(kept), ranked.end());
+  std::vector<std::string_view> names;
+  for (size_t i = 0; i < kept; ++i) names.push_back(ranked[i].second);
+  return names;
 }
 
 bool IsChipPosition(int series, int chip) {

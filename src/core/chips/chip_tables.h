@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace quorlin {
 
@@ -27,6 +28,10 @@ struct ChipPosition {
 
 // The first entry of the table, in table order, whose name equals name exactly.
 std::optional<ChipPosition> FindChip(std::string_view name);
+
+// The count names of the table nearest to name (fewest letters to change,
+// case ignored), nearest first: suggestions for a mistyped name.
+std::vector<std::string_view> ClosestChipNames(std::string_view name, size_t count);
 
 // True when series and chip index an entry of the table.
 bool IsChipPosition(int series, int chip);
