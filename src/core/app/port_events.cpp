@@ -5,6 +5,7 @@
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "link/receive_path.h"
+#include "link/replug.h"
 #include "ops/firmware_upgrade.h"
 #include "ops/response_dispatch.h"
 #include "state/context.h"
@@ -50,6 +51,7 @@ void OnRequestHangup(Context& ctx, int channel) {
   Channel& ch = ctx.channels[channel];
   const std::string port = ch.Port == nullptr ? std::string() : ch.Port->Name();
   if (ch.Port != nullptr) ch.Port->Close();
+  AwaitReplug(ctx, channel);
   ch.Connected = 0;
   ch.ProgrammerFound = 0;
   ResetRx(ch);

@@ -9,7 +9,9 @@
 #include "link/command_packets.h"
 #include "link/connection_file.h"
 #include "link/receive_path.h"
+#include "link/replug.h"
 #include "link/serial_device.h"
+#include "link/serial_ports.h"
 #include "state/context.h"
 #include "wire/byte_order.h"
 #include "wire/framing.h"
@@ -38,6 +40,9 @@ void ResetChannelForSearch(Context& ctx, int k) {
   ch.ProgrammerFound = 0;
   ResetRx(ch);
   ch.Busy = 0;
+  ch.SlotLink.clear();
+  ch.UsbSerial.clear();
+  AwaitReplug(ctx, k);
   Gauge& gauge = ctx.controls.Gauges[k];
   gauge.Enabled = false;
   gauge.Position = 0;
@@ -109,6 +114,16 @@ void BitBtnFindDevClick(Context& ctx) {
     Channel& ch = ctx.channels[k];
     ch.Connected = 0;
     if (ch.Port == nullptr) continue;
+    LearnSlot(ctx, static_cast<int>(k), ports[k]);
+    if (IsStableLinkName(ports[k]) && ResolvePortDevice(ctx.deviceTree, ports[k]).empty()) {
+      // A socket or adapter named by its link stays this channel's, empty
+      // until its programmer is plugged in; the later slots keep their places.
+      PostChannelMessage(ctx, static_cast<int>(k),
+                         PickText(ctx, "此位置没有编程器（" + ports[k] + "），插上后自动连接",
+                                  "no programmer on " + ports[k] + ": linked when plugged in"));
+      AwaitReplug(ctx, static_cast<int>(k));
+      continue;
+    }
     ch.Port->SetName(ports[k]);
     std::string error;
     if (!ch.Port->Open(error)) {
@@ -160,12 +175,16 @@ IdentityOutcome HandleIdentityReply(Context& ctx, int channel, std::span<const u
   ModelText text{};
   if (CheckIdentity(packet, kExpectedModel, kIdentityTextOffset, text) == kIdentityAccepted) {
     AppState& s = ctx.state;
-    ++s.DevicesFound;
     ch.StepState = kStepIdle;
     ch.Connected = 1;
     ch.ProgrammerFound = 1;
     s.ModelText = text;
     ctx.controls.InfoPanel.Text = text.data();
+    if (ch.Replugged) {
+      AnnounceReplug(ctx, channel);
+      return IdentityOutcome::Connected;
+    }
+    ++s.DevicesFound;
     PostChannelMessage(ctx, channel, std::string("Found Device : ") + text.data() + "!");
     return IdentityOutcome::Connected;
   }
