@@ -20,5 +20,6 @@ int RunSaveProject(const Arguments& args);
 int RunProject(const Arguments& args);
 int RunSave(const Arguments& args);
 int RunRun(const Arguments& args);
+int RunPorts(const Arguments& args);
 
 }  // namespace quorlin::cli

@@ -31,6 +31,7 @@ constexpr SubCommand kSubCommands[] = {
     {"project", quorlin::cli::RunProject, "project P.POV"},
     {"save", quorlin::cli::RunSave,
      "save --chip NAME --file F (--bin OUT | --txt OUT | --bsl OUT | --nonmain OUT)"},
+    {"ports", quorlin::cli::RunPorts, "ports [--json] [--program-dir DIR] | ports --write-config DIR"},
     {"run", quorlin::cli::RunRun,
      "run --program-dir DIR --chip NAME --file F [--set CONTROL=VALUE]... [--json] [--wait-ms N] OP..."},
 };

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 // port, its interface, the device.
 constexpr int kUsbDeviceLevels = 4;
 constexpr size_t kAttributeMaxBytes = 256;
+constexpr size_t kMaxSlots = 10;
 
 bool IsDigit(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) != 0;
@@ -126,6 +127,12 @@ std::string ResolvePortDevice(const DeviceTree& tree, const std::string& portNam
   // The tree's own canonical root: a temporary folder may itself sit behind a link.
   const DeviceTree canonicalTree{CanonicalInTree(tree.Root)};
   return canonicalTree.SystemPath(canonical);
+}
+
+int SlotOfDevice(const DeviceTree& tree, const std::vector<std::string>& slotNames, const std::string& device) {
+  for (size_t k = 0; k < slotNames.size() && k < kMaxSlots; ++k)
+    if (ResolvePortDevice(tree, slotNames[k]) == device) return static_cast<int>(k) + 1;
+  return 0;
 }
 
 std::vector<SerialPortInfo> ListSerialPorts(const DeviceTree& tree) {

@@ -33,6 +33,10 @@ std::vector<SerialPortInfo> ListSerialPorts(const DeviceTree& tree);
 // the tree; empty when it leads nowhere.
 std::string ResolvePortDevice(const DeviceTree& tree, const std::string& portName);
 
+// The channel (1 to 10) whose slot name, of slotNames in slot order, leads to
+// device now; 0 for none.
+int SlotOfDevice(const DeviceTree& tree, const std::vector<std::string>& slotNames, const std::string& device);
+
 // A name under /dev/serial/by-path or /dev/serial/by-id: it names a socket or
 // an adapter, which may be absent right now.
 bool IsStableLinkName(const std::string& portName);
