@@ -54,6 +54,10 @@ bool Dump(const quorlin::sim::PtyServer& server, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(quorlin::sim::kSimUsage, stdout);
+    return 0;
+  }
   quorlin::sim::SimOptions options;
   std::string error;
   if (!quorlin::sim::ParseSimOptions(argc, argv, options, error))
