@@ -6,7 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
 quorlin_install_deps
 build="$root/build-release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLIN_TESTS=ON -DQUORLIN_BENCH=ON \
+      -DQUORLIN_PACKAGE=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 "$build/bench/quorlin_bench" "$@"
 # The window's views, when Qt is built in: offscreen, no display needed.

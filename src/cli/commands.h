@@ -20,6 +20,7 @@ void AddFindCommand(CLI::App& app, int& exitCode);
 void AddSaveProjectCommand(CLI::App& app, int& exitCode);
 void AddProjectCommand(CLI::App& app, int& exitCode);
 void AddSaveCommand(CLI::App& app, int& exitCode);
+void AddPortsCommand(CLI::App& app, int& exitCode);
 void AddRunCommand(CLI::App& app, int& exitCode);
 
 }  // namespace quorlin::cli

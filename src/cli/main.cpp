@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         quorlin::cli::AddControlsCommand, quorlin::cli::AddMakeDriverCommand,
         quorlin::cli::AddMakeFirmwareCommand, quorlin::cli::AddLoadCommand, quorlin::cli::AddFindCommand,
         quorlin::cli::AddSaveProjectCommand, quorlin::cli::AddProjectCommand, quorlin::cli::AddSaveCommand,
-        quorlin::cli::AddRunCommand})
+        quorlin::cli::AddPortsCommand, quorlin::cli::AddRunCommand})
     add(cli, exitCode);
   try {
     cli.parse(argc, argv);

@@ -39,10 +39,7 @@ bool ProcessAlive(long pid) {
 
 // Written safely, so a reader never sees half a file.
 std::string WriteConnectionFile(const fs::path& path, const std::vector<std::string>& ports) {
-  std::string text =
-      SimConfigMarker() + "\r\n" + kConnectionSection + "\r\nTOTDEV=" + std::to_string(ports.size()) + "\r\n";
-  for (size_t i = 0; i < ports.size(); ++i) text += "DEV" + std::to_string(i + 1) + "=" + ports[i] + "\r\n";
-  return WriteFileText(path.string(), text);
+  return WriteFileText(path.string(), ConnectionFileText(SimConfigMarker(), ports));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -36,7 +37,60 @@ Clock::duration WireTime(size_t bytes) {
 }  // namespace
 
 PtyServer::~PtyServer() {
-  for (auto& line : lines_) Drop(*line);
+  for (auto& line : lines_) {
+    Drop(*line);
+    std::error_code error;
+    if (!line->link.empty()) std::filesystem::remove(line->link, error);
+  }
+}
+
+bool PtyServer::OpenPty(Line& line, std::string& error) {
+  line.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const char* name = nullptr;
+  if (line.master < 0 || grantpt(line.master) != 0 || unlockpt(line.master) != 0 ||
+      (name = ptsname(line.master)) == nullptr) {
+    error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+    Drop(line);
+    return false;
+  }
+  line.path = name;
+  line.slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (line.slave < 0 || !MakeRaw(line.slave)) {
+    error = "cannot set up " + line.path + ": " + std::strerror(errno);
+    Drop(line);
+    return false;
+  }
+  return true;
+}
+
+bool PtyServer::Relink(const Line& line, std::string& error) {
+  const std::filesystem::path fresh = line.link.string() + ".new";
+  std::error_code problem;
+  std::filesystem::remove(fresh, problem);
+  std::filesystem::create_symlink(line.path, fresh, problem);
+  if (!problem) std::filesystem::rename(fresh, line.link, problem);
+  if (problem) error = "cannot link " + line.link.string() + ": " + problem.message();
+  return !problem;
+}
+
+void PtyServer::Unplug(Line& line, Clock::time_point now) {
+  line.unplugged = true;
+  Drop(line);
+  std::error_code error;
+  std::filesystem::remove(line.link, error);
+  line.inbox.clear();
+  line.outbox.clear();
+  line.sent = 0;
+  line.backAt = now + std::chrono::milliseconds(line.replug->GoneMs);
+}
+
+void PtyServer::PlugBack(Line& line) {
+  line.backAt.reset();
+  std::string error;
+  if (!OpenPty(line, error) || !Relink(line, error)) {
+    std::fprintf(stderr, "quorlin-sim: %s\n", error.c_str());
+    Drop(line);
+  }
 }
 
 bool PtyServer::Open(const SimOptions& options, std::string& error) {
@@ -51,20 +105,11 @@ bool PtyServer::Open(const SimOptions& options, std::string& error) {
       line->programmer.StandaloneMode().SetOutcomes(setup.Outcomes);
       line->replyDelay = std::chrono::milliseconds(setup.Faults.ReplyDelayMs);
     }
-    line->master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    const char* name = nullptr;
-    if (line->master < 0 || grantpt(line->master) != 0 || unlockpt(line->master) != 0 ||
-        (name = ptsname(line->master)) == nullptr) {
-      error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
-      Drop(*line);
-      return false;
-    }
-    line->path = name;
-    line->slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (line->slave < 0 || !MakeRaw(line->slave)) {
-      error = "cannot set up " + line->path + ": " + std::strerror(errno);
-      Drop(*line);
-      return false;
+    if (!OpenPty(*line, error)) return false;
+    if (static_cast<size_t>(i) < options.Programmers.size() && options.Programmers[static_cast<size_t>(i)].Replug) {
+      line->replug = options.Programmers[static_cast<size_t>(i)].Replug;
+      line->link = std::filesystem::path(options.ProgramDir) / ("quorlin-sim-C" + std::to_string(i + 1));
+      if (!Relink(*line, error)) return false;
     }
     Line* raw = line.get();
     raw->programmer.SetTransmit([raw](std::span<const uint8_t> bytes) {
@@ -78,7 +123,7 @@ bool PtyServer::Open(const SimOptions& options, std::string& error) {
 
 std::vector<std::string> PtyServer::Paths() const {
   std::vector<std::string> paths;
-  for (const auto& line : lines_) paths.push_back(line->path);
+  for (const auto& line : lines_) paths.push_back(line->link.empty() ? line->path : line->link.string());
   return paths;
 }
 
@@ -135,6 +180,7 @@ void PtyServer::Deliver(Line& line, Clock::time_point now) {
   }
   // A pulled cable: the PC sees the line hang up.
   if (line.programmer.Vanished()) Drop(line);
+  if (line.replug && !line.unplugged && line.programmer.Heard() >= line.replug->AfterFrames) Unplug(line, now);
 }
 
 size_t PtyServer::NextSlice(const Line& line) const {
@@ -205,6 +251,7 @@ void PtyServer::Run(int controlFd, const Control& control) {
     std::optional<Clock::time_point> due;
     fds.assign(1, pollfd{controlFd, POLLIN, 0});
     for (auto& line : lines_) {
+      if (line->backAt) due = due ? std::min(*due, *line->backAt) : *line->backAt;
       if (line->master < 0) continue;
       bool write = false;
       const auto lineDue = NextDue(*line, now, write);
@@ -229,7 +276,10 @@ void PtyServer::Run(int controlFd, const Control& control) {
     now = Clock::now();
     size_t at = 1;
     for (auto& line : lines_) {
-      if (line->master < 0) continue;
+      if (line->master < 0) {
+        if (line->backAt && *line->backAt <= now) PlugBack(*line);
+        continue;
+      }
       const pollfd& fd = fds[at++];
       if (fd.revents & POLLIN) ReadFrom(*line, now);
       Deliver(*line, now);

@@ -32,7 +32,7 @@ class PtyServer {
   // Opens one pseudo-terminal per programmer of options and sets each up;
   // false with a reason when one cannot be made.
   bool Open(const SimOptions& options, std::string& error);
-  // The device paths the PC opens, one per programmer.
+  // The device paths the PC opens, one per programmer: a replugged one's link.
   std::vector<std::string> Paths() const;
   // Serves until control returns false.
   void Run(int controlFd, const Control& control);
@@ -64,6 +64,12 @@ class PtyServer {
     uint64_t bytesSent = 0;
     std::optional<Clock::time_point> firstReceived;
     Clock::time_point lastSent{};
+    // Replugged: the stable link to the line's pseudo-terminal, and when the
+    // line comes back while it is gone.
+    std::optional<ReplugPlan> replug;
+    std::filesystem::path link;
+    bool unplugged = false;
+    std::optional<Clock::time_point> backAt;
   };
 
   void ReadFrom(Line& line, Clock::time_point now);
@@ -77,6 +83,12 @@ class PtyServer {
   // replies wait only for the line to take them.
   std::optional<Clock::time_point> NextDue(const Line& line, Clock::time_point now, bool& write) const;
   static void Drop(Line& line);
+  // A new pseudo-terminal for line, set up raw; false with a reason.
+  static bool OpenPty(Line& line, std::string& error);
+  // Points line's link at its pseudo-terminal, replacing it in one step.
+  static bool Relink(const Line& line, std::string& error);
+  void Unplug(Line& line, Clock::time_point now);
+  void PlugBack(Line& line);
 
   SimOptions options_;
   std::vector<std::unique_ptr<Line>> lines_;

@@ -92,6 +92,16 @@ bool ApplySlow(ProgrammerSetup& setup, const std::string& value) {
   return true;
 }
 
+bool ApplyReplug(ProgrammerSetup& setup, const std::string& value) {
+  const std::vector<std::string> parts = Split(value, ':');
+  if (parts.size() != 2) return false;
+  const auto frames = ParseNumber(parts[0], 0, kMaxRepeat);
+  const auto ms = ParseNumber(parts[1], 0, kMaxDelayMs);
+  if (!frames || !ms) return false;
+  setup.Replug = ReplugPlan{static_cast<int>(*frames), static_cast<int>(*ms)};
+  return true;
+}
+
 bool ApplyStandalone(ProgrammerSetup& setup, const std::string& value) {
   auto outcomes = ParseOutcomes(value);
   if (!outcomes) return false;
@@ -179,6 +189,8 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
       perProgrammer.push_back({arg, value(), ApplyFailure});
     } else if (arg == "--slow") {
       perProgrammer.push_back({arg, value(), ApplySlow});
+    } else if (arg == "--replug") {
+      perProgrammer.push_back({arg, value(), ApplyReplug});
     } else if (arg == "--standalone") {
       perProgrammer.push_back({arg, value(), ApplyStandalone});
     } else {

@@ -15,9 +15,18 @@ namespace quorlin::sim {
 
 inline constexpr int kMaxProgrammers = 64;
 
+// A cable pulled and plugged back into the same socket: after AfterFrames
+// frames the line goes away for GoneMs, then a new line comes up behind the
+// same stable link in the program folder.
+struct ReplugPlan {
+  int AfterFrames = 0;
+  int GoneMs = 0;
+};
+
 struct ProgrammerSetup {
   FaultPlan Faults;
   std::vector<Outcome> Outcomes;
+  std::optional<ReplugPlan> Replug;
 };
 
 struct SimOptions {
@@ -57,6 +66,8 @@ inline constexpr const char* kSimUsage =
     "                            OK, NG (status 0x31) or NG:CODE, each optionally N* repeated "
     "(45*OK,5*NG:0x34)\n"
     "  --standalone-interval-ms MS  time per standalone chip (default 20)\n"
+    "  --replug Ck=K:MS          after K frames the line goes away for MS milliseconds, then comes back\n"
+    "                            behind the same link DIR/quorlin-sim-Ck, which ConfigFxz.ini lists\n"
     "  --help                    print this help and exit\n"
     "  --version                 print the version and exit\n"
     "  Ck names programmer k (C1 is DEV1); \"all\" names every programmer.\n";

@@ -14,7 +14,7 @@ import unittest
 CLI = SIM = WINDOW = None
 DOCS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "cli.md")
 COMMANDS = ["sum", "chips", "chip", "controls", "make-driver", "make-firmware", "load", "find", "save-project",
-            "project", "save", "run"]
+            "project", "save", "ports", "run"]
 
 
 def run(program, *args, env=None):

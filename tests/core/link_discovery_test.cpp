@@ -275,6 +275,25 @@ TEST_F(SearchTest, APortThatCannotBeOpenedEndsTheSearch) {
   EXPECT_TRUE(Port(0).TakeSent().empty());  // no identity request after the failure
 }
 
+TEST_F(SearchTest, ASocketWithNothingPluggedInLeavesItsSlotEmpty) {
+  const std::string socket = "/dev/serial/by-path/quorlin-test-no-such-socket";
+  WriteConnectionFile({"/dev/sim0", socket, "/dev/sim2"});
+  Link(3);
+  ctx.state.LangEnglish = 1;
+  BitBtnFindDevClick(ctx);
+  EXPECT_EQ(ctx.state.ChannelCount, 3);
+  EXPECT_TRUE(Port(0).IsOpen());
+  EXPECT_FALSE(Port(1).IsOpen());
+  EXPECT_TRUE(Port(2).IsOpen());  // the later slot keeps its place
+  EXPECT_TRUE(prompter.Boxes().empty());
+  EXPECT_EQ(ctx.channels[1].AwaitingReplug, 1);
+  EXPECT_EQ(Lines()[2], "> 14:03:22 C2: no programmer on " + socket + ": linked when plugged in");
+  Ticks(2);
+  PumpAll();
+  EXPECT_EQ(ctx.state.DevicesFound, 2);
+  EXPECT_EQ(ctx.channels[2].Connected, 1);
+}
+
 TEST_F(SearchTest, NoPortsStopsTheSearchAfterTheList) {
   BitBtnFindDevClick(ctx);
   EXPECT_EQ(ctx.state.ChannelCount, 0);

@@ -97,6 +97,37 @@ TEST(SerialAdapter, AProgrammerThatVanishesIsAHangUp) {
   EXPECT_EQ(linesPerChannel, (std::map<std::string, int>{{"C1:", 2}, {"C2:", 2}}));
 }
 
+// The cable of C2 is pulled right after the search's identity request and
+// plugged back into the same socket: the station finds it again by itself,
+// on its slot, and it takes part in the next command.
+TEST(SerialAdapter, AProgrammerPluggedBackIsFoundAgainOnItsSlot) {
+  SimProcess sim(2, {"--replug", "C2=1:300"});
+  ASSERT_EQ(sim.Paths().size(), 2u);
+  const std::string link = sim.Paths()[1];
+  EXPECT_TRUE(link.ends_with("/quorlin-sim-C2")) << link;
+  SerialContext serial(sim.Dir());
+  Context& ctx = *serial.ctx;
+  std::string error;
+  ASSERT_TRUE(SelectChipByName(ctx, "MSP430F149x", error)) << error;
+  auto said = [&](const std::string& text) {
+    const auto& lines = ctx.panel.Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(text); });
+  };
+
+  BitBtnFindDevClick(ctx);
+  ASSERT_TRUE(WaitFor([&] { return said("C2: 编程器已断开（端口" + link + "）！"); }));
+  ASSERT_TRUE(WaitFor([&] { return said("C2: 在 " + link + " 上重新找到编程器"); }));
+  EXPECT_EQ(serial.Connected(), 2);
+  EXPECT_EQ(ctx.state.DevicesFound, 2);
+  EXPECT_EQ(ctx.channels[1].Port->Name(), link);
+
+  SpdBtnEraseClick(ctx);
+  EXPECT_EQ(ctx.channels[1].Busy, 1);
+  ASSERT_TRUE(WaitFor([&] { return ctx.channels[0].Busy == 0 && ctx.channels[1].Busy == 0; }));
+  EXPECT_EQ(ctx.channels[1].LastResultCode, ctx.channels[0].LastResultCode);
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
 // A programmer that announces itself as awaiting its firmware gets it at
 // once, restarts, and the next search finds it as a programmer.
 TEST(SerialAdapter, TheUpgradeModelIsUpgradedAndFoundAgain) {
@@ -164,7 +195,7 @@ class PortHolder {
   bool held_ = false;
 };
 
-TEST(LinuxPortList, ListsFreeAdapterPortsInNameOrder) {
+TEST(LinuxPortList, ListsFreeAdapterPortsInPhysicalOrder) {
   SimProcess sim(2);
   ASSERT_EQ(sim.Paths().size(), 2u);
   // A sysfs tree of ttys and drivers, and a device folder whose adapter
@@ -175,7 +206,7 @@ TEST(LinuxPortList, ListsFreeAdapterPortsInNameOrder) {
   fs::create_directories(dev);
   const std::vector<std::pair<std::string, std::string>> ttys = {
       {"ttyUSB10", "ftdi_sio"}, {"ttyUSB2", "ftdi_sio"}, {"ttyUSB3", "cp210x"},
-      {"ttyACM0", "cdc_acm"},   {"ttyS0", "serial8250"}, {"ttyUSB4", "pl2303"}};
+      {"ttyACM0", "cdc_acm"},   {"ttyS0", "serial8250"}, {"ttyUSB4", "pl2303"}, {"ttyUSB5", "ch341"}};
   for (const auto& [name, driver] : ttys) {
     fs::create_directories(sys / "drivers" / driver);
     fs::create_directories(sys / "devices" / name);
@@ -185,8 +216,18 @@ TEST(LinuxPortList, ListsFreeAdapterPortsInNameOrder) {
   }
   fs::create_directories(sys / "class" / "tty" / "tty0");  // a virtual console: no device
   const std::string devDir = dev.string();
-  EXPECT_EQ(platform::ListAdapterPorts((sys / "class" / "tty").string(), devDir),
-            (std::vector<std::string>{devDir + "/ttyUSB2", devDir + "/ttyUSB3", devDir + "/ttyUSB10"}));
+  const DeviceTree tree{root.path().toStdString()};
+  EXPECT_EQ(platform::ListAdapterPorts(tree),
+            (std::vector<std::string>{devDir + "/ttyUSB2", devDir + "/ttyUSB3", devDir + "/ttyUSB5",
+                                      devDir + "/ttyUSB10"}));
+  // The socket a port sits in decides its place, not the order it was plugged in.
+  fs::create_directories(dev / "serial" / "by-path");
+  fs::create_symlink("../../ttyUSB10", dev / "serial" / "by-path" / "pci-0000:00:14.0-usb-0:1:1.0-port0");
+  fs::create_symlink("../../ttyUSB3", dev / "serial" / "by-path" / "pci-0000:00:14.0-usb-0:2:1.0-port0");
+  EXPECT_EQ(platform::ListAdapterPorts(tree),
+            (std::vector<std::string>{devDir + "/ttyUSB10", devDir + "/ttyUSB3", devDir + "/ttyUSB2",
+                                      devDir + "/ttyUSB5"}));
+  fs::remove_all(dev / "serial");
 
   fs::create_symlink(sim.Paths()[0], dev / "ttyUSB2");
   fs::create_symlink(sim.Paths()[1], dev / "ttyUSB3");
@@ -195,7 +236,7 @@ TEST(LinuxPortList, ListsFreeAdapterPortsInNameOrder) {
   PortHolder holder(sim.Paths()[1]);
   ASSERT_TRUE(holder.Held());
   EXPECT_FALSE(platform::IsPortFree(sim.Paths()[1]));
-  EXPECT_EQ(platform::ListFreeSerialPorts((sys / "class" / "tty").string(), devDir),
+  EXPECT_EQ(platform::ListFreeSerialPorts(tree),
             std::vector<std::string>{devDir + "/ttyUSB2"});
 }
 

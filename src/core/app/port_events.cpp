@@ -5,6 +5,7 @@
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "link/receive_path.h"
+#include "link/replug.h"
 #include "ops/firmware_upgrade.h"
 #include "ops/port_search.h"
 #include "ops/response_dispatch.h"
@@ -18,6 +19,10 @@ namespace {
 void RouteFrame(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
   if (!ctx.channels[channel].Connected) {
     switch (HandleIdentityReply(ctx, channel, rawFrame)) {
+      case IdentityOutcome::FoundAgain:
+        ListPortAgain(ctx, ctx.channels[channel].Port->Name());
+        ctx.controls.InfoPanel.Text = ctx.state.ModelText.data();
+        break;
       case IdentityOutcome::Connected:
         ctx.controls.InfoPanel.Text = ctx.state.ModelText.data();
         break;
@@ -63,6 +68,7 @@ void OnRequestHangup(Context& ctx, int channel) {
   Channel& ch = ctx.channels[channel];
   const std::string port = ch.Port == nullptr ? std::string() : ch.Port->Name();
   if (ch.Port != nullptr) ch.Port->Close();
+  AwaitReplug(ctx, channel);
   ch.Connected = 0;
   ch.ProgrammerFound = 0;
   ResetRx(ch);

@@ -10,6 +10,7 @@
 #include "image/file_bytes.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
+#include "link/replug.h"
 #include "log/run_log.h"
 #include "ops/firmware_file.h"
 #include "ops/port_search.h"
@@ -103,6 +104,7 @@ void Timer1Timer(Context& ctx) {
   WatchdogTick(ctx);
   SyncRunLogJournal(ctx);
   SearchTick(ctx);
+  ReplugTick(ctx);
   ProductionStartTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;

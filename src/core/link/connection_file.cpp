@@ -82,4 +82,10 @@ ConnectionFile ReadConnectionFile(const std::string& programDir) {
   return result;
 }
 
+std::string ConnectionFileText(const std::string& titleLine, const std::vector<std::string>& ports) {
+  std::string text = titleLine + "\r\n" + kConnectionSection + "\r\nTOTDEV=" + std::to_string(ports.size()) + "\r\n";
+  for (size_t i = 0; i < ports.size(); ++i) text += "DEV" + std::to_string(i + 1) + "=" + ports[i] + "\r\n";
+  return text;
+}
+
 }  // namespace quorlin

@@ -34,4 +34,8 @@ struct ConnectionFile {
 
 ConnectionFile ReadConnectionFile(const std::string& programDir);
 
+// The text of a connection file listing ports, one DEVn= line each (CR LF
+// line ends), after the title line.
+std::string ConnectionFileText(const std::string& titleLine, const std::vector<std::string>& ports);
+
 }  // namespace quorlin

@@ -8,6 +8,7 @@
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "link/receive_path.h"
+#include "link/replug.h"
 #include "state/context.h"
 #include "wire/byte_order.h"
 #include "wire/framing.h"
@@ -53,11 +54,15 @@ IdentityOutcome HandleIdentityReply(Context& ctx, int channel, std::span<const u
   ModelText text{};
   if (CheckIdentity(packet, kExpectedModel, kIdentityTextOffset, text) == kIdentityAccepted) {
     AppState& s = ctx.state;
-    ++s.DevicesFound;
     ch.StepState = kStepIdle;
     ch.Connected = 1;
     ch.ProgrammerFound = 1;
     s.ModelText = text;
+    if (ch.Replugged) {
+      AnnounceReplug(ctx, channel);
+      return IdentityOutcome::FoundAgain;
+    }
+    ++s.DevicesFound;
     PostChannelMessage(ctx, channel, std::string("Found Device : ") + text.data() + "!");
     return IdentityOutcome::Connected;
   }

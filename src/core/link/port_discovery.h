@@ -37,6 +37,7 @@ void SearchTick(Context& ctx);
 enum class IdentityOutcome {
   Ignored,       // no valid channel, or the frame does not decode
   Connected,     // the expected model answered: the channel is linked
+  FoundAgain,    // the expected model answered on a port plugged back in: linked again
   NotFound,      // another model answered: kDeviceNotFoundText
   UpgradeModel,  // the upgrade model answered: its firmware upgrade is due
 };

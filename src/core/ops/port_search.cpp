@@ -7,7 +7,10 @@
 #include "link/connection_file.h"
 #include "link/port_discovery.h"
 #include "link/receive_path.h"
+#include "link/replug.h"
+#include "link/channels.h"
 #include "link/serial_device.h"
+#include "link/serial_ports.h"
 #include "state/context.h"
 #include "state/gauge_layout.h"
 
@@ -34,6 +37,9 @@ void ResetChannelForSearch(Context& ctx, int k) {
   ch.ProgrammerFound = 0;
   ResetRx(ch);
   ch.Busy = 0;
+  ch.SlotLink.clear();
+  ch.UsbSerial.clear();
+  AwaitReplug(ctx, k);
   Gauge& gauge = ctx.controls.Gauges[k];
   gauge.Enabled = false;
   gauge.Position = 0;
@@ -107,6 +113,16 @@ void BitBtnFindDevClick(Context& ctx) {
     Channel& ch = ctx.channels[k];
     ch.Connected = 0;
     if (ch.Port == nullptr) continue;
+    LearnSlot(ctx, static_cast<int>(k), ports[k]);
+    if (IsStableLinkName(ports[k]) && ResolvePortDevice(ctx.deviceTree, ports[k]).empty()) {
+      // A socket or adapter named by its link stays this channel's, empty
+      // until its programmer is plugged in; the later slots keep their places.
+      PostChannelMessage(ctx, static_cast<int>(k),
+                         PickText(ctx, "此位置没有编程器（" + ports[k] + "），插上后自动连接",
+                                  "no programmer on " + ports[k] + ": linked when plugged in"));
+      AwaitReplug(ctx, static_cast<int>(k));
+      continue;
+    }
     ch.Port->SetName(ports[k]);
     std::string error;
     if (!ch.Port->Open(error)) {
@@ -132,6 +148,12 @@ void RemovePortListEntry(Context& ctx, const std::string& port) {
   } else if (box.ItemIndex >= 0) {
     box.Text = box.Items[static_cast<size_t>(box.ItemIndex)];  // never the name of a lost port
   }
+}
+
+void ListPortAgain(Context& ctx, const std::string& port) {
+  ComboBox& box = ctx.controls.ComboBoxCOM;
+  box.Items.push_back(port);
+  ShowLastEntry(box);
 }
 
 }  // namespace quorlin

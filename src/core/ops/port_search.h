@@ -22,4 +22,7 @@ void BitBtnFindDevClick(Context& ctx);
 // once none is left.
 void RemovePortListEntry(Context& ctx, const std::string& port);
 
+// A programmer found again on its slot: its port goes back in the port list.
+void ListPortAgain(Context& ctx, const std::string& port);
+
 }  // namespace quorlin

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "seams/serial_port.h"
@@ -81,6 +82,15 @@ struct Channel {
   // FirmwareFailedResult is 0 while every block was taken.
   uint16_t FirmwareFailedBlock = 0;
   uint8_t FirmwareFailedResult = 0;
+  // How this slot's programmer is known again when it comes back, learnt by
+  // the search: the link its port was named by (a socket's or an adapter's
+  // stable name), else its adapter's USB serial number (empty: not known).
+  std::string SlotLink;
+  std::string UsbSerial;
+  uint8_t AwaitingReplug = 0;  // lost or not there at the search: looked for every second
+  uint8_t Replugged = 0;       // opened again, its identity reply awaited
+  uint8_t FoundBeforeLoss = 0;  // DevicesFound counts it already
+  uint8_t ReplugSettleTicks = 0;
 };
 
 }  // namespace quorlin

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "seams/clock.h"
+#include "seams/device_tree.h"
 #include "seams/prompter.h"
 #include "seams/random.h"
 #include "seams/serial_port.h"
@@ -58,8 +59,12 @@ struct Context {
   RandomSource random;
   PortSet ports;
   // The system's free USB serial ports of the programmers' adapter drivers, in
-  // name order; used when there is no connection file. Unset: none.
+  // physical order; used when there is no connection file. Unset: none.
   std::function<std::vector<std::string>()> listFreeSerialPorts;
+  // Where /dev and /sys are, for the slots' links and USB serial numbers.
+  DeviceTree deviceTree;
+  // Timer1 ticks since the last look for programmers plugged back in.
+  int replugLookTicks = 0;
 
   // The system beep of an acknowledged operation; unset: silent.
   std::function<void()> beep;
