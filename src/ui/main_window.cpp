@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QSettings>
 #include <QDir>
 #include <QStatusBar>
@@ -26,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/option_clicks.h"
 #include "app/startup.h"
@@ -161,7 +163,9 @@ QString MainWindow::SettingsPath() const {
 }
 
 void MainWindow::RestoreGeometry() {
-  resize(kDefaultWidth, kDefaultHeight);
+  // The default size fits a 1366x768 screen; a smaller screen gets no more than it has.
+  const QSize available = screen()->availableGeometry().size();
+  resize(std::min(kDefaultWidth, available.width()), std::min(kDefaultHeight, available.height()));
   const QSettings settings(SettingsPath(), QSettings::IniFormat);
   restoreGeometry(settings.value(kGeometryKey).toByteArray());
 }
