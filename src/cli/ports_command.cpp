@@ -92,8 +92,11 @@ int WriteConfig(const DeviceTree& tree, const std::string& dir) {
   }
   const fs::path path = fs::path(dir) / kConnectionFileName;
   if (fs::exists(path, error)) {
-    fs::rename(path, path.string() + kSavedSuffix, error);
-    if (error) return Fail("cannot keep " + path.string() + " aside: " + error.message());
+    // A copy goes aside; the file itself is replaced only by a complete new one.
+    const FileBytes old = ReadFileBytes(path.string());
+    if (!old.Ok) return Fail("cannot keep " + path.string() + " aside: " + old.Error);
+    const std::string kept = WriteFileBytes(path.string() + kSavedSuffix, old.Bytes);
+    if (!kept.empty()) return Fail("cannot keep " + path.string() + " aside: " + kept);
   }
   const std::string problem = WriteFileText(path.string(), ConnectionFileText("; quorlin-cli ports", names));
   if (!problem.empty()) return Fail(problem);
