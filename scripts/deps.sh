@@ -11,6 +11,8 @@ QUORLIN_PACKAGES=(
   clang clang-14 libclang-rt-14-dev
   libcli11-dev gcc-arm-none-eabi binutils-arm-none-eabi help2man lintian
   xdotool
+  libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
+  postgresql
 )
 
 quorlin_missing_packages() {
