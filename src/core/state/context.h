@@ -15,6 +15,7 @@
 #include "seams/device_tree.h"
 #include "seams/prompter.h"
 #include "seams/random.h"
+#include "seams/record_store.h"
 #include "seams/serial_port.h"
 #include "state/app_state.h"
 #include "state/channel.h"
@@ -77,6 +78,11 @@ struct Context {
   // The result file could not be written once: do not try again every tick.
   bool resultFileFailed = false;
   LogFailuresShown logFailuresShown;
+  // Where every attempt on a chip is recorded and the line's serial number
+  // series are kept; unset: nothing is recorded.
+  RecordStore* records = nullptr;
+  // The series the online serial numbers come from; empty: the panel's numbers.
+  std::string serialSeries;
   RunLogJournal runLogJournal;
 };
 
