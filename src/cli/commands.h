@@ -22,5 +22,7 @@ void AddProjectCommand(CLI::App& app, int& exitCode);
 void AddSaveCommand(CLI::App& app, int& exitCode);
 void AddPortsCommand(CLI::App& app, int& exitCode);
 void AddRunCommand(CLI::App& app, int& exitCode);
+void AddRecordsCommand(CLI::App& app, int& exitCode);
+void AddSeriesCommand(CLI::App& app, int& exitCode);
 
 }  // namespace quorlin::cli

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         quorlin::cli::AddControlsCommand, quorlin::cli::AddMakeDriverCommand,
         quorlin::cli::AddMakeFirmwareCommand, quorlin::cli::AddLoadCommand, quorlin::cli::AddFindCommand,
         quorlin::cli::AddSaveProjectCommand, quorlin::cli::AddProjectCommand, quorlin::cli::AddSaveCommand,
-        quorlin::cli::AddPortsCommand, quorlin::cli::AddRunCommand})
+        quorlin::cli::AddPortsCommand, quorlin::cli::AddRunCommand,
+        quorlin::cli::AddRecordsCommand, quorlin::cli::AddSeriesCommand})
     add(cli, exitCode);
   try {
     cli.parse(argc, argv);

@@ -27,6 +27,7 @@
 #include "image/project_file.h"
 #include "link/channels.h"
 #include "linux_port_lister.h"
+#include "open_record_store.h"
 #include "ops/lock_guard.h"
 #include "ops/project_commands.h"
 #include "qt_serial_port.h"
@@ -42,11 +43,14 @@ namespace {
 
 constexpr int kDefaultWaitMs = 3000;
 constexpr int kDisplayPeriodMs = 100;
+// How long the end of a run waits for the last records to reach the database.
+constexpr int kRecordsFlushMs = 5000;
 
 constexpr const char* kRunUsage =
     "usage: quorlin-cli run --program-dir DIR (--chip NAME --file F | --project P.POV) [--set "
     "CONTROL=VALUE]... "
-    "[--json] [--wait-ms N] [--expect N] [--allow-permanent-lock] OP...";
+    "[--json] [--wait-ms N] [--expect N] [--allow-permanent-lock] [--records DB] [--sn-series NAME] "
+    "[--station NAME] OP...";
 
 // Boxes go to stderr and take the scripted default answer. The last one's
 // text is kept: it says why an operation did not start.
@@ -98,7 +102,10 @@ struct RunRequest {
   bool Json = false;
   bool AllowPermanentLock = false;  // writes that lock chips for good may go out
   int WaitMs = kDefaultWaitMs;
-  int Expect = 0;  // programmers that must be found, 0: no count
+  int Expect = 0;        // programmers that must be found, 0: no count
+  std::string Records;   // the records database; empty: DIR/records.sqlite
+  std::string SnSeries;  // the series the online serial numbers come from
+  std::string Station;   // the station name in the records; empty: the host name
   std::map<std::string, std::string> Options;
   std::vector<OpRequest> Ops;
 };
@@ -122,6 +129,7 @@ RunRequest CompleteRun(RunCommandLine line, std::string& error) {
     error = problem;
     return request;
   }
+  if (request.Records.empty()) request.Records = request.ProgramDir + "/records.sqlite";
   for (const std::string& word : line.OpWords) {
     std::string_view value;
     request.Ops.push_back({FindRunOp(word, value), std::string(value)});
@@ -243,6 +251,7 @@ class Run {
     // take over the first one's run log and delete its result file.
     std::string busy;
     if (!folderLock_.Take(*ctx_, request_.ProgramDir, busy)) return Fail(busy);
+    if (const int code = OpenRecords(); code != kExitOk) return code;
     shown_ = true;
     FormShow(*ctx_, request_.ProgramDir, {});
     timers_.StartTimer1();
@@ -275,6 +284,45 @@ class Run {
   }
 
  private:
+  // Records are not worth a stopped line: a store that cannot be opened only
+  // warns. A run that takes its numbers from a series cannot do without it.
+  int OpenRecords() {
+    std::string error;
+    store_ = OpenRecordStore({request_.Records, request_.Station}, error);
+    if (store_ && !request_.SnSeries.empty() && !store_->FindSeries(request_.SnSeries, error)) {
+      if (error.empty()) error = "no serial number series named " + request_.SnSeries;
+      store_.reset();
+    }
+    if (!store_) {
+      if (!request_.SnSeries.empty())
+        return Fail(PickText(*ctx_, "无法从序列号系列取号，运行未开始：",
+                             "no numbers from the serial number series, the run did not start: ") +
+                    error);
+      PrintError(PickText(*ctx_, "生产记录未打开，本次运行不记录：",
+                          "the production records are not open, this run is not recorded: ") +
+                 error);
+      return kExitOk;
+    }
+    ctx_->records = store_.get();
+    ctx_->serialSeries = request_.SnSeries;
+    return kExitOk;
+  }
+
+  // Waits a bounded time for the rows still queued; a loss is reported, never silent.
+  uint64_t FlushRecords() {
+    if (!store_) return 0;
+    const bool flushed = store_->Flush(kRecordsFlushMs);
+    const uint64_t lost = store_->LostWrites();
+    if (!flushed || lost > 0) {
+      const std::string count = std::to_string(lost);
+      PrintError(flushed ? PickText(*ctx_, "有 " + count + " 条生产记录未能写入 " + store_->Where(),
+                                    count + " production record writes did not reach " + store_->Where())
+                         : PickText(*ctx_, "生产记录未能全部写入 " + store_->Where(),
+                                    "not every production record reached " + store_->Where()));
+    }
+    return lost;
+  }
+
   // Chip and file, or the project; kExitUsage with a message on bad input.
   int LoadSetup() {
     if (!request_.Project.empty()) {
@@ -437,6 +485,7 @@ class Run {
       exitCode = std::max(exitCode, kExitFailure);
     }
     report["LogWritten"] = logWritten;
+    report["RecordsLost"] = static_cast<qint64>(FlushRecords());
     report["ExitCode"] = exitCode;
     if (request_.Json) PrintJson(report);
     return exitCode;
@@ -451,6 +500,8 @@ class Run {
   RunRequest request_;
   RunPrompter prompter_;
   SystemClock clock_;
+  // Outlives the context, whose closing still ends attempts.
+  std::unique_ptr<SqlRecordStore> store_;
   std::unique_ptr<Context> ctx_;
   RunSession session_;
   platform::AppTimers timers_;
@@ -511,6 +562,19 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(1, kChannelCount).description(""));
   command->add_flag("--allow-permanent-lock", request.AllowPermanentLock,
                     "Let writes that lock chips for good go out (fuse, NONMAIN without a way back)");
+  command
+      ->add_option("--records", request.Records,
+                   "The records database: a SQLite file (default DIR/records.sqlite) or "
+                   "postgresql://user@host[:port]/dbname")
+      ->type_name("DB");
+  command
+      ->add_option("--sn-series", request.SnSeries,
+                   "Take the online serial numbers from this series of the records database; the run "
+                   "does not start without it")
+      ->type_name("NAME");
+  command
+      ->add_option("--station", request.Station, "The station's name in the records (default: the host name)")
+      ->type_name("NAME");
   for (const RunOption& option : RunOptions())
     command->add_option_function<std::string>(
         option.Name,

@@ -1,0 +1,94 @@
+#include "record_writer.h"
+
+#include <chrono>
+
+#include "record_rows.h"
+
+namespace quorlin::records {
+
+RecordWriter::RecordWriter(StoreLocation location, ProcessIdentity writer, size_t capacity)
+    : location_(std::move(location)), writer_(std::move(writer)), capacity_(capacity) {
+  thread_ = std::thread([this] { Work(); });
+}
+
+RecordWriter::~RecordWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    lost_ += queue_.size();
+    queue_.clear();
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void RecordWriter::Insert(const ChipRecord& row, AttemptId attempt) {
+  Push({false, attempt, row, 0});
+}
+
+void RecordWriter::End(AttemptId attempt, int resultCode, const std::string& resultText,
+                       const std::string& outcome, long long durationMs) {
+  Job job{true, attempt, {}, durationMs};
+  job.Row.ResultCode = resultCode;
+  job.Row.ResultText = resultText;
+  job.Row.Outcome = outcome;
+  Push(std::move(job));
+}
+
+void RecordWriter::Push(Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || queue_.size() >= capacity_) {
+      ++lost_;
+      return;
+    }
+    queue_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+bool RecordWriter::Flush(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return drained_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                           [this] { return queue_.empty() && !writing_; });
+}
+
+void RecordWriter::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) break;
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    if (!Write(job)) ++lost_;
+    lock.lock();
+    writing_ = false;
+    if (queue_.empty()) drained_.notify_all();
+  }
+  lock.unlock();
+  connection_.Close();
+  drained_.notify_all();
+}
+
+// A connection that broke since the last row is opened again once.
+bool RecordWriter::Write(const Job& job) {
+  std::string error;
+  const bool wasOpen = connection_.IsOpen();
+  if (WriteOnce(job, error)) return true;
+  if (!wasOpen) return false;
+  connection_.Close();
+  return WriteOnce(job, error);
+}
+
+bool RecordWriter::WriteOnce(const Job& job, std::string& error) {
+  if (!connection_.IsOpen() && !connection_.Open(location_, error)) return false;
+  QSqlDatabase db = connection_.Database();
+  if (job.Ends)
+    return EndRow(db, writer_, job.Attempt, job.Row.ResultCode, job.Row.ResultText, job.Row.Outcome,
+                  job.DurationMs, error);
+  return InsertRow(db, job.Row, writer_, job.Attempt, error);
+}
+
+}  // namespace quorlin::records
