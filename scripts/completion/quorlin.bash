@@ -18,7 +18,7 @@ _quorlin_cli() {
   done
   case $prev in
     --program-dir | --dump-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    --file | --out | --image | --payload | --image-out | --nonmain-out | --project | --bin | --txt | --bsl | --nonmain)
+    --file | --out | --image | --payload | --image-out | --nonmain-out | --project | --bin | --txt | --bsl | --nonmain | --records)
       COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --chip | --after)
       COMPREPLY=($(compgen -W "$("$1" chips 2>/dev/null | grep -oE '"[A-Z][A-Z0-9a-z_]+"' | tr -d '"')" -- "$cur"))
@@ -31,7 +31,12 @@ _quorlin_cli() {
   if [[ -z $command ]]; then
     COMPREPLY=($(compgen -W "$(_quorlin_help_words "$1")" -- "$cur"))
   else
-    COMPREPLY=($(compgen -W "$(_quorlin_help_words "$1" "$command")" -- "$cur"))
+    # series has commands of its own: series create, series show.
+    local sub=""
+    [[ $command == series ]] && for ((i = i + 1; i < COMP_CWORD; i++)); do
+      [[ ${COMP_WORDS[i]} != -* ]] && { sub=${COMP_WORDS[i]}; break; }
+    done
+    COMPREPLY=($(compgen -W "$(_quorlin_help_words "$1" "$command" $sub)" -- "$cur"))
     [[ $command == sum || $command == load || $command == project ]] && COMPREPLY+=($(compgen -f -- "$cur"))
   fi
 }

@@ -68,7 +68,9 @@ std::string DescribeLocation(const StoreLocation& location) {
   return "PostgreSQL database " + location.Database + " on " + location.Host + " as " + location.User;
 }
 
-std::string ErrorText(const QSqlError& error) { return error.text().simplified().toStdString(); }
+std::string ErrorText(const QSqlError& error) {
+  return error.text().simplified().toStdString();
+}
 
 Connection::~Connection() {
   Close();
@@ -97,10 +99,11 @@ bool Connection::Open(const StoreLocation& location, std::string& error) {
       // A server that stops answering must not hold a reservation or a read for ever.
       ready = location.Kind == StoreKind::Sqlite
                   ? setup.exec("PRAGMA journal_mode=WAL") && setup.exec("PRAGMA synchronous=NORMAL")
-                  : setup.exec(QStringLiteral("SET statement_timeout = %1").arg(location.ConnectTimeoutMs));
+                  : setup.exec(QStringLiteral("SET statement_timeout = %1").arg(location.ConnectTimeoutMs)) &&
+                        // The server's notices (a table that exists already) are no news for stderr.
+                        setup.exec("SET client_min_messages = warning");
       if (!ready)
-        error =
-            "cannot prepare " + DescribeLocation(location) + ": " + ErrorText(setup.lastError());
+        error = "cannot prepare " + DescribeLocation(location) + ": " + ErrorText(setup.lastError());
     } else {
       error = "cannot open " + DescribeLocation(location) + ": " + ErrorText(db.lastError());
     }

@@ -58,6 +58,7 @@ void SqlRecordStore::Add(const ChipRecord& row) {
 }
 
 bool SqlRecordStore::Connect(Connection& connection, std::string& error) const {
+  error.clear();
   return connection.Open(location_, error);
 }
 
