@@ -68,4 +68,19 @@ with tempfile.TemporaryDirectory() as folder:
     assert run(*create[:-1], "x", "--start", "0x1FFFFFFFF").returncode == 1
     secret = run("records", "--records", "postgresql://u:hunter2@localhost/db")
     assert secret.returncode == 2 and "hunter2" not in secret.stderr and "PGPASSFILE" in secret.stderr, secret
+
+    # run: records on by default in the program folder; a store that cannot be opened only warns, once,
+    # unless the run takes its numbers from a series, which then does not start.
+    station = os.path.join(folder, "station")
+    os.mkdir(station)
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "objfiles", "msp430_f1.hex")
+    base = ["run", "--program-dir", station, "--chip", "MSP430F149x", "--file", source, "--wait-ms", "200", "--json"]
+    refused = run(*base, "--sn-series", "nope", "blank")
+    assert refused.returncode == 2 and refused.stdout == "" and "nope" in refused.stderr, refused
+    assert os.path.exists(os.path.join(station, "records.sqlite")), "records are not on by default"
+    unreachable = run(*base, "--records", "postgresql://u@127.0.0.1:1/db", "blank")
+    assert unreachable.stderr.count("cannot open PostgreSQL database db") == 1 and unreachable.stdout, unreachable
+    assert json.loads(unreachable.stdout)["RecordsLost"] == 0, unreachable.stdout
+    refused = run(*base, "--records", "postgresql://u@127.0.0.1:1/db", "--sn-series", "board", "blank")
+    assert refused.returncode == 2 and refused.stdout == "", refused
 print("ok")
