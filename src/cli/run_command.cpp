@@ -50,7 +50,7 @@ constexpr const char* kRunUsage =
     "usage: quorlin-cli run --program-dir DIR (--chip NAME --file F | --project P.POV) [--set "
     "CONTROL=VALUE]... "
     "[--json] [--wait-ms N] [--expect N] [--allow-permanent-lock] [--records DB] [--sn-series NAME] "
-    "[--station NAME] OP...";
+    "[--station NAME] [--no-records] OP...";
 
 // Boxes go to stderr and take the scripted default answer. The last one's
 // text is kept: it says why an operation did not start.
@@ -106,6 +106,7 @@ struct RunRequest {
   std::string Records;   // the records database; empty: DIR/records.sqlite
   std::string SnSeries;  // the series the online serial numbers come from
   std::string Station;   // the station name in the records; empty: the host name
+  bool NoRecords = false;
   std::map<std::string, std::string> Options;
   std::vector<OpRequest> Ops;
 };
@@ -129,7 +130,7 @@ RunRequest CompleteRun(RunCommandLine line, std::string& error) {
     error = problem;
     return request;
   }
-  if (request.Records.empty()) request.Records = request.ProgramDir + "/records.sqlite";
+  if (request.Records.empty() && !request.NoRecords) request.Records = request.ProgramDir + "/records.sqlite";
   for (const std::string& word : line.OpWords) {
     std::string_view value;
     request.Ops.push_back({FindRunOp(word, value), std::string(value)});
@@ -287,6 +288,7 @@ class Run {
   // Records are not worth a stopped line: a store that cannot be opened only
   // warns. A run that takes its numbers from a series cannot do without it.
   int OpenRecords() {
+    if (request_.NoRecords) return kExitOk;
     std::string error;
     store_ = OpenRecordStore({request_.Records, request_.Station}, error);
     if (store_ && !request_.SnSeries.empty() && !store_->FindSeries(request_.SnSeries, error)) {
@@ -562,19 +564,24 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(1, kChannelCount).description(""));
   command->add_flag("--allow-permanent-lock", request.AllowPermanentLock,
                     "Let writes that lock chips for good go out (fuse, NONMAIN without a way back)");
-  command
-      ->add_option("--records", request.Records,
-                   "The records database: a SQLite file (default DIR/records.sqlite) or "
-                   "postgresql://user@host[:port]/dbname")
-      ->type_name("DB");
-  command
-      ->add_option("--sn-series", request.SnSeries,
-                   "Take the online serial numbers from this series of the records database; the run "
-                   "does not start without it")
-      ->type_name("NAME");
+  CLI::Option* records =
+      command
+          ->add_option("--records", request.Records,
+                       "The records database: a SQLite file (default DIR/records.sqlite) or "
+                       "postgresql://user@host[:port]/dbname")
+          ->type_name("DB");
+  CLI::Option* series =
+      command
+          ->add_option("--sn-series", request.SnSeries,
+                       "Take the online serial numbers from this series of the records database; the run "
+                       "does not start without it")
+          ->type_name("NAME");
   command
       ->add_option("--station", request.Station, "The station's name in the records (default: the host name)")
       ->type_name("NAME");
+  command->add_flag("--no-records", request.NoRecords, "Record nothing of this run")
+      ->excludes(records)
+      ->excludes(series);
   for (const RunOption& option : RunOptions())
     command->add_option_function<std::string>(
         option.Name,
