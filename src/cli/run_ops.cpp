@@ -4,6 +4,7 @@
 
 #include "image/object_file_load.h"
 #include "ops/engine_commands.h"
+#include "ops/operation_names.h"
 #include "run_transfer_ops.h"
 
 namespace quorlin::cli {
@@ -21,27 +22,30 @@ bool Click(RunSession& session, std::string_view value, std::string& error) {
 }
 
 const std::array kOps{
-    RunOp{"blank", "blank check every chip", Click<SpdBtnBlankChkClick>},
-    RunOp{"erase", "erase every chip", Click<SpdBtnEraseClick>},
-    RunOp{"program", "program the loaded image", Click<SpdBtnProgClick>, nullptr, CheckImageReady},
-    RunOp{"verify", "verify the chips against the loaded image", Click<SpdBtnVerifyClick>, nullptr,
+    RunOp{operation_name::kBlank, "blank check every chip", Click<SpdBtnBlankChkClick>},
+    RunOp{operation_name::kErase, "erase every chip", Click<SpdBtnEraseClick>},
+    RunOp{operation_name::kProgram, "program the loaded image", Click<SpdBtnProgClick>, nullptr,
           CheckImageReady},
-    RunOp{"auto", "automatic programming: the chain the chip settings choose", Click<AutoProg1Click>, nullptr,
-          CheckImageReady},
-    RunOp{"fuse", "blow the MSP430 fuse (needs --allow-permanent-lock)", Click<SpdBtnFuseClick>},
-    RunOp{"nonmain", "write the MSPM0 NONMAIN configuration", Click<SpdBtnWtNoMAClick>, nullptr,
-          CheckImageReady},
-    RunOp{"dssm-erase", "MSPM0 mass erase through the debug subsystem mailbox", Click<DSSMMASSERASE1Click>},
-    RunOp{"dssm-reset", "MSPM0 factory reset through the debug subsystem mailbox",
+    RunOp{operation_name::kVerify, "verify the chips against the loaded image", Click<SpdBtnVerifyClick>,
+          nullptr, CheckImageReady},
+    RunOp{operation_name::kAuto, "automatic programming: the chain the chip settings choose",
+          Click<AutoProg1Click>, nullptr, CheckImageReady},
+    RunOp{operation_name::kFuse, "blow the MSP430 fuse (needs --allow-permanent-lock)",
+          Click<SpdBtnFuseClick>},
+    RunOp{operation_name::kNonmain, "write the MSPM0 NONMAIN configuration", Click<SpdBtnWtNoMAClick>,
+          nullptr, CheckImageReady},
+    RunOp{operation_name::kDssmErase, "MSPM0 mass erase through the debug subsystem mailbox",
+          Click<DSSMMASSERASE1Click>},
+    RunOp{operation_name::kDssmReset, "MSPM0 factory reset through the debug subsystem mailbox",
           Click<DSSMFactoryReset1Click>},
-    RunOp{"download", "download image and settings into the programmers for standalone use", StartDownloadOp,
-          FinishDownloadOp, CheckDownloadOp},
-    RunOp{"firmware", "upgrade the programmers' firmware from QuorlinX.FWR", StartFirmwareOp},
-    RunOp{"read", "read the chip memory back from C1; see --image-out, --nonmain-out", StartReadOp,
+    RunOp{operation_name::kDownload, "download image and settings into the programmers for standalone use",
+          StartDownloadOp, FinishDownloadOp, CheckDownloadOp},
+    RunOp{operation_name::kFirmware, "upgrade the programmers' firmware from QuorlinX.FWR", StartFirmwareOp},
+    RunOp{operation_name::kRead, "read the chip memory back from C1; see --image-out, --nonmain-out",
+          StartReadOp, FinishReadOp, nullptr, true},
+    RunOp{operation_name::kReadBsl, "read the BSL area back from C1; see --image-out", StartReadBslOp,
           FinishReadOp, nullptr, true},
-    RunOp{"read-bsl", "read the BSL area back from C1; see --image-out", StartReadBslOp, FinishReadOp,
-          nullptr, true},
-    RunOp{"read-addr=", "read LEN bytes (16 to 1024) from ADDR of C1 into the panel",
+    RunOp{operation_name::kReadAddressWord, "read LEN bytes (16 to 1024) from ADDR of C1 into the panel",
           StartReadAddressOp, nullptr, CheckReadAddressOp, true},
 };
 

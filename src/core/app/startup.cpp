@@ -14,6 +14,7 @@
 #include "log/run_log.h"
 #include "ops/firmware_file.h"
 #include "ops/port_search.h"
+#include "ops/production_records.h"
 #include "ops/watchdog.h"
 #include "state/context.h"
 #include "state/gauge_layout.h"
@@ -138,6 +139,7 @@ void SpdBtnExitClick(Context& ctx) {
 }
 
 bool FormClose(Context& ctx) {
+  InterruptChipAttempts(ctx);
   CloseAllPorts(ctx);
   const bool logWritten = WriteRunLog(ctx);
   ctx.mainWindowClosed = true;

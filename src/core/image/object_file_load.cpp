@@ -190,6 +190,7 @@ ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const Bad
   ctx.controls.FileLabel = Label{"", false};
   AddInfoLine(ctx, LoadFileLine(path));
   s.ObjFileName = FileNameOf(path);
+  s.ProjectFileName.clear();
   ctx.controls.StatusPanels[2] = path;
   s.FileAcc32 = 0;
   s.FileLineErrorCount = 0;

@@ -28,6 +28,9 @@ void PostChannelMessage(Context& ctx, int channel, const std::string& text) {
   line += ": ";
   line += text;
   AddInfoLine(ctx, line);
+  // The latest line of a running chain says how it ended when no result code does.
+  if (ValidChannel(channel) && ctx.channels[channel].Attempt.Open)
+    ctx.channels[channel].Attempt.ResultText = text;
 }
 
 void ResetProgXClick(Context& ctx) {

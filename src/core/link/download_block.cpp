@@ -34,9 +34,16 @@ uint32_t ProgrammerRank(const Context& ctx, int channel) {
 
 }  // namespace
 
+ProgrammerNumbers DownloadSerialNumbers(const Context& ctx, int channel) {
+  const AppState& s = ctx.state;
+  const uint32_t first = s.SnLow + ProgrammerRank(ctx, channel) * s.SnStep;
+  return ProgrammerNumbers{(uint64_t{s.SnHigh} << 32) | first,
+                           static_cast<uint16_t>(s.SnStep * s.DevicesFound)};
+}
+
 void BuildDownloadBlock(Context& ctx, int channel, std::span<uint8_t, kDownloadBlockSize> out) {
   const AppState& s = ctx.state;
-  const uint32_t k = ProgrammerRank(ctx, channel);
+  const ProgrammerNumbers numbers = DownloadSerialNumbers(ctx, channel);
   std::fill(out.begin(), out.end(), uint8_t{0});
 
   std::copy(db::kSignature.begin(), db::kSignature.end(), out.begin());
@@ -46,9 +53,9 @@ void BuildDownloadBlock(Context& ctx, int channel, std::span<uint8_t, kDownloadB
   // step is cut to its 16-bit field.
   out[db::kSnMode] = s.SnMode;
   out[db::kSnLength] = s.SnLength;
-  PutLe16(out, db::kSnStep, static_cast<uint16_t>(s.SnStep * s.DevicesFound));
+  PutLe16(out, db::kSnStep, numbers.Step);
   PutLe32(out, db::kSnAddress, s.SnAddress);
-  PutLe32(out, db::kSnFirst, s.SnLow + k * s.SnStep);
+  PutLe32(out, db::kSnFirst, static_cast<uint32_t>(numbers.First));
   PutLe32(out, db::kSnHigh, s.SnHigh);
   out[db::kCountLimitOn] = s.CountLimitOn;
   PutLe32(out, db::kCountLimit, static_cast<uint32_t>(s.CountLimit));

@@ -20,4 +20,12 @@ inline constexpr size_t kDownloadBlockSize = download_block::kSize;
 // channels whose programmer the last search found.
 void BuildDownloadBlock(Context& ctx, int channel, std::span<uint8_t, kDownloadBlockSize> out);
 
+// The serial numbers the block hands the channel's programmer: its first
+// (SnHigh above the low 32 bits) and the step between two of its chips.
+struct ProgrammerNumbers {
+  uint64_t First = 0;
+  uint16_t Step = 0;
+};
+ProgrammerNumbers DownloadSerialNumbers(const Context& ctx, int channel);
+
 }  // namespace quorlin

@@ -58,6 +58,7 @@ IdentityOutcome HandleIdentityReply(Context& ctx, int channel, std::span<const u
     ch.Connected = 1;
     ch.ProgrammerFound = 1;
     s.ModelText = text;
+    ch.Identity = text.data();
     if (ch.Replugged) {
       AnnounceReplug(ctx, channel);
       return IdentityOutcome::FoundAgain;

@@ -5,8 +5,10 @@
 
 #include "image/driver_file.h"
 #include "image/object_file_load.h"
-#include "ops/collect_settings.h"
 #include "link/receive_path.h"
+#include "ops/collect_settings.h"
+#include "ops/operation_names.h"
+#include "ops/production_records.h"
 #include "ops/serial_numbers.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
@@ -62,7 +64,7 @@ bool ChannelsIdle(Context& ctx, std::span<const int> channels) {
   return false;
 }
 
-void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first) {
+void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first, const char* operation) {
   const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
   for (int k = 0; k < count; ++k) {
     Channel& ch = ctx.channels[k];
@@ -71,8 +73,15 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
     if (ch.Busy || !ch.Connected) continue;
     // A chain starts without a serial number; only an automatic run's starter gives it one.
     ch.Serial = OnlineSerial{};
+    PrepareChipAttempt(ctx, k, operation);
     first(ctx, k);
   }
+}
+
+int IdleConnectedChannels(const Context& ctx) {
+  const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
+  return static_cast<int>(std::count_if(ctx.channels.begin(), ctx.channels.begin() + count,
+                                        [](const Channel& ch) { return !ch.Busy && ch.Connected; }));
 }
 
 bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps) {
@@ -87,38 +96,41 @@ bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps) {
 }
 
 bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first,
-                    StepCode firstStep) {
+                    StepCode firstStep, const char* operation) {
   if (!CheckPreconditions(ctx, needs) || !CollectSettings(ctx) || !DriverReadyFor(ctx, {firstStep}))
     return false;
-  StartOnIdleChannels(ctx, rule, first);
+  StartOnIdleChannels(ctx, rule, first, operation);
   return true;
 }
 
 void SpdBtnBlankChkClick(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartBlankCheck, StepCode::BlankCheck);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartBlankCheck, StepCode::BlankCheck,
+                 operation_name::kBlank);
 }
 
 void SpdBtnEraseClick(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartErase, StepCode::Erase);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartErase, StepCode::Erase,
+                 operation_name::kErase);
 }
 
 void SpdBtnProgClick(Context& ctx) {
   RunChipCommand(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Program}, AutoSequenceRule::Clear,
-                 StartProgramMain, StepCode::ProgramMain);
+                 StartProgramMain, StepCode::ProgramMain, operation_name::kProgram);
 }
 
 void SpdBtnVerifyClick(Context& ctx) {
-  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartVerify, StepCode::Verify);
+  RunChipCommand(ctx, kChipAndFile, AutoSequenceRule::Clear, StartVerify, StepCode::Verify,
+                 operation_name::kVerify);
 }
 
 void SpdBtnWtNoMAClick(Context& ctx) {
-  RunChipCommand(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::WriteNonmain}, AutoSequenceRule::Clear,
-                 StartWriteNonmain, StepCode::WriteConfig);
+  RunChipCommand(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::WriteNonmain},
+                 AutoSequenceRule::Clear, StartWriteNonmain, StepCode::WriteConfig, operation_name::kNonmain);
 }
 
 void SpdBtnFuseClick(Context& ctx) {
-  RunChipCommand(ctx, CommandNeeds{.Locks = LockingCommand::Fuse}, AutoSequenceRule::Clear, StartWriteLockBits,
-                 StepCode::WriteConfig);
+  RunChipCommand(ctx, CommandNeeds{.Locks = LockingCommand::Fuse}, AutoSequenceRule::Clear,
+                 StartWriteLockBits, StepCode::WriteConfig, operation_name::kFuse);
 }
 
 void AutoProg1Click(Context& ctx) {
@@ -128,20 +140,22 @@ void AutoProg1Click(Context& ctx) {
   const StepCode lastStep = s.IsMSPM0 && s.NonmainEnable ? StepCode::WriteConfig : StepCode::Verify;
   if (!DriverReadyFor(ctx, {StepCode::Erase, StepCode::ProgramMain, StepCode::Verify, lastStep})) return;
   if (!OnlineSerialNumbersOn(ctx)) {
-    StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase);
+    StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase, operation_name::kAuto);
     return;
   }
-  BeginOnlineSerialRun(ctx);
-  StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoEraseWithSerialNumber);
+  if (!BeginOnlineSerialRun(ctx)) return;
+  StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoEraseWithSerialNumber, operation_name::kAuto);
   EndOnlineSerialRun(ctx);
 }
 
 void DSSMMASSERASE1Click(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmMassErase, StepCode::Dssm);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmMassErase, StepCode::Dssm,
+                 operation_name::kDssmErase);
 }
 
 void DSSMFactoryReset1Click(Context& ctx) {
-  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmFactoryReset, StepCode::Dssm);
+  RunChipCommand(ctx, kChipOnly, AutoSequenceRule::Clear, StartDssmFactoryReset, StepCode::Dssm,
+                 operation_name::kDssmReset);
 }
 
 void ButtonDSSMClick(Context& ctx) {

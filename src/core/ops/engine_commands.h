@@ -45,14 +45,17 @@ bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps);
 
 // For every channel slot of the port list in order: the received bytes are
 // dropped, single-step commands clear AutoSequence, and an idle connected
-// channel gets its first step.
+// channel gets its first step. operation names the chain in the production
+// record (the run command's OP word); null for a chain that works on no chip.
 enum class AutoSequenceRule { Clear, Keep };
-void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first);
+void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first, const char* operation);
+// How many channels StartOnIdleChannels would start now.
+int IdleConnectedChannels(const Context& ctx);
 
 // Preconditions, the collect step, the driver check of the first step, then
 // StartOnIdleChannels. False when the command did not get that far.
 bool RunChipCommand(Context& ctx, const CommandNeeds& needs, AutoSequenceRule rule, ChannelStarter first,
-                    StepCode firstStep);
+                    StepCode firstStep, const char* operation);
 
 void SpdBtnBlankChkClick(Context& ctx);
 void SpdBtnEraseClick(Context& ctx);

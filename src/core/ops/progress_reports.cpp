@@ -6,6 +6,7 @@
 
 #include "link/channels.h"
 #include "log/totals_log.h"
+#include "ops/production_records.h"
 #include "ops/result_texts.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
@@ -52,8 +53,9 @@ void ShowPhase(Context& ctx, int channel, const Phase& phase, uint16_t progress,
 
 void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
   Channel& ch = ctx.channels[channel];
-  ShowRunOutcome(ctx, channel, runResult != kResultAcknowledge);
-  if (runResult == kResultAcknowledge) {
+  const bool good = runResult == kResultAcknowledge;
+  ShowRunOutcome(ctx, channel, !good);
+  if (good) {
     ++ch.OkCount;
     ++ctx.state.TotalOk;
     PostChannelMessage(ctx, channel, "Progrmming Completed : Successed !");
@@ -62,6 +64,8 @@ void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
     ++ctx.state.TotalNg;
     PostChannelMessage(ctx, channel, Format("Progrmming Completed : Failed : Error=0x%.2X!", runResult));
   }
+  RecordStandaloneChip(ctx, channel, runResult,
+                       good ? "操作成功！" : ResultText(runResult, ctx.state.IsMSPM0 != 0), good);
   PostChannelMessage(ctx, channel, Format("OK=%d, NG=%d.", ch.OkCount, ch.NgCount));
   AddTotalsLine(ctx);
 }

@@ -250,6 +250,7 @@ ProjectLoad LoadProjectFromPath(Context& ctx, const std::string& path) {
   if (load.Result != kProjectOk) return load;
 
   ApplyProjectCfg(ctx);
+  s.ProjectFileName = FileNameOf(path);
   s.ChipChosen = 1;
   s.ImageLoaded = 1;
   s.UsesFlashDriver = (s.ProjectFlagByte2 & 0x08) != 0;

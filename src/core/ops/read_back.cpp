@@ -3,17 +3,19 @@
 #include <algorithm>
 
 #include "link/channels.h"
-#include "ops/collect_settings.h"
 #include "link/command_packets.h"
+#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
+#include "ops/operation_names.h"
+#include "ops/production_records.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
 #include "state/integer_text.h"
+#include "state/step_codes.h"
 #include "state/text_format.h"
 #include "wire/byte_order.h"
 #include "wire/framing.h"
 #include "wire/protocol.h"
-#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -58,12 +60,14 @@ std::vector<std::string> ReadAddressDumpLines(uint32_t address, uint16_t length,
 void ReadChipmemory1Click(Context& ctx) {
   if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
     return;
+  PrepareChipAttempt(ctx, kReadChannel, operation_name::kRead);
   StartReadMain(ctx, kReadChannel);
 }
 
 void ReadBSLMemory1Click(Context& ctx) {
   if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
     return;
+  PrepareChipAttempt(ctx, kReadChannel, operation_name::kReadBsl);
   StartReadBsl(ctx, kReadChannel);
 }
 
@@ -94,6 +98,7 @@ void ReadAddressRange(Context& ctx, uint32_t address, int length) {
   AppState& s = ctx.state;
   s.ReadAddress = address - address % kReadAddressAlignment;
   s.ReadLength = static_cast<uint16_t>(std::clamp<int>(length, kReadLengthMin, kReadLengthMax));
+  PrepareChipAttempt(ctx, kReadChannel, operation_name::kReadAddress);
   StartReadAddress(ctx, kReadChannel);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "link/channels.h"
+#include "ops/production_records.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
 #include "state/text_format.h"
@@ -88,14 +89,13 @@ std::string ResultText(uint8_t code, bool isMspm0) {
 
 void ReportResult(Context& ctx, uint8_t code, int channel) {
   if (!ValidChannel(channel)) return;
+  const bool good = code == kResultOk || code == kResultAcknowledge;
+  const std::string text = good ? "操作成功！" : ResultText(code, ctx.state.IsMSPM0 != 0);
+  NoteChipResult(ctx, channel, code, text);
   FinishChannel(ctx, channel, code != kResultOk);
   ctx.channels[channel].LastResultCode = code;
-  if (code == kResultOk || code == kResultAcknowledge) {
-    if (ctx.beep) ctx.beep();
-    PostChannelMessage(ctx, channel, "操作成功！");
-    return;
-  }
-  PostChannelMessage(ctx, channel, ResultText(code, ctx.state.IsMSPM0 != 0));
+  if (good && ctx.beep) ctx.beep();
+  PostChannelMessage(ctx, channel, text);
 }
 
 }  // namespace quorlin

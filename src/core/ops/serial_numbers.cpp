@@ -11,6 +11,8 @@
 #include "image/nonmain.h"
 #include "link/channel_images.h"
 #include "link/channels.h"
+#include "ops/engine_commands.h"
+#include "ops/production_records.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
 #include "state/integer_text.h"
@@ -44,7 +46,7 @@ bool LongNumbers(const AppState& s) {
 
 // The number rank places after the run's first, kept to the number's length.
 uint64_t RunNumber(const AppState& s, uint64_t rank) {
-  const uint64_t number = s.SnRunFirst + rank * s.SnStep;
+  const uint64_t number = s.SnRunFirst + rank * s.SnRunStep;
   return LongNumbers(s) ? number : static_cast<uint32_t>(number);
 }
 
@@ -162,10 +164,22 @@ bool OnlineSerialNumbersOn(const Context& ctx) {
   return ctx.controls.ChkBoxPCSN.Checked && ctx.controls.CheckBoxSN.Checked;
 }
 
-void BeginOnlineSerialRun(Context& ctx) {
+bool BeginOnlineSerialRun(Context& ctx) {
   AppState& s = ctx.state;
-  s.SnRunFirst = LongNumbers(s) ? (uint64_t{s.SnHigh} << 32) | s.SnLow : s.SnLow;
   s.SnRunTaken = 0;
+  if (ctx.serialSeries.empty()) {
+    s.SnRunFirst = LongNumbers(s) ? (uint64_t{s.SnHigh} << 32) | s.SnLow : s.SnLow;
+    s.SnRunStep = s.SnStep;
+    return true;
+  }
+  const int channels = IdleConnectedChannels(ctx);
+  if (channels == 0) return true;
+  const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(channels));
+  if (!numbers) return false;
+  s.SnRunFirst = numbers->First;
+  s.SnRunStep = numbers->Step;
+  s.SnLength = numbers->Length == kSnLengthLong ? kSnLengthLong : kSnLengthShort;
+  return true;
 }
 
 void StartAutoEraseWithSerialNumber(Context& ctx, int channel) {
@@ -180,7 +194,7 @@ void StartAutoEraseWithSerialNumber(Context& ctx, int channel) {
 
 void EndOnlineSerialRun(Context& ctx) {
   AppState& s = ctx.state;
-  if (s.SnRunTaken == 0) return;
+  if (s.SnRunTaken == 0 || !ctx.serialSeries.empty()) return;
   const uint64_t next = RunNumber(s, s.SnRunTaken);
   s.SnLow = static_cast<uint32_t>(next);
   ctx.controls.SNEdit.Text = RadixText(ctx, s.SnLow);

@@ -5,19 +5,70 @@
 
 #include "image/driver_file.h"
 #include "link/channels.h"
-#include "ops/collect_settings.h"
 #include "link/command_packets.h"
+#include "link/download_block.h"
 #include "link/download_package.h"
+#include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
+#include "ops/production_records.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
-#include "wire/protocol.h"
 #include "state/step_codes.h"
+#include "state/text_format.h"
+#include "wire/protocol.h"
 
 namespace quorlin {
 namespace {
 
 constexpr int kDriverGaugePosition = 3;
+
+// At most this many numbers are reserved for one download: every one that
+// ends unused becomes a row of its own.
+constexpr uint64_t kSeriesNumbersMax = 100000;
+
+void Refuse(Context& ctx, const std::string& text) {
+  AddInfoLine(ctx, text);
+  ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+}
+
+// With a series in force and serial numbers on, the numbers of every found
+// programmer's count limit are reserved at once and become the download's
+// SnLow, SnStep and SnLength, interleaved as the download blocks hand them
+// out. False when the download must not start (a line said why).
+bool ReserveDownloadNumbers(Context& ctx) {
+  AppState& s = ctx.state;
+  if (ctx.serialSeries.empty() || s.SnMode == 0) return true;
+  if (!s.CountLimitOn || s.CountLimit <= 0) {
+    Refuse(ctx, PickText(ctx, "使用序列号系列下载时必须限制烧写总数量，下载未开始！",
+                         "A download with a serial number series needs the production count limit: "
+                         "download not started!"));
+    return false;
+  }
+  // The blocks interleave the numbers over the programmers found: each of
+  // them must take part, or its share would be handed to nobody.
+  if (IdleConnectedChannels(ctx) != s.DevicesFound) {
+    Refuse(ctx, PickText(ctx, "使用序列号系列下载时每台找到的编程器都须空闲并参与下载，下载未开始！",
+                         "A download with a serial number series needs every programmer found idle: "
+                         "download not started!"));
+    return false;
+  }
+  const uint64_t count = uint64_t{static_cast<uint32_t>(s.CountLimit)} * s.DevicesFound;
+  if (count > kSeriesNumbersMax) {
+    Refuse(ctx, PickText(ctx,
+                         Format("序列号系列一次下载最多分配%llu个号码，下载未开始！",
+                                static_cast<unsigned long long>(kSeriesNumbersMax)),
+                         Format("A download takes at most %llu numbers from a series: download not started!",
+                                static_cast<unsigned long long>(kSeriesNumbersMax))));
+    return false;
+  }
+  const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(count));
+  if (!numbers) return false;
+  s.SnLow = static_cast<uint32_t>(numbers->First);
+  s.SnHigh = static_cast<uint32_t>(numbers->First >> 32);
+  s.SnStep = static_cast<uint16_t>(numbers->Step);
+  s.SnLength = numbers->Length == kSnLengthLong ? kSnLengthLong : kSnLengthShort;
+  return true;
+}
 
 void CountDownloadsDone(Context& ctx) {
   const auto good = std::count_if(ctx.channels.begin(), ctx.channels.end(),
@@ -37,7 +88,8 @@ void SpdBtnDownLoadClick(Context& ctx) {
     ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
     return;
   }
-  StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartDownload);
+  if (!ReserveDownloadNumbers(ctx)) return;
+  StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartDownload, nullptr);
 }
 
 void StartDownload(Context& ctx, int channel) {
@@ -46,6 +98,13 @@ void StartDownload(Context& ctx, int channel) {
   // a new download overwrites what it stored.
   ch.DownloadGood = 0;
   CountDownloadsDone(ctx);
+  const AppState& s = ctx.state;
+  const ProgrammerNumbers numbers = DownloadSerialNumbers(ctx, channel);
+  const uint32_t count = s.SnMode == 0    ? 0
+                         : s.CountLimitOn ? static_cast<uint32_t>(s.CountLimit)
+                                          : UINT32_MAX;
+  HandOutStandaloneNumbers(ctx, channel, numbers.First, numbers.Step, count, s.SnLength,
+                           !ctx.serialSeries.empty());
   ch.StepState = StepCode::DownloadStart;
   PostChannelMessage(ctx, channel, "开始下载芯片数据......");
   ArmChannel(ctx, channel, 0, kDownloadPackageLimit);

@@ -6,9 +6,10 @@
 #include "image/driver_file.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
+#include "ops/production_records.h"
 #include "state/context.h"
-#include "state/text_format.h"
 #include "state/step_codes.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
@@ -72,6 +73,7 @@ void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit) 
   gauge.Colour = GaugeColour::Blue;
   gauge.Outcome = GaugeOutcome::None;
   gauge.OutcomeText.clear();
+  OpenChipAttempt(ctx, channel);
 }
 
 void FinishChannel(Context& ctx, int channel, bool failed) {
@@ -80,6 +82,7 @@ void FinishChannel(Context& ctx, int channel, bool failed) {
   ch.Busy = 0;
   ch.StepState = kStepIdle;
   ch.TimeoutTicks = 0;
+  CloseChipAttempt(ctx, channel, failed);
   ch.Serial = OnlineSerial{};  // the chain's serial number ends with it
   ShowRunOutcome(ctx, channel, failed);
 }

@@ -100,6 +100,7 @@ struct AppState {
   // The automatic run with online serial numbers being started: its first
   // number and how many of its channels took one so far.
   uint64_t SnRunFirst = 0;
+  uint64_t SnRunStep = 0;  // SnStep, or the step of the series the numbers came from
   uint8_t SnRunTaken = 0;
 
   // Image-derived values.
@@ -130,6 +131,8 @@ struct AppState {
   // Project file: the flag bytes of the last project saved or loaded.
   uint8_t ProjectFlagByte1 = 0;
   uint8_t ProjectFlagByte2 = 0;
+  // The name of the project file loaded; empty once an object file is loaded.
+  std::string ProjectFileName;
 
   // Chip selection.
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "seams/serial_port.h"
+#include "state/chip_attempt.h"
 #include "state/online_serial.h"
-#include "wire/framing.h"
 #include "state/step_codes.h"
+#include "wire/framing.h"
 
 namespace quorlin {
 
@@ -87,6 +88,12 @@ struct Channel {
   // stable name), else its adapter's USB serial number (empty: not known).
   std::string SlotLink;
   std::string UsbSerial;
+  // The identity text this slot's programmer answered the search with.
+  std::string Identity;
+  // The production record of the chip being worked on and of the numbers
+  // held for standalone programming.
+  ChipAttempt Attempt;
+  StandaloneNumbers Standalone;
   uint8_t AwaitingReplug = 0;  // lost or not there at the search: looked for every second
   uint8_t Replugged = 0;       // opened again, its identity reply awaited
   uint8_t FoundBeforeLoss = 0;  // DevicesFound counts it already

@@ -1,0 +1,152 @@
+#include "ops/production_records.h"
+
+#include "ops/operation_names.h"
+#include "state/context.h"
+#include "state/text_format.h"
+
+namespace quorlin {
+namespace {
+
+constexpr int kNoResultCode = -1;
+constexpr int kGoodResultCode = 0;
+
+// The row of the channel's chip as the settings now stand.
+ChipRecord RowFor(const Context& ctx, int channel, const char* operation) {
+  const AppState& s = ctx.state;
+  const Channel& ch = ctx.channels[channel];
+  ChipRecord row;
+  row.Channel = channel + 1;
+  row.Port = ch.Port == nullptr ? std::string() : ch.Port->Name();
+  row.Programmer = ch.Identity;
+  row.ChipName = s.ChipName;
+  row.ObjFileName = s.ObjFileName;
+  if (s.ImageLoaded) row.FileCrc32 = Format("0x%08X", s.FileCrc32);
+  row.Project = s.ProjectFileName;
+  row.Operation = operation;
+  return row;
+}
+
+// The numbers of the programmer that no report took: rows with the outcome given.
+void EndUnusedNumbers(Context& ctx, int channel, const char* outcome) {
+  StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
+  if (numbers.Active && numbers.Reserved) {
+    for (uint32_t n = numbers.Used; n < numbers.Count; ++n) {
+      ChipRecord row = RowFor(ctx, channel, operation_name::kStandalone);
+      row.SerialNumber = SerialNumberText(numbers.First + n * numbers.Step, numbers.Length);
+      row.Outcome = outcome;
+      ctx.records->Add(row);
+    }
+  }
+  numbers = StandaloneNumbers{};
+}
+
+}  // namespace
+
+std::string SerialNumberText(uint64_t number, int length) {
+  if (length == kSnLengthLong) return Format("0x%016llX", static_cast<unsigned long long>(number));
+  return Format("0x%08X", static_cast<uint32_t>(number));
+}
+
+std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t count) {
+  std::string error;
+  std::optional<SerialReservation> numbers;
+  if (ctx.records == nullptr)
+    error = PickText(ctx, "生产记录数据库未打开", "the production record store is not open");
+  else
+    numbers = ctx.records->Reserve(ctx.serialSeries, count, error);
+  if (numbers) return numbers;
+  const char* series = ctx.serialSeries.c_str();
+  AddInfoLine(ctx,
+              PickText(ctx, Format("序列号系列%s未能分配号码（%s），操作未开始！", series, error.c_str()),
+                       Format("Serial number series %s gave no numbers (%s): nothing started!", series,
+                              error.c_str())));
+  return std::nullopt;
+}
+
+void PrepareChipAttempt(Context& ctx, int channel, const char* operation) {
+  if (!ValidChannel(channel)) return;
+  ctx.channels[channel].Attempt.PendingOperation = ctx.records == nullptr ? nullptr : operation;
+}
+
+void OpenChipAttempt(Context& ctx, int channel) {
+  if (!ValidChannel(channel) || ctx.records == nullptr) return;
+  ChipAttempt& attempt = ctx.channels[channel].Attempt;
+  if (attempt.PendingOperation == nullptr) return;
+  ChipRecord row = RowFor(ctx, channel, attempt.PendingOperation);
+  const OnlineSerial& serial = ctx.channels[channel].Serial;
+  if (serial.Active) row.SerialNumber = SerialNumberText(serial.Number, ctx.state.SnLength);
+  row.Outcome = "running";
+  attempt = ChipAttempt{};
+  attempt.Id = ctx.records->Started(row);
+  attempt.Open = 1;
+}
+
+void NoteChipResult(Context& ctx, int channel, int code, const std::string& text) {
+  if (!ValidChannel(channel) || !ctx.channels[channel].Attempt.Open) return;
+  ChipAttempt& attempt = ctx.channels[channel].Attempt;
+  attempt.ResultCode = code;
+  attempt.ResultText = text;
+}
+
+void CloseChipAttempt(Context& ctx, int channel, bool failed) {
+  if (!ValidChannel(channel) || ctx.records == nullptr) return;
+  Channel& ch = ctx.channels[channel];
+  if (ch.Standalone.Downloading) {
+    // A programmer whose download failed never got its numbers.
+    if (failed) EndUnusedNumbers(ctx, channel, kOutcomeFailed);
+    ch.Standalone.Downloading = 0;
+  }
+  ChipAttempt& attempt = ch.Attempt;
+  if (attempt.Open) {
+    const int code = attempt.ResultCode != kNoResultCode ? attempt.ResultCode
+                     : failed                            ? kNoResultCode
+                                                         : kGoodResultCode;
+    ctx.records->Ended(attempt.Id, code, attempt.ResultText, failed ? kOutcomeFailed : kOutcomeGood);
+  }
+  attempt = ChipAttempt{};
+}
+
+void InterruptChipAttempts(Context& ctx) {
+  if (ctx.records == nullptr) return;
+  for (int k = 0; k < kChannelCount; ++k) {
+    ChipAttempt& attempt = ctx.channels[k].Attempt;
+    if (attempt.Open) ctx.records->Ended(attempt.Id, kNoResultCode, attempt.ResultText, kOutcomeInterrupted);
+    attempt = ChipAttempt{};
+    EndUnusedNumbers(ctx, k, kOutcomeInterrupted);
+  }
+}
+
+void HandOutStandaloneNumbers(Context& ctx, int channel, uint64_t first, uint64_t step, uint32_t count,
+                              int length, bool reserved) {
+  if (!ValidChannel(channel) || ctx.records == nullptr) return;
+  // The new download overwrites whatever numbers the programmer still held.
+  EndUnusedNumbers(ctx, channel, kOutcomeInterrupted);
+  if (count == 0) return;
+  StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
+  numbers.Active = 1;
+  numbers.Reserved = reserved ? 1 : 0;
+  numbers.Downloading = 1;
+  numbers.Length = static_cast<uint8_t>(length);
+  numbers.First = first;
+  numbers.Step = step;
+  numbers.Count = count;
+}
+
+void RecordStandaloneChip(Context& ctx, int channel, int resultCode, const std::string& resultText,
+                          bool good) {
+  if (!ValidChannel(channel) || ctx.records == nullptr) return;
+  StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
+  ChipRecord row = RowFor(ctx, channel, operation_name::kStandalone);
+  // The programmer moves to its next number only after a good chip: a
+  // failed one got none, and its number goes to the next chip.
+  if (good && numbers.Active && numbers.Used < numbers.Count) {
+    row.SerialNumber = SerialNumberText(numbers.First + numbers.Used * numbers.Step, numbers.Length);
+    ++numbers.Used;
+  }
+  row.ResultCode = resultCode;
+  row.ResultText = resultText;
+  row.Outcome = good ? kOutcomeGood : kOutcomeFailed;
+  ctx.records->Add(row);
+}
+
+}  // namespace quorlin
