@@ -42,13 +42,14 @@
 #include "log_config_dialog.h"
 #include "ops/engine_commands.h"
 #include "ops/file_commands.h"
-#include "quorlin_version.h"
 #include "ops/firmware_upgrade.h"
 #include "ops/port_search.h"
 #include "ops/project_commands.h"
 #include "ops/read_back.h"
 #include "ops/serial_numbers.h"
 #include "ops/standalone_download.h"
+#include "quorlin_version.h"
+#include "records_page.h"
 #include "toolbar_icons.h"
 
 namespace quorlin::ui {
@@ -106,6 +107,7 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   if (options_.Simulated) title += " — simulated programmers (demo, no hardware)";
   setWindowTitle(title);
 
+  records_ = new RecordsPage(ctx_, SettingsPath(), Q(programDir_), this);
   BuildMenus();
   BuildToolbar();
   auto* fileLabel = new QLabel;
@@ -151,7 +153,9 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   ctx_.panel.SetObserver([this] { ShowPanelLines(); });
   ctx_.closeMainWindow = [this] { close(); };
   timers_.SetAfterTick([this] {
-    if (!ctx_.mainWindowClosed) Render();
+    if (ctx_.mainWindowClosed) return;
+    Render();
+    records_->NoteRunState();
   });
   timers_.StartTimer1();
   Render();
@@ -228,6 +232,11 @@ void MainWindow::BuildMenus() {
       if (line.SeparatorAfter) menu->addSeparator();
     }
   }
+  QMenu* records = menuBar()->addMenu(tr("生产记录"));
+  connect(records->addAction(tr("生产记录...")), &QAction::triggered, this, [this] {
+    records_->show();
+    records_->raise();
+  });
 }
 
 void MainWindow::BuildToolbar() {
@@ -717,6 +726,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         if (options_.English) ctx_.state.LangEnglish = 1;
         if (options_.AllowPermanentLock) ctx_.state.LockPolicy = PermanentLockPolicy::Allow;
         ArmProductionStart(ctx_, options_.Production);
+        records_->OpenStore();
         Render();
         timers_.StartTimer2();
       },

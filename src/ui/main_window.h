@@ -21,6 +21,8 @@ class QTableView;
 
 namespace quorlin::ui {
 
+class RecordsPage;
+
 // The size the window opens at before it has a size of its own: every control
 // shows on a 1366 x 768 screen.
 inline constexpr int kDefaultWidth = 1340;
@@ -58,6 +60,7 @@ class MainWindow : public QMainWindow {
   void Render();
   QPlainTextEdit* MessagePanelWidget() const { return infoMemo_; }
   QTabWidget* Pages() const { return infoMemory_; }
+  RecordsPage* Records() const { return records_; }
   QTableView* Grid(ChipPage page) const;
   // Runs a core handler, then renders whatever it changed.
   void Run(Handler handler);
@@ -114,6 +117,7 @@ class MainWindow : public QMainWindow {
   size_t panelLinesShown_ = 0;
   bool shown_ = false;
   platform::AppTimers timers_;
+  RecordsPage* records_ = nullptr;
 };
 
 }  // namespace quorlin::ui

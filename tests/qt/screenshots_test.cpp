@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
+#include "records_page.h"
 #include "sim_window.h"
 
 namespace quorlin::ui {
@@ -37,6 +39,23 @@ TEST(Screenshots, Pages) {
   w.Choose("MSPM0G3507xx");
   w.Load(samples + "/demo_mspm0g3507.hex");
   w.Shot(2, "nonmain-mspm0.png");
+}
+
+TEST(Screenshots, RecordsPage) {
+  if (qEnvironmentVariableIsEmpty("QUORLIN_SCREENSHOT_DIR")) GTEST_SKIP() << "QUORLIN_SCREENSHOT_DIR not set";
+  const std::string samples = qEnvironmentVariable("QUORLIN_SAMPLE_DIR").toStdString();
+  ShotWindow w;
+  w.Choose("MSP430F5529");
+  w.Load(samples + "/demo_msp430f5529.hex");
+  RecordsPage* page = w.window->Records();
+  w.MenuAction("生产记录...")->trigger();
+  for (int run = 0; run < 3; ++run) EXPECT_TRUE(w.AutoProgram());
+  // Programmed chips are not blank: a failed row on every slot.
+  w.MenuAction(w.ctx->controls.BlankCheck1.Caption)->trigger();
+  auto* table = page->findChild<QTableWidget*>();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 16; }, 30000));
+  QTest::qWait(300);
+  EXPECT_TRUE(page->grab().save(w.out + "/records-page.png"));
 }
 
 }  // namespace

@@ -1,0 +1,305 @@
+#include "records_page.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "image/file_bytes.h"
+#include "log/record_csv.h"
+#include "open_record_store.h"
+#include "ops/production_records.h"
+#include "state/message_panel.h"
+
+namespace quorlin::ui {
+namespace {
+
+constexpr size_t kShownRows = 200;
+constexpr int kFlushMs = 2000;  // rows queued before a reading are written first
+constexpr const char* kStationKey = "Records/Station";
+constexpr const char* kDatabaseKey = "Records/Database";
+constexpr const char* kSeriesKey = "Records/Series";
+constexpr const char* kDefaultDatabase = "records.sqlite";
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The first moment of the local day, as the store writes times.
+std::string TodayUtc() {
+  return QDateTime(QDate::currentDate(), QTime(0, 0)).toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+int StandaloneChips(const Context& ctx) {
+  return ctx.state.TotalOk + ctx.state.TotalNg;
+}
+
+}  // namespace
+
+RecordsPage::RecordsPage(Context& ctx, const QString& settingsPath, const QString& programDir,
+                         QWidget* parent)
+    : QWidget(parent, Qt::Window), ctx_(ctx), settingsPath_(settingsPath), programDir_(programDir) {
+  setWindowTitle(tr("生产记录"));
+  setObjectName("RecordsPage");
+  pool_.setMaxThreadCount(1);
+  auto* layout = new QVBoxLayout(this);
+  BuildSettings(layout);
+
+  chart_ = new QChart;
+  chart_->setTitle(tr("今日各通道良品/不良品数量与良率"));
+  good_ = new QBarSet(tr("良好"));
+  good_->setColor(QColor(0, 90, 200));
+  failed_ = new QBarSet(tr("失败"));
+  failed_->setColor(QColor(210, 30, 30));
+  auto* series = new QBarSeries;
+  series->append(good_);
+  series->append(failed_);
+  series->setLabelsVisible(true);
+  chart_->addSeries(series);
+  slots_ = new QBarCategoryAxis;
+  chips_ = new QValueAxis;
+  chips_->setLabelFormat("%d");
+  chart_->addAxis(slots_, Qt::AlignBottom);
+  chart_->addAxis(chips_, Qt::AlignLeft);
+  series->attachAxis(slots_);
+  series->attachAxis(chips_);
+  auto* chartView = new QChartView(chart_);
+  chartView->setRenderHint(QPainter::Antialiasing);
+  chartView->setMinimumHeight(260);
+  layout->addWidget(chartView, 3);
+
+  rows_ = new QTableWidget(0, static_cast<int>(RecordColumns().size()));
+  QStringList headers;
+  for (const std::string& column : RecordColumns()) headers << Q(column);
+  rows_->setHorizontalHeaderLabels(headers);
+  rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  rows_->verticalHeader()->setVisible(false);
+  rows_->verticalHeader()->setDefaultSectionSize(20);
+  layout->addWidget(rows_, 4);
+  resize(1100, 720);
+}
+
+RecordsPage::~RecordsPage() {
+  ctx_.records = nullptr;
+  pool_.waitForDone();
+  // The rows of the last chips, and those that closing interrupted, go in before the store closes.
+  if (store_) store_->Flush(kFlushMs);
+}
+
+void RecordsPage::BuildSettings(QVBoxLayout* layout) {
+  const QSettings settings(settingsPath_, QSettings::IniFormat);
+  auto* group = new QGroupBox(tr("记录设置"));
+  auto* row = new QHBoxLayout(group);
+  auto* form = new QFormLayout;
+  station_ = new QLineEdit(settings.value(kStationKey).toString());
+  station_->setObjectName("RecordsStation");
+  station_->setPlaceholderText(tr("本机名"));
+  database_ = new QLineEdit(settings.value(kDatabaseKey).toString());
+  database_->setObjectName("RecordsDatabase");
+  database_->setPlaceholderText(QDir(programDir_).filePath(kDefaultDatabase));
+  database_->setToolTip(tr("数据库文件，或 postgresql:// 地址"));
+  series_ = new QLineEdit(settings.value(kSeriesKey).toString());
+  series_->setObjectName("RecordsSeries");
+  series_->setPlaceholderText(tr("不用系列：序列号取自序列号页"));
+  form->addRow(tr("工位名称："), station_);
+  form->addRow(tr("数据库："), database_);
+  form->addRow(tr("序列号系列："), series_);
+  row->addLayout(form, 1);
+  auto* buttons = new QVBoxLayout;
+  auto* apply = new QPushButton(tr("应用设置"));
+  apply->setObjectName("RecordsApply");
+  auto* exportCsv = new QPushButton(tr("导出CSV"));
+  buttons->addWidget(apply);
+  buttons->addWidget(exportCsv);
+  buttons->addStretch();
+  row->addLayout(buttons);
+  connect(apply, &QPushButton::clicked, this, [this] { ApplySettings(); });
+  connect(exportCsv, &QPushButton::clicked, this, [this] { ExportCsv(); });
+  layout->addWidget(group);
+  seriesInForce_ = new QLabel;
+  seriesInForce_->setObjectName("SeriesInForce");
+  status_ = new QLabel;
+  status_->setObjectName("RecordsStatus");
+  status_->setStyleSheet("color: red;");
+  auto* line = new QHBoxLayout;
+  line->addWidget(seriesInForce_, 1);
+  line->addWidget(status_);
+  layout->addLayout(line);
+}
+
+void RecordsPage::OpenStore() {
+  ctx_.records = nullptr;
+  pool_.waitForDone();
+  if (store_) store_->Flush(kFlushMs);
+  store_.reset();
+  RecordStoreSettings settings;
+  settings.Location = database_->text().trimmed().toStdString();
+  if (settings.Location.empty())
+    settings.Location = QDir(programDir_).filePath(kDefaultDatabase).toStdString();
+  settings.Station = station_->text().trimmed().toStdString();
+  ctx_.serialSeries = series_->text().trimmed().toStdString();
+  std::string error;
+  store_ = OpenRecordStore(settings, error);
+  if (!store_) {
+    const std::string where = settings.Location;
+    AddInfoLine(ctx_,
+                PickText(ctx_, "生产记录数据库无法打开（" + where + "：" + error + "），不记录生产数据！",
+                         "The production record store cannot be opened (" + where + ": " + error +
+                             "): nothing is recorded!"));
+    status_->setText(Q(error));
+    return;
+  }
+  status_->clear();
+  ctx_.records = store_.get();
+  Refresh();
+}
+
+void RecordsPage::ApplySettings() {
+  QSettings settings(settingsPath_, QSettings::IniFormat);
+  settings.setValue(kStationKey, station_->text().trimmed());
+  settings.setValue(kDatabaseKey, database_->text().trimmed());
+  settings.setValue(kSeriesKey, series_->text().trimmed());
+  OpenStore();
+}
+
+void RecordsPage::NoteRunState() {
+  const bool busy =
+      std::any_of(ctx_.channels.begin(), ctx_.channels.end(), [](const Channel& ch) { return ch.Busy != 0; });
+  const int standalone = StandaloneChips(ctx_);
+  const bool runEnded = wasBusy_ && !busy;
+  const bool reported = standalone != standaloneSeen_;
+  wasBusy_ = busy;
+  standaloneSeen_ = standalone;
+  if ((runEnded || reported) && isVisible()) Refresh();
+}
+
+void RecordsPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+}
+
+void RecordsPage::Refresh() {
+  if (store_ == nullptr) return;
+  if (reading_) {
+    refreshAgain_ = true;
+    return;
+  }
+  reading_ = true;
+  SqlRecordStore* store = store_.get();
+  const std::string series = ctx_.serialSeries;
+  const std::string today = TodayUtc();
+  QPointer<RecordsPage> page(this);
+  pool_.start([page, store, series, today] {
+    RecordsSnapshot snapshot;
+    store->Flush(kFlushMs);
+    if (auto rows = store->LastRows(kShownRows, snapshot.Error)) snapshot.Rows = std::move(*rows);
+    if (auto counts = store->CountsSince(today, snapshot.Error)) snapshot.Counts = std::move(*counts);
+    if (!series.empty()) snapshot.Series = store->FindSeries(series, snapshot.Error);
+    QMetaObject::invokeMethod(
+        page,
+        [page, snapshot] {
+          if (page) page->Show(snapshot);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void RecordsPage::Show(const RecordsSnapshot& snapshot) {
+  reading_ = false;
+  status_->setText(Q(snapshot.Error));
+  ShowChart(snapshot.Counts);
+  ShowRows(snapshot.Rows);
+  ShowSeries(snapshot);
+  if (refreshAgain_) {
+    refreshAgain_ = false;
+    Refresh();
+  }
+}
+
+void RecordsPage::ShowChart(const std::vector<SqlRecordStore::SlotCounts>& counts) {
+  good_->remove(0, good_->count());
+  failed_->remove(0, failed_->count());
+  QStringList categories;
+  int highest = 1;
+  for (const SqlRecordStore::SlotCounts& slot : counts) {
+    const int total = slot.Good + slot.Failed;
+    const double yield = total == 0 ? 0.0 : 100.0 * slot.Good / total;
+    categories << QString("C%1  %2%").arg(slot.Channel).arg(yield, 0, 'f', 1);
+    good_->append(slot.Good);
+    failed_->append(slot.Failed);
+    highest = std::max({highest, slot.Good, slot.Failed});
+  }
+  slots_->clear();
+  slots_->append(categories);
+  chips_->setRange(0, highest + highest / 5 + 1);
+}
+
+void RecordsPage::ShowRows(const std::vector<ChipRecord>& rows) {
+  rows_->setRowCount(static_cast<int>(rows.size()));
+  // Newest first, as the operator looks for the chip just done.
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const std::vector<std::string> fields = RecordFields(rows[rows.size() - 1 - r]);
+    for (size_t c = 0; c < fields.size(); ++c)
+      rows_->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(Q(fields[c])));
+  }
+  rows_->resizeColumnsToContents();
+}
+
+void RecordsPage::ShowSeries(const RecordsSnapshot& snapshot) {
+  if (ctx_.serialSeries.empty()) {
+    seriesInForce_->setText(tr("序列号系列：无（序列号取自序列号页）"));
+    return;
+  }
+  const QString name = Q(ctx_.serialSeries);
+  if (!snapshot.Series) {
+    seriesInForce_->setText(tr("序列号系列：%1（数据库中没有）").arg(name));
+    return;
+  }
+  const SerialSeries& series = *snapshot.Series;
+  seriesInForce_->setText(tr("序列号系列：%1，下一个号码 %2，步长 %3，%4字节")
+                              .arg(name, Q(RowSerialNumber(series.Next, series.Length)))
+                              .arg(series.Step)
+                              .arg(series.Length));
+}
+
+void RecordsPage::ExportCsv() {
+  if (store_ == nullptr) return;
+  const QString path = QFileDialog::getSaveFileName(this, tr("导出CSV"),
+                                                    QDir(programDir_).filePath("records.csv"), "CSV (*.csv)");
+  if (path.isEmpty()) return;
+  SqlRecordStore* store = store_.get();
+  QPointer<RecordsPage> page(this);
+  pool_.start([page, store, path] {
+    std::string error;
+    const auto rows = store->Rows("", error);
+    if (rows) error = WriteFileText(path.toStdString(), RecordsCsv(*rows));
+    QMetaObject::invokeMethod(
+        page,
+        [page, error] {
+          if (page && !error.empty()) QMessageBox::warning(page, tr("导出CSV"), Q(error));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace quorlin::ui

@@ -1,0 +1,89 @@
+#pragma once
+// The "Production records" window: today's good and failed chips per slot
+// with their yield as a bar chart, the last rows, the series in force with its
+// next number, CSV export, and the record settings (station, database,
+// series). It opens the record store for the core and reads it on a thread of
+// its own, after each run, so a slow database never holds the window back.
+
+#include <QThreadPool>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sql_record_store.h"
+#include "state/context.h"
+
+class QBarSet;
+class QBarCategoryAxis;
+class QChart;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QValueAxis;
+class QVBoxLayout;
+
+namespace quorlin::ui {
+
+// What one reading of the store brought back.
+struct RecordsSnapshot {
+  std::vector<ChipRecord> Rows;
+  std::vector<SqlRecordStore::SlotCounts> Counts;
+  std::optional<SerialSeries> Series;
+  std::string Error;
+};
+
+class RecordsPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  RecordsPage(Context& ctx, const QString& settingsPath, const QString& programDir, QWidget* parent);
+  ~RecordsPage() override;
+
+  // Opens the store the settings name and hands it to the core; when it
+  // cannot be opened, records stay off and one panel line says why.
+  void OpenStore();
+  // Called after every render: reads the store again once the channels that
+  // were working are all idle, or a programmer reported a standalone chip.
+  void NoteRunState();
+  // Reads the store now (on the page's thread) and shows what it holds.
+  void Refresh();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildSettings(QVBoxLayout* layout);
+  void ApplySettings();
+  void ExportCsv();
+  void Show(const RecordsSnapshot& snapshot);
+  void ShowChart(const std::vector<SqlRecordStore::SlotCounts>& counts);
+  void ShowRows(const std::vector<ChipRecord>& rows);
+  void ShowSeries(const RecordsSnapshot& snapshot);
+
+  Context& ctx_;
+  QString settingsPath_;
+  QString programDir_;
+  std::unique_ptr<SqlRecordStore> store_;
+  // One reading or export at a time; the store outlives them.
+  QThreadPool pool_;
+  bool refreshAgain_ = false;
+  bool reading_ = false;
+  bool wasBusy_ = false;
+  int standaloneSeen_ = 0;
+
+  QLineEdit* station_ = nullptr;
+  QLineEdit* database_ = nullptr;
+  QLineEdit* series_ = nullptr;
+  QLabel* seriesInForce_ = nullptr;
+  QLabel* status_ = nullptr;
+  QChart* chart_ = nullptr;
+  QBarSet* good_ = nullptr;
+  QBarSet* failed_ = nullptr;
+  QBarCategoryAxis* slots_ = nullptr;
+  QValueAxis* chips_ = nullptr;
+  QTableWidget* rows_ = nullptr;
+};
+
+}  // namespace quorlin::ui

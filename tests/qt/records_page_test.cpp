@@ -1,0 +1,81 @@
+// The "Production records" window on four quorlin-sim programmers: after the
+// runs end it shows every chip's row and each slot's good and failed counts
+// as bars, and its settings are kept with the window's.
+
+#include <gtest/gtest.h>
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+
+#include "records_page.h"
+#include "sim_window.h"
+
+namespace quorlin::ui {
+namespace {
+
+std::vector<qreal> Bars(const QChartView& view, int set) {
+  const auto* series = qobject_cast<QBarSeries*>(view.chart()->series().front());
+  const QBarSet* bars = series->barSets().at(set);
+  std::vector<qreal> values;
+  for (int i = 0; i < bars->count(); ++i) values.push_back(bars->at(i));
+  return values;
+}
+
+TEST(RecordsPage, ShowsEveryChipAndTheCountsPerSlotAfterTheRuns) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  w.Choose("MSP430F149x");
+  w.Load(std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex");
+  RecordsPage* page = w.window->Records();
+  w.MenuAction("生产记录...")->trigger();
+  ASSERT_TRUE(page->isVisible());
+
+  ASSERT_TRUE(w.AutoProgram());
+  ASSERT_TRUE(w.AutoProgram());
+  // A programmed chip is not blank: four failed rows.
+  w.MenuAction(w.ctx->controls.BlankCheck1.Caption)->trigger();
+  auto* table = page->findChild<QTableWidget*>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 12; }, 20000)) << table->rowCount();
+  // Newest first: the blank checks.
+  const int operation = 9, outcome = 13;
+  EXPECT_EQ(table->item(0, operation)->text(), "blank");
+  EXPECT_EQ(table->item(0, outcome)->text(), "failed");
+  EXPECT_EQ(table->item(11, operation)->text(), "auto");
+  EXPECT_EQ(table->item(11, outcome)->text(), "good");
+
+  const auto* view = page->findChild<QChartView*>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Bars(*view, 0).size() == 4; }, 5000));
+  EXPECT_EQ(Bars(*view, 0), (std::vector<qreal>{2, 2, 2, 2}));
+  EXPECT_EQ(Bars(*view, 1), (std::vector<qreal>{1, 1, 1, 1}));
+  auto* axis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).front());
+  EXPECT_EQ(axis->categories().front(), "C1  66.7%");
+}
+
+TEST(RecordsPage, ADatabaseThatCannotBeOpenedLeavesTheRecordsOffAndSaysSoOnce) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  RecordsPage* page = w.window->Records();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(w.sim.Dir() + "/no-such-folder/records.sqlite");
+  page->findChild<QLineEdit*>("RecordsSeries")->setText("LINE-A");
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  EXPECT_EQ(w.ctx->records, nullptr);
+  EXPECT_EQ(w.ctx->serialSeries, "LINE-A");
+  const std::string panel = w.PanelText();
+  EXPECT_NE(panel.find("生产记录数据库无法打开"), std::string::npos) << panel;
+  // Kept with the window's settings for the next start.
+  const QSettings settings(w.sim.Dir() + "/QuorlinWindow.ini", QSettings::IniFormat);
+  EXPECT_EQ(settings.value("Records/Series").toString(), "LINE-A");
+}
+
+}  // namespace
+}  // namespace quorlin::ui
