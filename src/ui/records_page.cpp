@@ -244,7 +244,7 @@ void RecordsPage::ShowChart(const std::vector<SqlRecordStore::SlotCounts>& count
   for (const SqlRecordStore::SlotCounts& slot : counts) {
     const int total = slot.Good + slot.Failed;
     const double yield = total == 0 ? 0.0 : 100.0 * slot.Good / total;
-    categories << QString("C%1  %2%").arg(slot.Channel).arg(yield, 0, 'f', 1);
+    categories << tr("C%1 良率 %2%").arg(slot.Channel).arg(yield, 0, 'f', 1);
     good_->append(slot.Good);
     failed_->append(slot.Failed);
     highest = std::max({highest, slot.Good, slot.Failed});

@@ -58,7 +58,7 @@ TEST(RecordsPage, ShowsEveryChipAndTheCountsPerSlotAfterTheRuns) {
   EXPECT_EQ(Bars(*view, 0), (std::vector<qreal>{2, 2, 2, 2}));
   EXPECT_EQ(Bars(*view, 1), (std::vector<qreal>{1, 1, 1, 1}));
   auto* axis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).front());
-  EXPECT_EQ(axis->categories().front(), "C1  66.7%");
+  EXPECT_EQ(axis->categories().front(), "C1 良率 66.7%");
 }
 
 TEST(RecordsPage, ADatabaseThatCannotBeOpenedLeavesTheRecordsOffAndSaysSoOnce) {
