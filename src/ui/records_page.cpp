@@ -277,7 +277,7 @@ void RecordsPage::ShowSeries(const RecordsSnapshot& snapshot) {
   }
   const SerialSeries& series = *snapshot.Series;
   seriesInForce_->setText(tr("序列号系列：%1，下一个号码 %2，步长 %3，%4字节")
-                              .arg(name, Q(RowSerialNumber(series.Next, series.Length)))
+                              .arg(name, Q(SerialNumberText(series.Next, series.Length)))
                               .arg(series.Step)
                               .arg(series.Length));
 }

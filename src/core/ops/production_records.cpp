@@ -32,7 +32,7 @@ void EndUnusedNumbers(Context& ctx, int channel, const char* outcome) {
   if (numbers.Active && numbers.Reserved) {
     for (uint32_t n = numbers.Used; n < numbers.Count; ++n) {
       ChipRecord row = RowFor(ctx, channel, operation_name::kStandalone);
-      row.SerialNumber = RowSerialNumber(numbers.First + n * numbers.Step, numbers.Length);
+      row.SerialNumber = SerialNumberText(numbers.First + n * numbers.Step, numbers.Length);
       row.Outcome = outcome;
       ctx.records->Add(row);
     }
@@ -42,7 +42,7 @@ void EndUnusedNumbers(Context& ctx, int channel, const char* outcome) {
 
 }  // namespace
 
-std::string RowSerialNumber(uint64_t number, int length) {
+std::string SerialNumberText(uint64_t number, int length) {
   if (length == kSnLengthLong) return Format("0x%016llX", static_cast<unsigned long long>(number));
   return Format("0x%08X", static_cast<uint32_t>(number));
 }
@@ -74,7 +74,7 @@ void OpenChipAttempt(Context& ctx, int channel) {
   if (attempt.PendingOperation == nullptr) return;
   ChipRecord row = RowFor(ctx, channel, attempt.PendingOperation);
   const OnlineSerial& serial = ctx.channels[channel].Serial;
-  if (serial.Active) row.SerialNumber = RowSerialNumber(serial.Number, ctx.state.SnLength);
+  if (serial.Active) row.SerialNumber = SerialNumberText(serial.Number, ctx.state.SnLength);
   row.Outcome = "running";
   attempt = ChipAttempt{};
   attempt.Id = ctx.records->Started(row);
@@ -140,7 +140,7 @@ void RecordStandaloneChip(Context& ctx, int channel, int resultCode, const std::
   // The programmer moves to its next number only after a good chip: a
   // failed one got none, and its number goes to the next chip.
   if (good && numbers.Active && numbers.Used < numbers.Count) {
-    row.SerialNumber = RowSerialNumber(numbers.First + numbers.Used * numbers.Step, numbers.Length);
+    row.SerialNumber = SerialNumberText(numbers.First + numbers.Used * numbers.Step, numbers.Length);
     ++numbers.Used;
   }
   row.ResultCode = resultCode;

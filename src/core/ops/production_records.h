@@ -20,7 +20,7 @@ inline constexpr const char* kOutcomeFailed = "failed";
 inline constexpr const char* kOutcomeInterrupted = "interrupted";
 
 // "0x%08X" for a 4-byte number, 16 hexadecimal digits for an 8-byte one.
-std::string RowSerialNumber(uint64_t number, int length);
+std::string SerialNumberText(uint64_t number, int length);
 
 // The chain about to start on the channel is the operation named (the run
 // command's OP word); null: the chain works on no chip (a download).
