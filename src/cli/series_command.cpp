@@ -5,8 +5,8 @@
 
 #include "cli_support.h"
 #include "commands.h"
+#include "ops/production_records.h"
 #include "record_store_option.h"
-#include "serial_number_text.h"
 
 namespace quorlin::cli {
 namespace {

@@ -15,20 +15,21 @@ RecordWriter::~RecordWriter() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    lost_ += queue_.size();
+    for (const Job& job : queue_)
+      if (!(job.Ends && lostStarts_.erase(job.Attempt) > 0)) CountLost(job);
     queue_.clear();
   }
   wake_.notify_all();
   thread_.join();
 }
 
-void RecordWriter::Insert(const ChipRecord& row, AttemptId attempt) {
-  Push({false, attempt, row, 0});
+void RecordWriter::Insert(const ChipRecord& row, AttemptId attempt, bool ended) {
+  Push({false, ended, attempt, row, 0});
 }
 
 void RecordWriter::End(AttemptId attempt, int resultCode, const std::string& resultText,
                        const std::string& outcome, long long durationMs) {
-  Job job{true, attempt, {}, durationMs};
+  Job job{true, false, attempt, {}, durationMs};
   job.Row.ResultCode = resultCode;
   job.Row.ResultText = resultText;
   job.Row.Outcome = outcome;
@@ -38,8 +39,9 @@ void RecordWriter::End(AttemptId attempt, int resultCode, const std::string& res
 void RecordWriter::Push(Job job) {
   {
     std::lock_guard lock(mutex_);
+    if (job.Ends && lostStarts_.erase(job.Attempt) > 0) return;  // its row is counted already
     if (stopping_ || queue_.size() >= capacity_) {
-      ++lost_;
+      CountLost(job);
       return;
     }
     queue_.push_back(std::move(job));
@@ -60,16 +62,27 @@ void RecordWriter::Work() {
     if (stopping_) break;
     Job job = std::move(queue_.front());
     queue_.pop_front();
+    // The end of a row whose writing failed after the end was queued.
+    if (job.Ends && lostStarts_.erase(job.Attempt) > 0) {
+      if (queue_.empty()) drained_.notify_all();
+      continue;
+    }
     writing_ = true;
     lock.unlock();
-    if (!Write(job)) ++lost_;
+    const bool written = Write(job);
     lock.lock();
+    if (!written) CountLost(job);
     writing_ = false;
     if (queue_.empty()) drained_.notify_all();
   }
   lock.unlock();
   connection_.Close();
   drained_.notify_all();
+}
+
+void RecordWriter::CountLost(const Job& job) {
+  ++lost_;
+  if (job.Started) lostStarts_.insert(job.Attempt);
 }
 
 // A connection that broke since the last row is opened again once.

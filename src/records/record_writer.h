@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "process_identity.h"
 #include "record_connection.h"
@@ -26,7 +27,8 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  void Insert(const ChipRecord& row, AttemptId attempt);
+  // ended: an End for this attempt follows (a started row).
+  void Insert(const ChipRecord& row, AttemptId attempt, bool ended);
   void End(AttemptId attempt, int resultCode, const std::string& resultText, const std::string& outcome,
            long long durationMs);
   // Waits until every queued row is written or given up; false when
@@ -36,7 +38,8 @@ class RecordWriter {
 
  private:
   struct Job {
-    bool Ends = false;  // completes a started row instead of adding one
+    bool Ends = false;     // completes a started row instead of adding one
+    bool Started = false;  // a row an End will complete
     AttemptId Attempt = 0;
     ChipRecord Row;
     long long DurationMs = 0;
@@ -46,6 +49,9 @@ class RecordWriter {
   void Work();
   bool Write(const Job& job);
   bool WriteOnce(const Job& job, std::string& error);
+  // Counts a job that was not written; a started row's end is then not
+  // counted again. Called with mutex_ held.
+  void CountLost(const Job& job);
 
   const StoreLocation location_;
   const ProcessIdentity writer_;
@@ -57,6 +63,8 @@ class RecordWriter {
   bool writing_ = false;
   bool stopping_ = false;
   std::atomic<uint64_t> lost_{0};
+  // Started rows that were lost, until their end comes: at most the attempts in flight.
+  std::unordered_set<AttemptId> lostStarts_;
   Connection connection_;  // used by the worker thread only
   std::thread thread_;
 };

@@ -29,7 +29,7 @@ AttemptId SqlRecordStore::Started(const ChipRecord& row) {
     id = nextAttempt_++;
     startedAt_[id] = std::chrono::steady_clock::now();
   }
-  writer_.Insert(stamped, id);
+  writer_.Insert(stamped, id, true);
   return id;
 }
 
@@ -54,7 +54,7 @@ void SqlRecordStore::Add(const ChipRecord& row) {
     std::lock_guard lock(mutex_);
     id = nextAttempt_++;
   }
-  writer_.Insert(Stamped(row), id);
+  writer_.Insert(Stamped(row), id, false);
 }
 
 bool SqlRecordStore::Connect(Connection& connection, std::string& error) const {

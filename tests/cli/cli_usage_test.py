@@ -14,7 +14,7 @@ import unittest
 CLI = SIM = WINDOW = None
 DOCS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "cli.md")
 COMMANDS = ["sum", "chips", "chip", "controls", "make-driver", "make-firmware", "load", "find", "save-project",
-            "project", "save", "ports", "run"]
+            "project", "save", "ports", "run", "records", "series"]
 
 
 def run(program, *args, env=None):
@@ -109,6 +109,14 @@ class BadUse(unittest.TestCase):
             ["run", "--program-dir", missing, "--chip", "MSP430F149x", "--file", "a.hex", "erase"],
             ["run", "--program-dir", folder, "--chip", "MSP430F149x", "--file", "a.hex", "--expect", "11", "erase"],
             ["run", "--program-dir", folder, "--chip", "MSP430F149x", "--file", "a.hex", "--set", "X", "erase"],
+            ["run", "--program-dir", folder, "--chip", "MSP430F149x", "--file", "a.hex", "--no-records",
+             "--sn-series", "S", "erase"],
+            ["records"],
+            ["records", "--records", os.path.join(missing, "r.sqlite")],
+            ["records", "--records", "r.sqlite", "--json", "--csv"],
+            ["series"],
+            ["series", "create", "--records", "r.sqlite", "--name", "S"],
+            ["series", "show", "--records", "r.sqlite", "--name", "S", "--verbose"],
         ]
         for args in cases:
             with self.subTest(args):

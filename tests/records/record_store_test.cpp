@@ -300,10 +300,14 @@ TEST(RecordLocationTest, ADeadServerNeverHoldsTheCallerBack) {
   {
     records::RecordWriter writer(location, records::ThisProcess(), 4);
     const auto before = std::chrono::steady_clock::now();
-    for (int k = 0; k < 10; ++k) writer.Insert(Attempt(1, ""), static_cast<AttemptId>(k + 1));
+    for (int k = 0; k < 10; ++k) writer.Insert(Attempt(1, ""), static_cast<AttemptId>(k + 1), true);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     // The queue holds four (and the writer perhaps one more): the rest are counted, not waited for.
     EXPECT_GE(writer.Lost(), 5u);
+    // A lost row is counted once: its end adds nothing.
+    const uint64_t lost = writer.Lost();
+    writer.End(10, 0, "OK", "good", 1);
+    EXPECT_EQ(writer.Lost(), lost);
     EXPECT_FALSE(writer.Flush(0));
   }
   close(listener);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "open_record_store.h"
-#include "serial_number_text.h"
+#include "ops/production_records.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
