@@ -50,10 +50,6 @@ std::string TodayUtc() {
   return QDateTime(QDate::currentDate(), QTime(0, 0)).toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-int StandaloneChips(const Context& ctx) {
-  return ctx.state.TotalOk + ctx.state.TotalNg;
-}
-
 }  // namespace
 
 RecordsPage::RecordsPage(Context& ctx, const QString& settingsPath, const QString& programDir,
@@ -170,7 +166,8 @@ void RecordsPage::OpenStore() {
     return;
   }
   status_->clear();
-  ctx_.records = store_.get();
+  counting_.Attach(store_.get());
+  ctx_.records = &counting_;
   Refresh();
 }
 
@@ -183,14 +180,10 @@ void RecordsPage::ApplySettings() {
 }
 
 void RecordsPage::NoteRunState() {
+  if (counting_.Changes() == changesShown_ || !isVisible()) return;
   const bool busy =
       std::any_of(ctx_.channels.begin(), ctx_.channels.end(), [](const Channel& ch) { return ch.Busy != 0; });
-  const int standalone = StandaloneChips(ctx_);
-  const bool runEnded = wasBusy_ && !busy;
-  const bool reported = standalone != standaloneSeen_;
-  wasBusy_ = busy;
-  standaloneSeen_ = standalone;
-  if ((runEnded || reported) && isVisible()) Refresh();
+  if (!busy) Refresh();
 }
 
 void RecordsPage::showEvent(QShowEvent* event) {
@@ -205,6 +198,7 @@ void RecordsPage::Refresh() {
     return;
   }
   reading_ = true;
+  changesShown_ = counting_.Changes();
   SqlRecordStore* store = store_.get();
   const std::string series = ctx_.serialSeries;
   const std::string today = TodayUtc();

@@ -7,6 +7,7 @@
 
 #include <QThreadPool>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,32 @@ struct RecordsSnapshot {
   std::string Error;
 };
 
+// Hands the core's rows on to the store and counts the rows that ended, so
+// that the page knows when there is something new to read.
+class CountingRecordStore : public RecordStore {
+ public:
+  void Attach(RecordStore* store) { store_ = store; }
+  uint64_t Changes() const { return changes_; }
+  AttemptId Started(const ChipRecord& row) override { return store_->Started(row); }
+  void Ended(AttemptId id, int resultCode, const std::string& resultText,
+             const std::string& outcome) override {
+    store_->Ended(id, resultCode, resultText, outcome);
+    ++changes_;
+  }
+  void Add(const ChipRecord& row) override {
+    store_->Add(row);
+    ++changes_;
+  }
+  std::optional<SerialReservation> Reserve(const std::string& series, uint32_t count,
+                                           std::string& error) override {
+    return store_->Reserve(series, count, error);
+  }
+
+ private:
+  RecordStore* store_ = nullptr;
+  uint64_t changes_ = 0;
+};
+
 class RecordsPage : public QWidget {
   Q_OBJECT
 
@@ -44,8 +71,8 @@ class RecordsPage : public QWidget {
   // Opens the store the settings name and hands it to the core; when it
   // cannot be opened, records stay off and one panel line says why.
   void OpenStore();
-  // Called after every render: reads the store again once the channels that
-  // were working are all idle, or a programmer reported a standalone chip.
+  // Called after every render: reads the store again once every channel is
+  // idle and rows ended since the last reading.
   void NoteRunState();
   // Reads the store now (on the page's thread) and shows what it holds.
   void Refresh();
@@ -70,8 +97,8 @@ class RecordsPage : public QWidget {
   QThreadPool pool_;
   bool refreshAgain_ = false;
   bool reading_ = false;
-  bool wasBusy_ = false;
-  int standaloneSeen_ = 0;
+  CountingRecordStore counting_;
+  uint64_t changesShown_ = 0;
 
   QLineEdit* station_ = nullptr;
   QLineEdit* database_ = nullptr;
