@@ -202,5 +202,28 @@ TEST_F(ProductionRecords, StandaloneChipsGetTheInterleavedNumbersOfOneReservatio
   EXPECT_EQ(after.back().Outcome, "interrupted");
 }
 
+TEST_F(ProductionRecords, TheNumbersOfAFailedDownloadEndInFailedRows) {
+  ASSERT_NO_FATAL_FAILURE(Start(2, {"--fail", "C2=download:0x31"}));
+  Context& ctx = *serial->ctx;
+  ctx.serialSeries = "LINE-A";
+  store.series.Step = 1;
+  Controls& c = ctx.controls;
+  c.CheckBoxSN.Checked = true;
+  c.AddrEdit.Text = "0xE000";
+  c.CheckBoxCtrl.Checked = true;
+  c.SpinEditNum.Value = 2;
+  ASSERT_TRUE(Run(SpdBtnDownLoadClick));
+  EXPECT_EQ(store.reserved, std::vector<uint32_t>{4});
+  // C2 never got its share: both of its numbers are in rows, failed.
+  const auto rows = store.RowsOf("standalone");
+  ASSERT_EQ(rows.size(), 2u);
+  for (const ChipRecord& row : rows) {
+    EXPECT_EQ(row.Channel, 2);
+    EXPECT_EQ(row.Outcome, "failed");
+  }
+  EXPECT_EQ(rows[0].SerialNumber, "0x00005001");
+  EXPECT_EQ(rows[1].SerialNumber, "0x00005003");
+}
+
 }  // namespace
 }  // namespace quorlin::e2e
