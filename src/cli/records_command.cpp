@@ -7,6 +7,7 @@
 
 #include "cli_support.h"
 #include "commands.h"
+#include "log/record_csv.h"
 #include "record_store_option.h"
 
 namespace quorlin::cli {
@@ -19,61 +20,22 @@ struct RecordsRequest {
   bool Csv = false;
 };
 
-const std::vector<const char*>& Columns() {
-  static const std::vector<const char*> columns = {"Time",       "Station",   "Channel",      "Port",
-                                                   "Programmer", "ChipName",  "ObjFileName",  "FileCrc32",
-                                                   "Project",    "Operation", "SerialNumber", "ResultCode",
-                                                   "ResultText", "Outcome",   "DurationMs"};
-  return columns;
-}
-
-// The row's fields in the order of Columns().
-std::vector<std::string> Fields(const ChipRecord& row) {
-  return {row.Time,        row.Station,      std::to_string(row.Channel),
-          row.Port,        row.Programmer,   row.ChipName,
-          row.ObjFileName, row.FileCrc32,    row.Project,
-          row.Operation,   row.SerialNumber, std::to_string(row.ResultCode),
-          row.ResultText,  row.Outcome,      std::to_string(row.DurationMs)};
-}
-
 QJsonObject RowJson(const ChipRecord& row) {
-  const std::vector<std::string> fields = Fields(row);
+  const std::vector<std::string> fields = RecordFields(row);
   QJsonObject entry;
-  for (size_t k = 0; k < fields.size(); ++k) entry[Columns()[k]] = QString::fromStdString(fields[k]);
+  for (size_t k = 0; k < fields.size(); ++k)
+    entry[QString::fromStdString(RecordColumns()[k])] = QString::fromStdString(fields[k]);
   entry["Channel"] = row.Channel;
   entry["ResultCode"] = row.ResultCode;
   entry["DurationMs"] = static_cast<qint64>(row.DurationMs);
   return entry;
 }
 
-// A field quoted when it holds a separator, a quote or a line break.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-void PrintCsv(const std::vector<ChipRecord>& rows) {
-  std::string header;
-  for (const char* column : Columns()) header += (header.empty() ? "" : ",") + std::string(column);
-  std::printf("%s\r\n", header.c_str());
-  for (const ChipRecord& row : rows) {
-    std::string line;
-    bool first = true;
-    for (const std::string& field : Fields(row)) {
-      line += (first ? "" : ",") + CsvField(field);
-      first = false;
-    }
-    std::printf("%s\r\n", line.c_str());
-  }
-}
-
 // Columns padded to their widest cell.
 void PrintTable(const std::vector<ChipRecord>& rows) {
-  std::vector<std::vector<std::string>> cells = {{Columns().begin(), Columns().end()}};
-  for (const ChipRecord& row : rows) cells.push_back(Fields(row));
-  std::vector<size_t> widths(Columns().size(), 0);
+  std::vector<std::vector<std::string>> cells = {RecordColumns()};
+  for (const ChipRecord& row : rows) cells.push_back(RecordFields(row));
+  std::vector<size_t> widths(RecordColumns().size(), 0);
   for (const auto& line : cells)
     for (size_t k = 0; k < line.size(); ++k) widths[k] = std::max(widths[k], line[k].size());
   for (const auto& line : cells) {
@@ -112,7 +74,7 @@ int RunRecords(const RecordsRequest& request) {
     for (const ChipRecord& row : *rows) list.append(RowJson(row));
     PrintJson(QJsonObject{{"Records", list}});
   } else if (request.Csv) {
-    PrintCsv(*rows);
+    std::fputs(RecordsCsv(*rows).c_str(), stdout);
   } else {
     PrintTable(*rows);
   }
