@@ -6,6 +6,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "app/production_log.h"
 #include "app/production_start.h"
 #include "image/file_bytes.h"
 #include "link/channels.h"

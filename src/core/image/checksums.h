@@ -1,6 +1,5 @@
 #pragma once
-// The 32-bit checksums of images and files, the main-flash checksum update
-// and the hidden checksum tools.
+// The 32-bit checksums of images and files and the main-flash checksum update.
 
 #include <array>
 #include <cstdint>
@@ -34,12 +33,4 @@ MainFlashChecks MainFlashChecksOf(std::span<const uint8_t> main, const AppState&
 
 // MainCrc16, MainAcc16, ImageAcc32 and ImageCrc32 over the main flash range.
 void RecomputeMainChecksums(Context& ctx);
-// Recomputes the main-flash checksums and shows them in the panel and status bar.
-void UpdateMainChecksums(Context& ctx);
-
-// "Clc Blank CRC": BlankCrc32Calc of SpinEditKB into EditCRC.
-void ButtonXClick(Context& ctx);
-// "Get CRC TAB": the 256 table entries as 32 panel lines.
-void ButtonTClick(Context& ctx);
-
 }  // namespace quorlin

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "image/driver_file.h"
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 #include "ops/collect_settings.h"
 #include "link/receive_path.h"
 #include "ops/serial_numbers.h"

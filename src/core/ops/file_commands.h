@@ -4,7 +4,7 @@
 // then calls the step for a known path (image/object_file_load.h,
 // image/image_file_commands.h) and shows its outcome in a box.
 
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 
 namespace quorlin {
 

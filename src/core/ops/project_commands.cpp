@@ -1,23 +1,24 @@
-#include "image/nonmain.h"
 #include "ops/project_commands.h"
+#include "image/nonmain.h"
 
 #include <array>
 #include <filesystem>
 #include <system_error>
 
-#include "chips/chip_options.h"
-#include "chips/chip_selection.h"
 #include "chips/family_rules.h"
 #include "image/checksums.h"
-#include "image/chip_locks.h"
 #include "image/file_bytes.h"
 #include "image/lock_facts.h"
-#include "image/object_file_load.h"
 #include "image/project_file.h"
 #include "link/download_block.h"
 #include "link/param_block.h"
+#include "ops/checksum_display.h"
+#include "ops/chip_locks.h"
+#include "ops/chip_options.h"
+#include "ops/chip_selection.h"
 #include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
+#include "ops/object_file_load.h"
 #include "ops/option_enabling.h"
 #include "ops/serial_numbers.h"
 #include "state/context.h"

@@ -1,8 +1,9 @@
 #include <algorithm>
 
 #include "image/checksums.h"
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
 #include "image/nonmain.h"
+#include "ops/nonmain_view.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "ops/read_back.h"

@@ -1,10 +1,11 @@
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
 
 #include <algorithm>
 
+#include "image/nonmain.h"
+#include "ops/nonmain_view.h"
 #include "state/context.h"
 #include "state/text_format.h"
-#include "image/nonmain.h"
 #include "wire/checks.h"
 
 namespace quorlin {

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "state/controls.h"
 #include "image/images.h"
+#include "state/controls.h"
 
 namespace quorlin {
 
