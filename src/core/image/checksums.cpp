@@ -53,15 +53,14 @@ uint32_t BlankCrc32Calc(uint32_t kilobytes) {
   return Crc32Ti(erased, 0, static_cast<uint32_t>(erased.size() - 1));
 }
 
-MainFlashChecks MainFlashChecksOf(std::span<const uint8_t> main, const AppState& s) {
+MainFlashChecks MainFlashChecksOf(std::span<const uint8_t> main, const ChipMap& s) {
   return MainFlashChecks{.Crc16 = Crc16(main, s.MainFlashStart, s.MainFlashEnd),
                          .Acc32 = AccSum(main, s.MainFlashStart, s.MainFlashEnd),
                          .Crc32 = Crc32Ti(main, s.MainFlashStart, s.MainFlashEnd)};
 }
 
-void RecomputeMainChecksums(Context& ctx) {
-  AppState& s = ctx.state;
-  const MainFlashChecks checks = MainFlashChecksOf(ctx.images.MainImage, s);
+void RecomputeMainChecksums(AppState& s, const Images& images) {
+  const MainFlashChecks checks = MainFlashChecksOf(images.MainImage, s);
   s.MainCrc16 = checks.Crc16;
   s.ImageAcc32 = checks.Acc32;
   s.MainAcc16 = static_cast<uint16_t>(s.ImageAcc32);

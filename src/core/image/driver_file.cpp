@@ -71,7 +71,7 @@ std::optional<DriverDescriptor> DriverPieceForStep(const Images& images, StepCod
   return DriverPieceAt(images, *offset, capacity);
 }
 
-bool StepCarriesDriverPiece(const AppState& state, StepCode stepCode) {
+bool StepCarriesDriverPiece(const ChipMap& state, StepCode stepCode) {
   if (!DriverDescriptorOffset(stepCode)) return false;
   return state.UsesFlashDriver || (stepCode == StepCode::WriteConfig && state.IsMSPM0);
 }

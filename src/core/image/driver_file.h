@@ -16,6 +16,7 @@
 namespace quorlin {
 
 struct AppState;
+struct ChipMap;
 struct Context;
 
 // Every driver file byte from offset 32 on is stored XORed with this mask, the
@@ -84,7 +85,7 @@ inline std::span<const uint8_t> DriverPieceBytes(const Images& images, DriverDes
 
 // Whether the command of this step carries a driver piece: the operation
 // commands when UsesFlashDriver is set, and the MSPM0 NONMAIN write always.
-bool StepCarriesDriverPiece(const AppState& state, StepCode stepCode);
+bool StepCarriesDriverPiece(const ChipMap& state, StepCode stepCode);
 
 // The operator's message when an MSPM0 operation needs the driver file and
 // none is loaded.

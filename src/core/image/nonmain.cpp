@@ -73,11 +73,11 @@ NonmainGroup NonmainGroupOfName(const std::string& chipName) {
   return NonmainGroup::Other;
 }
 
-uint32_t BcrCrcFieldOffset(const AppState& state) {
+uint32_t BcrCrcFieldOffset(const ChipMap& state) {
   return (state.ChipVariant & 0x80) ? kBcrCrcFieldOffsetGroupL : kBcrCrcFieldOffset;
 }
 
-uint32_t NonmainLastOffset(const AppState& state) {
+uint32_t NonmainLastOffset(const ChipMap& state) {
   if (state.InfoFlashEnd < state.InfoFlashStart) return kNonmainImageSize - 1;
   return std::min(state.InfoFlashEnd - state.InfoFlashStart, kNonmainImageSize - 1);
 }
@@ -101,7 +101,7 @@ void NonmainDefaults(Images& images, const std::string& chipName) {
   }
 }
 
-void SealNonmainCrcs(const AppState& state, std::span<uint8_t> image) {
+void SealNonmainCrcs(const ChipMap& state, std::span<uint8_t> image) {
   if (image.size() < kNonmainImageSize) return;
   const uint32_t bcrField = BcrCrcFieldOffset(state);
   PutLe32(image, bcrField, BlockCrc(image, 0, bcrField));

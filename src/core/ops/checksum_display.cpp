@@ -9,7 +9,7 @@ namespace quorlin {
 void UpdateMainChecksums(Context& ctx) {
   AppState& s = ctx.state;
   s.ImageLoaded = 1;
-  RecomputeMainChecksums(ctx);
+  RecomputeMainChecksums(ctx.state, ctx.images);
   AddInfoText(ctx, "");
   AddInfoText(ctx, Format("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
   if (s.IsMSPM0) AddInfoText(ctx, Format("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));

@@ -77,7 +77,7 @@ void RebuildView(HexView& shown, HexView view) {
   shown = view;
 }
 
-HexView NonmainHexView(const AppState& state) {
+HexView NonmainHexView(const ChipMap& state) {
   HexView view;
   view.Image = ViewImage::Nonmain;
   view.RowCount = static_cast<int>(std::min<uint32_t>(state.InfoSegCount * 8u, kNonmainImageRows));

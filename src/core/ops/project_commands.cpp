@@ -74,7 +74,7 @@ std::string ProjectResultText(int result) {
 }
 
 bool SaveProjectFile(Context& ctx, const std::string& path, uint8_t modelCode) {
-  ProjectFile project = ProjectFromState(ctx);
+  ProjectFile project = ProjectFromState(ctx.state, ctx.images);
   project.ModelCode = modelCode;
   // The configuration section is the download block of channel 0 and one byte more.
   BuildDownloadBlock(ctx, 0, std::span(project.Cfg).first<kDownloadBlockSize>());
@@ -100,7 +100,7 @@ int LoadProjectFile(Context& ctx, const std::string& path) {
 int LoadProjectBytes(Context& ctx, std::span<const uint8_t> bytes) {
   ProjectFile project;
   const int result = DecodeProjectFile(bytes, project);
-  if (result == kProjectOk) ApplyProjectFile(ctx, project);
+  if (result == kProjectOk) ApplyProjectFile(ctx.state, ctx.images, project);
   Notice(ctx, ProjectResultText(result));
   return result;
 }

@@ -55,7 +55,7 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
     return;
   }
   PostChannelMessage(ctx, channel, "Read Chip Memory Success!");
-  RecomputeMainChecksums(ctx);
+  RecomputeMainChecksums(ctx.state, ctx.images);
   if (ctx.state.InfoSegCount != 0)
     StartReadInfo(ctx, channel);
   else
