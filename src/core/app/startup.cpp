@@ -103,7 +103,7 @@ void Timer2Timer(Context& ctx) {
 
 void Timer1Timer(Context& ctx) {
   WatchdogTick(ctx);
-  SyncRunLogJournal(ctx);
+  SyncRunLogJournal(ctx.runLogJournal);
   SearchTick(ctx);
   ReplugTick(ctx);
   ProductionStartTick(ctx);

@@ -166,8 +166,7 @@ void RecoverRunLogs(Context& ctx) {
   }
 }
 
-void SyncRunLogJournal(Context& ctx) {
-  RunLogJournal& j = ctx.runLogJournal;
+void SyncRunLogJournal(RunLogJournal& j) {
   if (!j.File || !j.Unsynced || ++j.TicksSinceSync < kJournalSyncTicks) return;
   j.TicksSinceSync = 0;
   j.Unsynced = false;

@@ -9,6 +9,7 @@
 namespace quorlin {
 
 struct Context;
+struct RunLogJournal;
 
 inline constexpr const char* kRunLogFolder = "TIxLogS";
 inline constexpr const char* kJournalSuffix = ".running";
@@ -44,6 +45,6 @@ std::string SaveAutomaticLog(Context& ctx, const std::string& path);
 
 // Pushes journal lines written since the last push to the disk; from Timer1,
 // at most once every kJournalSyncTicks ticks.
-void SyncRunLogJournal(Context& ctx);
+void SyncRunLogJournal(RunLogJournal& journal);
 
 }  // namespace quorlin
