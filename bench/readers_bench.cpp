@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
 #include "state/context.h"

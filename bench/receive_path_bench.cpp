@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/port_events.h"
-#include "chips/chip_selection.h"
 #include "link/channels.h"
+#include "ops/chip_selection.h"
 #include "ops/step_starters.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"

@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "image/driver_file.h"
+#include "ops/driver_file_load.h"
 #include "state/step_codes.h"
 
 namespace {

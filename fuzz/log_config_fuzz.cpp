@@ -3,8 +3,8 @@
 // controls then write reads back to the same text.
 #include <string_view>
 
+#include "app/log_config.h"
 #include "fuzz_support.h"
-#include "log/log_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorlin;

@@ -11,17 +11,6 @@ set(LAYERS wire seams state image chips log link ops app)
 # defines the prompter and state the Controls record and the Context that
 # holds both; ops and app ask the operator and fill the controls.)
 set(OPERATOR_FREE_LAYERS wire image chips log link)
-# Files that still talk to the operator, each to be moved up or split; a file
-# not listed here that names the prompter or Controls fails the check.
-set(OPERATOR_EXCEPTIONS
-  # the memory views, checksum panels and NONMAIN page fill the controls; the
-  # lock question, the driver warning and the NONMAIN CRC box ask
-  image/checksums.cpp image/chip_locks.cpp image/driver_file.cpp image/image_file_commands.cpp
-  image/memory_views.cpp image/memory_views.h image/nonmain.cpp image/object_file_load.cpp
-  # the option pages and the chip dialog
-  chips/chip_options.cpp chips/chip_selection.cpp
-  # the log configuration dialog and the log-failure box
-  log/log_config.cpp log/log_config.h log/log_files.cpp log/run_log.cpp)
 set(OPERATOR_NAMES "(\\.prompter|Prompter|\\.controls|Controls|prompter\\.h|controls\\.h)([^A-Za-z0-9_]|$)")
 
 if(NOT CORE_DIR)
@@ -41,8 +30,7 @@ foreach(source IN LISTS sources)
     continue()
   endif()
   list(FIND OPERATOR_FREE_LAYERS ${folder} operatorFree)
-  list(FIND OPERATOR_EXCEPTIONS ${source} excepted)
-  if(NOT operatorFree EQUAL -1 AND excepted EQUAL -1)
+  if(NOT operatorFree EQUAL -1)
     file(STRINGS ${CORE_DIR}/${source} operatorLines REGEX "${OPERATOR_NAMES}")
     if(operatorLines)
       string(APPEND errors "\n  ${source}: names the prompter or Controls below ops; ask in ops or app and pass the answer")

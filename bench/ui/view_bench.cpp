@@ -9,7 +9,7 @@
 #include <QTableView>
 
 #include "hex_view_model.h"
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
 

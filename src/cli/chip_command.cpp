@@ -7,10 +7,10 @@
 #include <charconv>
 
 #include "chip_json.h"
-#include "chips/chip_selection.h"
 #include "chips/chip_tables.h"
 #include "cli_support.h"
 #include "commands.h"
+#include "ops/chip_selection.h"
 
 namespace quorlin::cli {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "app/control_registry.h"
-#include "chips/chip_selection.h"
 #include "cli_support.h"
 #include "commands.h"
+#include "ops/chip_selection.h"
 
 namespace quorlin::cli {
 namespace {

@@ -6,12 +6,13 @@
 #include <QJsonObject>
 
 #include "checksum_json.h"
-#include "chips/chip_selection.h"
 #include "cli_support.h"
 #include "commands.h"
-#include "image/chip_locks.h"
 #include "image/nonmain.h"
-#include "image/object_file_load.h"
+#include "ops/chip_locks.h"
+#include "ops/chip_selection.h"
+#include "ops/nonmain_view.h"
+#include "ops/object_file_load.h"
 #include "state/text_format.h"
 
 namespace quorlin::cli {

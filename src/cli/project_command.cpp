@@ -8,13 +8,13 @@
 
 #include "app/control_registry.h"
 #include "checksum_json.h"
-#include "chips/chip_selection.h"
 #include "cli_support.h"
 #include "commands.h"
-#include "image/chip_locks.h"
 #include "image/image_writers.h"
-#include "image/object_file_load.h"
 #include "image/project_file.h"
+#include "ops/chip_locks.h"
+#include "ops/chip_selection.h"
+#include "ops/object_file_load.h"
 #include "ops/project_commands.h"
 
 namespace quorlin::cli {

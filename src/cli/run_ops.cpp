@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 #include "ops/engine_commands.h"
 #include "ops/operation_names.h"
 #include "run_transfer_ops.h"

@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <array>
 
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
 #include "state/context.h"
 
 namespace quorlin::ui {

@@ -12,8 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/log_config.h"
 #include "control_binding.h"
-#include "log/log_config.h"
 #include "state/context.h"
 
 namespace quorlin::ui {

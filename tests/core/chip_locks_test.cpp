@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "chips/chip_options.h"
+#include "ops/chip_options.h"
 #include "engine_sim_fixture.h"
-#include "image/chip_locks.h"
+#include "ops/chip_locks.h"
 #include "image/lock_facts.h"
 #include "image/nonmain.h"
+#include "ops/nonmain_view.h"
 #include "image/project_file.h"
 #include "ops/engine_commands.h"
 #include "ops/project_commands.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "chips/chip_options.h"
-#include "chips/chip_selection.h"
+#include "ops/chip_options.h"
+#include "ops/chip_selection.h"
 #include "test_context.h"
 
 namespace quorlin {

@@ -3,11 +3,11 @@
 #include <set>
 #include <string>
 
-#include "chips/chip_selection.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
 #include "image/checksums.h"
 #include "image/images.h"
+#include "ops/chip_selection.h"
 #include "test_context.h"
 
 namespace quorlin {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "chips/chip_selection.h"
+#include "ops/chip_selection.h"
 #include "chips/chip_tables.h"
 #include "test_context.h"
 

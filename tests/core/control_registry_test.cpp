@@ -4,7 +4,7 @@
 
 #include "app/control_registry.h"
 #include "app/option_clicks.h"
-#include "chips/chip_selection.h"
+#include "ops/chip_selection.h"
 #include "test_context.h"
 
 namespace quorlin {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "chips/chip_selection.h"
 #include "image/driver_file.h"
+#include "ops/chip_selection.h"
 #include "test_context.h"
 
 namespace quorlin {

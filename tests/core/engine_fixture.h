@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/port_events.h"
-#include "chips/chip_selection.h"
 #include "image/driver_file.h"
 #include "link_test_support.h"
+#include "ops/chip_selection.h"
 #include "ops/watchdog.h"
 #include "packet_fixture.h"
 #include "wire/byte_order.h"

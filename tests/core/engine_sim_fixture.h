@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 #include "sim_programmer.h"
 
 namespace quorlin {

@@ -8,10 +8,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "image/image_file_commands.h"
-#include "ops/file_commands.h"
 #include "image/image_writers.h"
 #include "image/nonmain.h"
+#include "ops/file_commands.h"
+#include "ops/image_file_commands.h"
+#include "ops/nonmain_view.h"
 #include "reader_test_support.h"
 #include "test_context.h"
 

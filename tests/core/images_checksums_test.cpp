@@ -4,6 +4,7 @@
 
 #include "image/checksums.h"
 #include "image/images.h"
+#include "ops/checksum_display.h"
 #include "test_context.h"
 #include "wire/checks.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/view_editing.h"
-#include "chips/chip_selection.h"
-#include "image/memory_views.h"
+#include "ops/chip_selection.h"
+#include "ops/memory_views.h"
 #include "test_context.h"
 
 namespace quorlin {

@@ -6,7 +6,8 @@
 
 #include "image/checksums.h"
 #include "image/nonmain.h"
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
+#include "ops/nonmain_view.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
 #include "state/context.h"

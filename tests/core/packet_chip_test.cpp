@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "chips/chip_selection.h"
 #include "image/driver_file.h"
-#include "ops/collect_settings.h"
 #include "link/command_packets.h"
+#include "ops/chip_selection.h"
+#include "ops/collect_settings.h"
+#include "ops/driver_file_load.h"
 #include "packet_fixture.h"
 #include "wire/byte_order.h"
 

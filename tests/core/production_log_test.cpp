@@ -10,8 +10,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/log_config.h"
+#include "app/production_log.h"
 #include "app/startup.h"
-#include "log/log_config.h"
 #include "log/run_log.h"
 #include "test_context.h"
 

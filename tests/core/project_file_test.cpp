@@ -9,12 +9,13 @@
 #include <sstream>
 
 #include "app/control_registry.h"
-#include "chips/chip_options.h"
-#include "chips/chip_selection.h"
 #include "image/checksums.h"
-#include "image/memory_views.h"
 #include "image/project_file.h"
+#include "ops/checksum_display.h"
+#include "ops/chip_options.h"
+#include "ops/chip_selection.h"
 #include "ops/collect_settings.h"
+#include "ops/memory_views.h"
 #include "ops/project_commands.h"
 #include "test_context.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "image/elf_reader.h"
-#include "image/object_file_load.h"
 #include "ops/file_commands.h"
+#include "ops/object_file_load.h"
 #include "reader_test_support.h"
 #include "test_context.h"
 

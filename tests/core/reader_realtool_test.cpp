@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "image/checksums.h"
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 #include "reader_test_support.h"
 #include "test_context.h"
 

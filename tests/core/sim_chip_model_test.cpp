@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "chips/chip_selection.h"
 #include "image/checksums.h"
-#include "link/param_block.h"
 #include "link/command_packets.h"
 #include "link/dssm_commands.h"
+#include "link/param_block.h"
+#include "ops/chip_selection.h"
 #include "packet_fixture.h"
 #include "sim_fixture.h"
 #include "sim_programmer.h"
-#include "wire/byte_order.h"
 #include "state/step_codes.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {

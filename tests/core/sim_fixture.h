@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "chips/chip_selection.h"
 #include "image/checksums.h"
-#include "ops/collect_settings.h"
 #include "link/command_packets.h"
+#include "ops/checksum_display.h"
+#include "ops/chip_selection.h"
+#include "ops/collect_settings.h"
 #include "packet_fixture.h"
 #include "sim_programmer.h"
-#include "wire/byte_order.h"
 #include "state/step_codes.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 

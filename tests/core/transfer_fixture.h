@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "image/checksums.h"
 #include "link/param_block.h"
+#include "ops/checksum_display.h"
 #include "sim_link.h"
 #include "sim_programmer.h"
 #include "wire/byte_order.h"

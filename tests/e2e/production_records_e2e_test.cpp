@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "chips/chip_selection.h"
+#include "ops/chip_selection.h"
 #include "cli_run.h"
 #include "e2e_support.h"
 #include "fake_record_store.h"
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 #include "ops/engine_commands.h"
 #include "ops/port_search.h"
 #include "ops/standalone_download.h"

@@ -13,7 +13,7 @@
 #include <iostream>
 #include <map>
 
-#include "chips/chip_selection.h"
+#include "ops/chip_selection.h"
 #include "e2e_support.h"
 #include "link/channels.h"
 #include "link/connection_file.h"

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "chips/chip_selection.h"
+#include "ops/chip_selection.h"
 #include "cli_run.h"
 #include "e2e_support.h"
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 #include "link/port_discovery.h"
 #include "ops/engine_commands.h"
 #include "ops/port_search.h"

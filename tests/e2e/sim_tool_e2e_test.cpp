@@ -15,18 +15,19 @@
 #include <QTemporaryDir>
 #include <chrono>
 
-#include "chips/chip_selection.h"
 #include "e2e_support.h"
 #include "image/checksums.h"
-#include "ops/collect_settings.h"
 #include "link/command_packets.h"
 #include "link/download_package.h"
+#include "ops/checksum_display.h"
+#include "ops/chip_selection.h"
+#include "ops/collect_settings.h"
 #include "seams/clock.h"
 #include "seams/memory_serial_port.h"
 #include "seams/scripted_prompter.h"
+#include "state/step_codes.h"
 #include "wire/byte_order.h"
 #include "wire/framing.h"
-#include "state/step_codes.h"
 
 namespace quorlin::e2e {
 namespace {

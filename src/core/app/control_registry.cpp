@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "app/option_clicks.h"
-#include "chips/chip_options.h"
+#include "ops/chip_options.h"
 #include "ops/collect_settings.h"
 #include "ops/serial_numbers.h"
 #include "state/context.h"

@@ -68,7 +68,7 @@ void OnRequestHangup(Context& ctx, int channel) {
   Channel& ch = ctx.channels[channel];
   const std::string port = ch.Port == nullptr ? std::string() : ch.Port->Name();
   if (ch.Port != nullptr) ch.Port->Close();
-  AwaitReplug(ctx, channel);
+  AwaitReplug(ch);
   ch.Connected = 0;
   ch.ProgrammerFound = 0;
   ResetRx(ch);

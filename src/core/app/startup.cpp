@@ -6,6 +6,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "app/production_log.h"
 #include "app/production_start.h"
 #include "image/file_bytes.h"
 #include "link/channels.h"
@@ -103,7 +104,7 @@ void Timer2Timer(Context& ctx) {
 
 void Timer1Timer(Context& ctx) {
   WatchdogTick(ctx);
-  SyncRunLogJournal(ctx);
+  SyncRunLogJournal(ctx.runLogJournal);
   SearchTick(ctx);
   ReplugTick(ctx);
   ProductionStartTick(ctx);

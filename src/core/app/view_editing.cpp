@@ -5,8 +5,9 @@
 
 #include "state/context.h"
 #include "chips/family_rules.h"
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
 #include "image/nonmain.h"
+#include "ops/nonmain_view.h"
 #include "state/integer_text.h"
 #include "state/text_format.h"
 

@@ -2,7 +2,7 @@
 
 namespace quorlin {
 
-std::array<ChipFieldValue, kChipFieldCount> ChipFieldValues(const AppState& s) {
+std::array<ChipFieldValue, kChipFieldCount> ChipFieldValues(const ChipMap& s) {
   return {{
       {"FamilyCode", s.FamilyCode},
       {"ChipVariant", s.ChipVariant},

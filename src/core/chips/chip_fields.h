@@ -18,6 +18,6 @@ struct ChipFieldValue {
 inline constexpr size_t kChipFieldCount = 20;
 
 // Every numeric chip parameter under its AppState name, in record order.
-std::array<ChipFieldValue, kChipFieldCount> ChipFieldValues(const AppState& s);
+std::array<ChipFieldValue, kChipFieldCount> ChipFieldValues(const ChipMap& s);
 
 }  // namespace quorlin

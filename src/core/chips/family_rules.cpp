@@ -62,7 +62,7 @@ uint32_t StartBelow64K(uint16_t sizeKB) {
 }
 
 // Families 0x00 and 0x10: one segment at 0x1080 on 1 KB parts, else two at 0x1000.
-void SmallInfoMap(AppState& s) {
+void SmallInfoMap(ChipMap& s) {
   if (s.FlashSizeKB == 1) {
     s.InfoSegCount = 1;
     s.InfoFlashStart = 0x1080;
@@ -72,7 +72,7 @@ void SmallInfoMap(AppState& s) {
   }
 }
 
-void RuleF1(AppState& s, std::string_view name) {
+void RuleF1(ChipMap& s, std::string_view name) {
   if (name.starts_with("MSP430F161"))
     s.FlashSizeKB = SizeByChar(CharAt(name, 10), {{'0', 32}, {'1', 48}}, 55);
   else
@@ -80,7 +80,7 @@ void RuleF1(AppState& s, std::string_view name) {
   SmallInfoMap(s);
 }
 
-void RuleF2(AppState& s, std::string_view name) {
+void RuleF2(ChipMap& s, std::string_view name) {
   if (name.starts_with("MSP430AFE2")) {
     s.FlashSizeKB = SizeByChar(CharAt(name, 10), {{'2', 4}, {'3', 8}, {'4', 12}, {'5', 16}}, 24);
     s.ChipVariant = static_cast<uint8_t>(s.ChipVariant + 64);
@@ -111,13 +111,13 @@ void RuleF2(AppState& s, std::string_view name) {
   SmallInfoMap(s);
 }
 
-void RuleI2(AppState& s, std::string_view name) {
+void RuleI2(ChipMap& s, std::string_view name) {
   s.FlashSizeKB = CharAt(name, 10) == '0' ? 16 : 32;
   s.InfoSegCount = 1;
   s.InfoFlashStart = 0x1000;
 }
 
-void RuleF4(AppState& s, std::string_view name) {
+void RuleF4(ChipMap& s, std::string_view name) {
   s.FlashSizeKB = SizeS1(CharAt(name, 9));
   if (name == "MSP430F4132") s.ChipVariant = 128;
   if (name == "MSP430F4152") s.ChipVariant = 129;
@@ -125,7 +125,7 @@ void RuleF4(AppState& s, std::string_view name) {
   s.InfoFlashStart = 0x1000;
 }
 
-void RuleFe4(AppState& s, std::string_view name) {
+void RuleFe4(ChipMap& s, std::string_view name) {
   s.FlashSizeKB = SizeS2(CharAt(name, 10));
   if (name.starts_with("MSP430FG4")) s.ChipVariant = static_cast<uint8_t>(s.ChipVariant + 80);
   if (name.starts_with("MSP430FW4")) s.ChipVariant = static_cast<uint8_t>(s.ChipVariant - 96);
@@ -133,7 +133,7 @@ void RuleFe4(AppState& s, std::string_view name) {
   s.InfoFlashStart = 0x1000;
 }
 
-void RuleF461(AppState& s, std::string_view name) {
+void RuleF461(ChipMap& s, std::string_view name) {
   if (name.starts_with("MSP430FG4616")) {
     s.FlashSizeKB = 92;
     s.MainFlashStart = 0x2100;
@@ -147,7 +147,7 @@ void RuleF461(AppState& s, std::string_view name) {
   s.InfoFlashStart = 0x1000;
 }
 
-void RuleF471(AppState& s, std::string_view name) {
+void RuleF471(ChipMap& s, std::string_view name) {
   struct Row {
     std::string_view Prefix;
     uint16_t SizeKB;
@@ -178,7 +178,7 @@ void RuleF471(AppState& s, std::string_view name) {
   s.InfoFlashStart = 0x1000;
 }
 
-void RuleDrv91(AppState& s) {
+void RuleDrv91(ChipMap& s) {
   s.InfoSegCount = 0;
   s.InfoFlashStart = 0x1000;
   s.FlashSizeKB = 32;
@@ -187,14 +187,14 @@ void RuleDrv91(AppState& s) {
 }
 
 // The F5 and F6 parts: main flash from start, four information segments at 0x1800.
-void SetF5F6Map(AppState& s, uint16_t size, uint32_t start) {
+void SetF5F6Map(ChipMap& s, uint16_t size, uint32_t start) {
   s.FlashSizeKB = size;
   s.MainFlashStart = start;
   s.InfoSegCount = 4;
   s.InfoFlashStart = 0x1800;
 }
 
-void RuleF5(AppState& s, std::string_view name) {
+void RuleF5(ChipMap& s, std::string_view name) {
   uint16_t size = 0;
   uint32_t start = 0;
   if (name.starts_with("MSP430F51")) {
@@ -243,7 +243,7 @@ void RuleF5(AppState& s, std::string_view name) {
   SetF5F6Map(s, size, start);
 }
 
-void RuleF6(AppState& s, std::string_view name) {
+void RuleF6(ChipMap& s, std::string_view name) {
   uint16_t size = 0;
   uint32_t start = 0x8000;
   if (name.starts_with("MSP430F64")) {
@@ -261,7 +261,7 @@ void RuleF6(AppState& s, std::string_view name) {
   SetF5F6Map(s, size, start);
 }
 
-void RuleFr2(AppState& s, std::string_view name) {
+void RuleFr2(ChipMap& s, std::string_view name) {
   s.InfoFlashStart = 0x1800;
   const auto set = [&s](uint16_t size, uint8_t segments) {
     s.FlashSizeKB = size;
@@ -305,7 +305,7 @@ void RuleFr2(AppState& s, std::string_view name) {
   }
 }
 
-void RuleFr5(AppState& s, std::string_view name) {
+void RuleFr5(ChipMap& s, std::string_view name) {
   const uint8_t pair = PairAt(name, 10);
   if (name.starts_with("MSP430FR57")) {
     s.InfoSegCount = 1;
@@ -327,7 +327,7 @@ void RuleFr5(AppState& s, std::string_view name) {
   }
 }
 
-void RuleFr6(AppState& s, std::string_view name) {
+void RuleFr6(ChipMap& s, std::string_view name) {
   const uint8_t pair = PairAt(name, 10);
   if (name.starts_with("MSP430FR68")) {
     s.InfoSegCount = 4;
@@ -346,7 +346,7 @@ void RuleFr6(AppState& s, std::string_view name) {
   if (CharAt(name, 11) < '3') s.InfoSegCount = 0;
 }
 
-void RuleMspm0(AppState& s, std::string_view name) {
+void RuleMspm0(ChipMap& s, std::string_view name) {
   s.UsesFlashDriver = 1;
   s.IsMSPM0 = 1;
   s.FamilyFlags = 0;
@@ -419,12 +419,12 @@ uint32_t SmallChipStart(uint16_t sizeKB) {
   }
 }
 
-void SetBsl(AppState& s, uint16_t start, uint16_t end) {
+void SetBsl(ChipMap& s, uint16_t start, uint16_t end) {
   s.BslFlashStart = start;
   s.BslFlashEnd = end;
 }
 
-void SetInfo(AppState& s, uint8_t segments, uint32_t start, uint32_t end, uint16_t size) {
+void SetInfo(ChipMap& s, uint8_t segments, uint32_t start, uint32_t end, uint16_t size) {
   s.InfoSegCount = segments;
   s.InfoFlashStart = start;
   s.InfoFlashEnd = end;
@@ -433,7 +433,7 @@ void SetInfo(AppState& s, uint8_t segments, uint32_t start, uint32_t end, uint16
 
 }  // namespace
 
-bool ApplyFamilyRule(AppState& state, int series, int chip) {
+bool ApplyFamilyRule(ChipMap& state, int series, int chip) {
   if (!IsChipPosition(series, chip)) return false;
   state.FamilyCode = ChipSeriesTable()[static_cast<size_t>(series)].FamilyCode;
   state.ChipVariant = static_cast<uint8_t>(chip);
@@ -470,7 +470,7 @@ bool ApplyFamilyRule(AppState& state, int series, int chip) {
   return true;
 }
 
-bool InfoOptionAvailable(const AppState& state) {
+bool InfoOptionAvailable(const ChipMap& state) {
   return state.InfoSegCount != 0;
 }
 
@@ -479,7 +479,7 @@ uint32_t InfoSegmentBytes(uint8_t familyCode) {
   return familyCode == kFamilyI2 ? kI2SegmentBytes : kInfoSegmentSize;
 }
 
-void CompleteChipMap(AppState& s) {
+void CompleteChipMap(ChipMap& s) {
   const uint8_t f = s.FamilyCode;
   if (IsMspm0Family(f)) return;  // complete after phase 1
   const std::string_view name = s.ChipName;

@@ -12,6 +12,7 @@
 namespace quorlin {
 
 struct AppState;
+struct ChipMap;
 
 // MSPM0 family codes: kFamilyMspm0 to its last code.
 inline bool IsMspm0Family(uint8_t familyCode) {
@@ -22,15 +23,15 @@ inline bool IsMspm0Family(uint8_t familyCode) {
 // the chip's list position, then the family's rule. Changes nothing and
 // returns false when (series, chip) is no entry of the chip table. The NONMAIN
 // defaults of an MSPM0 are the caller's (they need the images).
-[[nodiscard]] bool ApplyFamilyRule(AppState& state, int series, int chip);
+[[nodiscard]] bool ApplyFamilyRule(ChipMap& state, int series, int chip);
 
 // Phase 2: BSL area, information and main maps, capability bits. An MSPM0 is
 // complete after phase 1; for it this does nothing.
-void CompleteChipMap(AppState& state);
+void CompleteChipMap(ChipMap& state);
 
 // Whether the information flash option can be offered. Meaningful between the
 // phases: it is InfoSegCount as phase 1 left it.
-bool InfoOptionAvailable(const AppState& state);
+bool InfoOptionAvailable(const ChipMap& state);
 
 // Bytes of one information segment of the family: the I2 family keeps its
 // whole 1 KiB of information memory in its single segment.

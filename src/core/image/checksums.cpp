@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "state/context.h"
-#include "state/text_format.h"
 #include "wire/checks.h"
 
 namespace quorlin {
@@ -54,45 +53,18 @@ uint32_t BlankCrc32Calc(uint32_t kilobytes) {
   return Crc32Ti(erased, 0, static_cast<uint32_t>(erased.size() - 1));
 }
 
-MainFlashChecks MainFlashChecksOf(std::span<const uint8_t> main, const AppState& s) {
+MainFlashChecks MainFlashChecksOf(std::span<const uint8_t> main, const ChipMap& s) {
   return MainFlashChecks{.Crc16 = Crc16(main, s.MainFlashStart, s.MainFlashEnd),
                          .Acc32 = AccSum(main, s.MainFlashStart, s.MainFlashEnd),
                          .Crc32 = Crc32Ti(main, s.MainFlashStart, s.MainFlashEnd)};
 }
 
-void RecomputeMainChecksums(Context& ctx) {
-  AppState& s = ctx.state;
-  const MainFlashChecks checks = MainFlashChecksOf(ctx.images.MainImage, s);
+void RecomputeMainChecksums(AppState& s, const Images& images) {
+  const MainFlashChecks checks = MainFlashChecksOf(images.MainImage, s);
   s.MainCrc16 = checks.Crc16;
   s.ImageAcc32 = checks.Acc32;
   s.MainAcc16 = static_cast<uint16_t>(s.ImageAcc32);
   s.ImageCrc32 = checks.Crc32;
-}
-
-void UpdateMainChecksums(Context& ctx) {
-  AppState& s = ctx.state;
-  s.ImageLoaded = 1;
-  RecomputeMainChecksums(ctx);
-  AddInfoText(ctx, "");
-  AddInfoText(ctx, Format("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
-  if (s.IsMSPM0) AddInfoText(ctx, Format("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));
-  ctx.controls.StatusPanels[0] = Format("文件校验和：0x%04X", s.FileAcc32);
-  ctx.controls.StatusPanels[1] = Format("芯片校验和：0x%04X", s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
-}
-
-void ButtonXClick(Context& ctx) {
-  const int kilobytes = ctx.controls.SpinEditKB.Value;
-  if (kilobytes < ctx.controls.SpinEditKB.MinValue || kilobytes > ctx.controls.SpinEditKB.MaxValue) return;
-  ctx.controls.EditCRC.Text = Format("0x%08X", BlankCrc32Calc(static_cast<uint32_t>(kilobytes)));
-}
-
-void ButtonTClick(Context& ctx) {
-  const auto table = Crc32MsbFirstTable();
-  for (int i = 0; i < 32; ++i) {
-    std::string line = Format("%02X : ", 8 * i);
-    for (int j = 0; j < 8; ++j) line += Format("%08X ", table[8 * i + j]);
-    AddInfoText(ctx, line);
-  }
 }
 
 }  // namespace quorlin

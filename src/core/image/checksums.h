@@ -1,6 +1,5 @@
 #pragma once
-// The 32-bit checksums of images and files, the main-flash checksum update
-// and the hidden checksum tools.
+// The 32-bit checksums of images and files and the main-flash checksum update.
 
 #include <array>
 #include <cstdint>
@@ -9,7 +8,8 @@
 namespace quorlin {
 
 struct AppState;
-struct Context;
+struct ChipMap;
+struct Images;
 
 // CRC-32/JAMCRC ("CRC32(TI)"): the complement of the standard CRC-32.
 // 0xFFFFFFFF for an empty range (last < first) or one past the end of buffer.
@@ -30,16 +30,8 @@ struct MainFlashChecks {
   uint32_t Acc32 = 0;
   uint32_t Crc32 = 0;
 };
-MainFlashChecks MainFlashChecksOf(std::span<const uint8_t> main, const AppState& state);
+MainFlashChecks MainFlashChecksOf(std::span<const uint8_t> main, const ChipMap& state);
 
 // MainCrc16, MainAcc16, ImageAcc32 and ImageCrc32 over the main flash range.
-void RecomputeMainChecksums(Context& ctx);
-// Recomputes the main-flash checksums and shows them in the panel and status bar.
-void UpdateMainChecksums(Context& ctx);
-
-// "Clc Blank CRC": BlankCrc32Calc of SpinEditKB into EditCRC.
-void ButtonXClick(Context& ctx);
-// "Get CRC TAB": the 256 table entries as 32 panel lines.
-void ButtonTClick(Context& ctx);
-
+void RecomputeMainChecksums(AppState& state, const Images& images);
 }  // namespace quorlin

@@ -9,13 +9,13 @@ bool Within(uint32_t address, uint32_t first, uint32_t last) {
 
 }  // namespace
 
-bool InChipMemory(const AppState& chip, uint32_t address) {
+bool InChipMemory(const ChipMap& chip, uint32_t address) {
   if (Within(address, chip.MainFlashStart, chip.MainFlashEnd)) return true;
   if (chip.InfoSegCount != 0 && Within(address, chip.InfoFlashStart, chip.InfoFlashEnd)) return true;
   return !chip.IsMSPM0 && Within(address, chip.BslFlashStart, chip.BslFlashEnd);
 }
 
-void CoverBytes(ChipCoverage& coverage, const AppState& chip, uint32_t address, uint32_t count) {
+void CoverBytes(ChipCoverage& coverage, const ChipMap& chip, uint32_t address, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t at = address + i;
     if (InChipMemory(chip, at)) {

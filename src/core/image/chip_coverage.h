@@ -29,10 +29,10 @@ struct ChipCoverage {
 
 // Whether address lies in the chip's main flash, its information flash (or
 // NONMAIN) or, on an MSP430, its BSL area.
-bool InChipMemory(const AppState& chip, uint32_t address);
+bool InChipMemory(const ChipMap& chip, uint32_t address);
 
 // Counts count bytes from address, each inside the chip or outside; an outside
 // byte right after the previous one widens that range.
-void CoverBytes(ChipCoverage& coverage, const AppState& chip, uint32_t address, uint32_t count);
+void CoverBytes(ChipCoverage& coverage, const ChipMap& chip, uint32_t address, uint32_t count);
 
 }  // namespace quorlin

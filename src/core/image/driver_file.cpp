@@ -2,27 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
-#include "image/file_bytes.h"
 #include "state/context.h"
-#include "state/text_format.h"
+#include "state/step_codes.h"
 #include "wire/byte_order.h"
 #include "wire/checks.h"
-#include "state/step_codes.h"
 
 namespace quorlin {
-namespace {
 
-const char kCorruptedText[] = "Driver Data Check Error, File may be corrupted!";
-const char kDriverFolderAndName[] = "OrvaneDRVs/MSPM0LXFDRV.QDR";
-
-void ShowDriverBox(Context& ctx, const std::string& text) {
-  ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
-}
-
-// Unscrambles the rows that cover a file of `size` bytes; the last row may
-// reach past the file into the 0xFF fill, never past DriverImage.
 void UnscrambleDriverImage(Images& images, size_t size) {
   std::array<uint8_t, kDriverKeySize> key;
   std::copy_n(images.DriverImage.begin() + kDriverKeyOffset, kDriverKeySize, key.begin());
@@ -31,7 +18,6 @@ void UnscrambleDriverImage(Images& images, size_t size) {
     images.DriverImage[position] ^= DriverScrambleMask(static_cast<uint32_t>(position), key);
 }
 
-// The three checks of an unscrambled file of `size` bytes, magic first.
 bool DriverImageConsistent(const Images& images, size_t size) {
   const std::span<const uint8_t> image(images.DriverImage);
   if (std::memcmp(image.data(), kDriverMagic, kDriverMagicSize) != 0) return false;
@@ -41,54 +27,6 @@ bool DriverImageConsistent(const Images& images, size_t size) {
   const uint16_t checkWord =
       dataLength == 0 ? 0 : Crc16(image, kDriverDataOffset, kDriverDataOffset + dataLength - 1);
   return checkWord == GetLe16(image, kDriverCheckWordOffset);
-}
-
-}  // namespace
-
-std::string DriverFilePath(Context& ctx, const std::string& chipName) {
-  const std::string family = chipName.substr(0, 6);
-  if (family == "MSPM0C" || family == "MSPM0G" || family == "MSPM0L")
-    return ctx.state.ProgramDir + kDriverFolderAndName;
-  ShowDriverBox(ctx, "Error Chip or Driver not exists!");
-  return {};
-}
-
-void LoadDriverFile(Context& ctx) {
-  AppState& state = ctx.state;
-  state.DriverLoaded = 0;
-  // The size describes the image; it must not outlive the image it described.
-  state.DriverFileSize = 0;
-  ctx.images.DriverImage.fill(0xFF);
-
-  state.DriverFileName = DriverFilePath(ctx, state.ChipName);
-  if (state.DriverFileName.empty()) {
-    ShowDriverBox(ctx, "为发现指定的驱动文件，请确认！");
-    return;
-  }
-  std::error_code error;
-  if (!std::filesystem::exists(state.DriverFileName, error)) {
-    ShowDriverBox(ctx, Format("File \"%s\" is not exists, please check it!", state.DriverFileName.c_str()));
-    return;
-  }
-  // One byte more than the largest acceptable file tells an oversized file apart.
-  const FileBytes file = ReadFileBytes(state.DriverFileName, kMaxDriverFileSize + 1);
-  if (!file.Ok) {
-    ShowDriverBox(ctx, file.Error);
-    return;
-  }
-  const size_t size = file.Bytes.size();
-  if (size < kDriverFileOverhead || size > kMaxDriverFileSize) {
-    ShowDriverBox(ctx, kCorruptedText);
-    return;
-  }
-  std::copy(file.Bytes.begin(), file.Bytes.end(), ctx.images.DriverImage.begin());
-  state.DriverFileSize = static_cast<uint16_t>(size);
-  UnscrambleDriverImage(ctx.images, size);
-  if (!DriverImageConsistent(ctx.images, size)) {
-    ShowDriverBox(ctx, kCorruptedText);
-    return;
-  }
-  state.DriverLoaded = 1;
 }
 
 uint8_t DriverScrambleMask(uint32_t position, std::span<const uint8_t, kDriverKeySize> key) {
@@ -133,7 +71,7 @@ std::optional<DriverDescriptor> DriverPieceForStep(const Images& images, StepCod
   return DriverPieceAt(images, *offset, capacity);
 }
 
-bool StepCarriesDriverPiece(const AppState& state, StepCode stepCode) {
+bool StepCarriesDriverPiece(const ChipMap& state, StepCode stepCode) {
   if (!DriverDescriptorOffset(stepCode)) return false;
   return state.UsesFlashDriver || (stepCode == StepCode::WriteConfig && state.IsMSPM0);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The MSPM0 flash driver file: its location, layout, unscrambling and checks,
+// The MSPM0 flash driver file: its layout, unscrambling and checks,
 // and the descriptor table through which command builders find the piece of
 // DriverImage that rides along with each operation's command.
 
@@ -16,6 +16,7 @@
 namespace quorlin {
 
 struct AppState;
+struct ChipMap;
 struct Context;
 
 // Every driver file byte from offset 32 on is stored XORed with this mask, the
@@ -49,15 +50,12 @@ struct DriverDescriptor {
   uint16_t Length = 0;
 };
 
-// ProgramDir + "OrvaneDRVs/MSPM0LXFDRV.QDR" for chip names beginning "MSPM0C",
-// "MSPM0G" or "MSPM0L"; any other name shows "Error Chip or Driver not exists!"
-// and gives an empty path.
-std::string DriverFilePath(Context& ctx, const std::string& chipName);
+// Unscrambles the rows that cover a file of `size` bytes; the last row may
+// reach past the file into the 0xFF fill, never past DriverImage.
+void UnscrambleDriverImage(Images& images, size_t size);
 
-// Reads the driver file of ChipName into DriverImage, unscrambles and checks
-// it; sets DriverLoaded only when magic, check word and size all agree. Every
-// failure is reported in a message box and leaves DriverLoaded clear.
-void LoadDriverFile(Context& ctx);
+// The three checks of an unscrambled file of `size` bytes, magic first.
+bool DriverImageConsistent(const Images& images, size_t size);
 
 // The XOR mask of file byte `position` (>= 32) under `key`: DriverMask, the
 // row number modulo 256 and the key byte of the column. Scrambling and
@@ -87,7 +85,7 @@ inline std::span<const uint8_t> DriverPieceBytes(const Images& images, DriverDes
 
 // Whether the command of this step carries a driver piece: the operation
 // commands when UsesFlashDriver is set, and the MSPM0 NONMAIN write always.
-bool StepCarriesDriverPiece(const AppState& state, StepCode stepCode);
+bool StepCarriesDriverPiece(const ChipMap& state, StepCode stepCode);
 
 // The operator's message when an MSPM0 operation needs the driver file and
 // none is loaded.

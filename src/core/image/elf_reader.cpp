@@ -89,7 +89,7 @@ std::string MachineName(uint32_t machine) {
 // bytes of one image buffer, or bytes that no image holds. Each piece is
 // placed whole, so a segment that runs out of a region is cut where the
 // region ends instead of spilling past it.
-uint32_t PieceLength(const AppState& chip, uint32_t address, uint32_t count) {
+uint32_t PieceLength(const ChipMap& chip, uint32_t address, uint32_t count) {
   const std::optional<ImagePosition> first = MapAddress(chip, address);
   uint32_t length = 1;
   for (; length < count; ++length) {

@@ -9,7 +9,7 @@ void ResetImages(Images& images, AppState& state) {
   state.ImageLoaded = 1;
 }
 
-std::optional<ImagePosition> MapAddress(const AppState& state, uint32_t address) {
+std::optional<ImagePosition> MapAddress(const ChipMap& state, uint32_t address) {
   if (!state.IsMSPM0) {
     if (address >= kMainImageSize) return std::nullopt;
     return ImagePosition{ImageBuffer::Main, address};

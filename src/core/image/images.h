@@ -25,6 +25,6 @@ struct ImagePosition {
 // Where a target address lands, or nothing when it lies outside the images:
 // MSP430 addresses index MainImage directly; MSPM0 addresses go to NONMAIN
 // or main flash by region.
-std::optional<ImagePosition> MapAddress(const AppState& state, uint32_t address);
+std::optional<ImagePosition> MapAddress(const ChipMap& state, uint32_t address);
 
 }  // namespace quorlin

@@ -52,7 +52,7 @@ bool HasKeyLockSignature(std::span<const uint8_t> mainImage) {
                      [](uint8_t b) { return b == kKeyLockValue; });
 }
 
-BootLayout BootLayoutOf(const AppState& state) {
+BootLayout BootLayoutOf(const ChipMap& state) {
   if ((state.ChipVariant & kVariantMspm0L122) != 0) return BootLayout::L;
   if (state.ChipName.starts_with("MSPM0C")) return BootLayout::C;
   return BootLayout::G;

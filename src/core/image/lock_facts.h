@@ -32,7 +32,7 @@ struct BootConfig {
 };
 
 // L for the L122x/L222x parts (ChipVariant bit 7), C for "MSPM0C…", G for every other MSPM0.
-BootLayout BootLayoutOf(const AppState& state);
+BootLayout BootLayoutOf(const ChipMap& state);
 
 // Decodes the record at the start of nonmain; bytes past its end read as erased.
 BootConfig DecodeBootConfig(std::span<const uint8_t> nonmain, BootLayout layout);

@@ -6,9 +6,7 @@
 #include <span>
 
 #include "image/checksums.h"
-#include "image/memory_views.h"
-#include "state/context.h"
-#include "state/text_format.h"
+#include "state/app_state.h"
 #include "wire/byte_order.h"
 #include "wire/checks.h"
 
@@ -55,33 +53,18 @@ void WriteDefaults(Images& images, std::span<const DefaultBytes> defaults) {
     std::copy(d.Bytes.begin(), d.Bytes.end(), images.NonmainImage.begin() + d.Offset);
 }
 
+}  // namespace
+
 uint32_t BlockCrc(std::span<const uint8_t> image, uint32_t first, uint32_t crcField) {
   return Crc32Ti(image, first, crcField - 1);
 }
 
-// The CRC32 of the block [first, crcField) is written to the panel and, when
-// the stored field differs, stored in its place after telling the operator.
-void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const char* blockName) {
-  std::span<uint8_t> image(ctx.images.NonmainImage);
-  const uint32_t crc = BlockCrc(image, first, crcField);
-  AddInfoText(ctx, Format("> NONMAIN %s Configuration CRC32 = 0x%08X", blockName, crc));
-  if (GetLe32(image, crcField) == crc) return;
-  if (!ctx.state.CmdLineMode)
-    ctx.prompter.ShowBox(BoxKind::Warning, Format("NONMAIN %s CRC Data Error!, Re-Set CRC Data!", blockName),
-                         BoxButtons::Ok);
-  PutLe32(image, crcField, crc);
-}
-
-// Bytes 4 to 7: the SWD policy word 0xFFFF for a read-protect request, else
-// 0xAABB; the second policy word 0xAABB.
 void PutReadProtectionRequest(std::span<uint8_t> nonmain, bool readProtect) {
   nonmain[kSwdPolicyWordOffset] = readProtect ? kSwdReadProtectByte : kSwdAccessEnabledLow;
   nonmain[kSwdPolicyWordOffset + 1] = readProtect ? kSwdReadProtectByte : kSwdAccessEnabledHigh;
   nonmain[kSecondPolicyWordOffset] = kSwdAccessEnabledLow;
   nonmain[kSecondPolicyWordOffset + 1] = kSwdAccessEnabledHigh;
 }
-
-}  // namespace
 
 NonmainGroup NonmainGroupOfName(const std::string& chipName) {
   if (chipName.starts_with("MSPM0L122") || chipName.starts_with("MSPM0L222")) return NonmainGroup::L;
@@ -90,11 +73,11 @@ NonmainGroup NonmainGroupOfName(const std::string& chipName) {
   return NonmainGroup::Other;
 }
 
-uint32_t BcrCrcFieldOffset(const AppState& state) {
+uint32_t BcrCrcFieldOffset(const ChipMap& state) {
   return (state.ChipVariant & 0x80) ? kBcrCrcFieldOffsetGroupL : kBcrCrcFieldOffset;
 }
 
-uint32_t NonmainLastOffset(const AppState& state) {
+uint32_t NonmainLastOffset(const ChipMap& state) {
   if (state.InfoFlashEnd < state.InfoFlashStart) return kNonmainImageSize - 1;
   return std::min(state.InfoFlashEnd - state.InfoFlashStart, kNonmainImageSize - 1);
 }
@@ -118,55 +101,12 @@ void NonmainDefaults(Images& images, const std::string& chipName) {
   }
 }
 
-void ShowNonmainView(Context& ctx) {
-  AppState& state = ctx.state;
-  Controls& controls = ctx.controls;
-  if (state.InfoSegCount == 0) return;
-  const std::span<const uint8_t> image(ctx.images.NonmainImage);
-
-  controls.ChkBoxEnInfoEP.Enabled = true;
-  controls.ChkBoxEnInfoEP.Checked = false;
-  AddInfoText(ctx, "");
-
-  const uint16_t swdPolicy = GetLe16(image, kSwdPolicyWordOffset);
-  controls.CheckBoxFuse.Checked = swdPolicy != kSwdAccessEnabled;
-  if (controls.CheckBoxFuse.Checked) controls.ChkBoxEnInfoEP.Checked = true;
-
-  CheckAndRepairCrc(ctx, 0, BcrCrcFieldOffset(state), "BCR");
-  if (state.InfoSegCount > 2) CheckAndRepairCrc(ctx, kBslCfgFirst, kBslCfgCrcFieldOffset, "BSL");
-
-  const uint32_t last = NonmainLastOffset(state);
-  AddInfoText(ctx, Format("> All NONMAIN Data CRC32 AccChkSum = 0x%08X", Crc32Ti(image, 0, last)));
-  controls.InfoFlash.Visible = true;
-  state.NonmainCrc16 = Crc16(image, 0, last);
-  state.NonmainAcc16 = static_cast<uint16_t>(AccSum(image, 0, last));
-  AddInfoText(ctx,
-              Format("> All NONMAIN Data ACC/CRC AccChkSum = 0x%04X/0x%04X.",
-                     static_cast<unsigned>(state.NonmainAcc16), static_cast<unsigned>(state.NonmainCrc16)));
-  AddInfoText(ctx, "");
-
-  RebuildView(controls.InfoViewer, NonmainHexView(state));
-}
-
-void SealNonmainCrcs(const AppState& state, std::span<uint8_t> image) {
+void SealNonmainCrcs(const ChipMap& state, std::span<uint8_t> image) {
   if (image.size() < kNonmainImageSize) return;
   const uint32_t bcrField = BcrCrcFieldOffset(state);
   PutLe32(image, bcrField, BlockCrc(image, 0, bcrField));
   if (state.InfoSegCount > 2)
     PutLe32(image, kBslCfgCrcFieldOffset, BlockCrc(image, kBslCfgFirst, kBslCfgCrcFieldOffset));
-}
-
-void WriteReadProtectionRequest(Context& ctx) {
-  PutReadProtectionRequest(ctx.images.NonmainImage, ctx.controls.CheckBoxFuse.Checked);
-  ShowNonmainView(ctx);
-}
-
-BootConfig BootConfigAsSent(const Context& ctx) {
-  // The record lies in the first 256 bytes of every layout.
-  std::array<uint8_t, 0x100> record{};
-  std::copy_n(ctx.images.NonmainImage.begin(), record.size(), record.begin());
-  PutReadProtectionRequest(record, ctx.controls.CheckBoxFuse.Checked);
-  return DecodeBootConfig(record, BootLayoutOf(ctx.state));
 }
 
 }  // namespace quorlin

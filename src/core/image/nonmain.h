@@ -14,7 +14,7 @@
 namespace quorlin {
 
 struct AppState;
-struct Context;
+struct ChipMap;
 
 // Chip groups whose NONMAIN layouts differ.
 enum class NonmainGroup { L, C, G, Other };
@@ -36,34 +36,26 @@ inline constexpr uint32_t kBslCfgCrcFieldOffset = 0x154;
 
 // Where the chosen chip keeps its BCR CRC: group L (ChipVariant bit 7) at 0xB4,
 // every other chip at 0x5C. The BCR block is every byte before the field.
-uint32_t BcrCrcFieldOffset(const AppState& state);
+uint32_t BcrCrcFieldOffset(const ChipMap& state);
 
 // The last NONMAIN offset of the device (InfoFlashEnd - InfoFlashStart), kept
 // inside NonmainImage whatever a project file put into the bounds.
-uint32_t NonmainLastOffset(const AppState& state);
+uint32_t NonmainLastOffset(const ChipMap& state);
 
 // Fills all of NonmainImage with 0xFF and writes the defaults of the chip's
 // group. The default CRC fields need not match: the next ShowNonmainView repairs them.
 void NonmainDefaults(Images& images, const std::string& chipName);
 
-// Checks and repairs the BCR and BSL configuration CRC fields (a message box
-// for each repair unless CmdLineMode is set), writes the NONMAIN checksum lines,
-// sets NonmainCrc16 and NonmainAcc16, updates CheckBoxFuse and ChkBoxEnInfoEP
-// and makes InfoViewer show the NONMAIN rows. Does nothing while InfoSegCount is 0.
-void ShowNonmainView(Context& ctx);
-
 // Stores the CRC32 of the BCR and BSL configuration blocks of a whole NONMAIN
 // image (kNonmainImageSize bytes) in their fields, silently: for an image that
 // is changed on its way to one chip, such as by its serial number.
-void SealNonmainCrcs(const AppState& state, std::span<uint8_t> image);
+void SealNonmainCrcs(const ChipMap& state, std::span<uint8_t> image);
 
-// The read-protection request of an MSPM0 operation: the SWD policy word
-// becomes 0xFFFF when CheckBoxFuse is ticked, else 0xAABB; the second policy
-// word becomes 0xAABB. The view then recomputes the CRCs.
-void WriteReadProtectionRequest(Context& ctx);
+// The CRC32 of the block [first, crcField) of a NONMAIN image.
+uint32_t BlockCrc(std::span<const uint8_t> image, uint32_t first, uint32_t crcField);
 
-// The boot configuration of NONMAIN as the next operation sends it: with the
-// read-protection request of CheckBoxFuse in place.
-BootConfig BootConfigAsSent(const Context& ctx);
+// Bytes 4 to 7: the SWD policy word 0xFFFF for a read-protect request, else
+// 0xAABB; the second policy word 0xAABB.
+void PutReadProtectionRequest(std::span<uint8_t> nonmain, bool readProtect);
 
 }  // namespace quorlin

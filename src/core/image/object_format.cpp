@@ -1,5 +1,6 @@
 #include "image/object_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <system_error>
 
 #include "image/elf_reader.h"
-#include "image/object_file_load.h"
 
 namespace quorlin {
 namespace {
@@ -53,6 +53,21 @@ ObjectFormat ChooseObjectFormat(const std::string& path) {
   if (HasElfMagic(head)) return ObjectFormat::Elf;
   const ObjectFormat named = ByExtension(UpperExtension(path));
   return named != ObjectFormat::None ? named : ByContent(head);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string UpperExtension(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return "";
+  std::string extension = name.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
+  return extension;
 }
 
 }  // namespace quorlin

@@ -12,4 +12,9 @@ enum class ObjectFormat { None, Bin, Hex, SRec, TiTxt, Elf };
 // read is chosen by its extension alone.
 ObjectFormat ChooseObjectFormat(const std::string& path);
 
+// The file name without its folder.
+std::string FileNameOf(const std::string& path);
+// The extension with its dot, upper-cased; empty when the name has none.
+std::string UpperExtension(const std::string& path);
+
 }  // namespace quorlin

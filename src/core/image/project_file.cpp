@@ -277,9 +277,7 @@ int DecodeProjectFile(std::span<const uint8_t> bytes, ProjectFile& project) {
   return kProjectOk;
 }
 
-ProjectFile ProjectFromState(const Context& ctx) {
-  const AppState& s = ctx.state;
-  const Images& images = ctx.images;
+ProjectFile ProjectFromState(const AppState& s, const Images& images) {
   ProjectFile p;
   p.ChipName = s.ChipName;
   p.ObjFileName = s.ObjFileName;
@@ -329,9 +327,7 @@ ProjectFile ProjectFromState(const Context& ctx) {
   return p;
 }
 
-void ApplyProjectFile(Context& ctx, const ProjectFile& p) {
-  AppState& s = ctx.state;
-  Images& images = ctx.images;
+void ApplyProjectFile(AppState& s, Images& images, const ProjectFile& p) {
   s.ChipName = p.ChipName;
   s.ObjFileName = p.ObjFileName;
   s.ImageAcc32 = p.ImageAcc32;

@@ -15,7 +15,6 @@
 
 namespace quorlin {
 
-struct Context;
 
 // Our masks, shared by writer and reader. The name mask is a byte that never
 // occurs in UTF-8, so a masked name never holds a zero byte before its end.
@@ -85,11 +84,11 @@ int DecodeProjectFile(std::span<const uint8_t> bytes, ProjectFile& project);
 
 // The project of the current setup (the configuration block is the caller's).
 // The BSL region is stored with its real length on chips that have one.
-ProjectFile ProjectFromState(const Context& ctx);
+ProjectFile ProjectFromState(const AppState& state, const Images& images);
 
 // Writes a decoded project into AppState and the images: the header values,
 // ProjectCfgBlock, the main data, the information or data flash, the BSL data
 // (BslSizeAdjust becomes its length) and the two flag bytes.
-void ApplyProjectFile(Context& ctx, const ProjectFile& project);
+void ApplyProjectFile(AppState& state, Images& images, const ProjectFile& project);
 
 }  // namespace quorlin

@@ -30,7 +30,7 @@ inline constexpr int kLineOutsideImage = 10;   // data bytes that no image holds
 
 // The chip whose regions decide placement, and the images the bytes go to.
 struct ImageTarget {
-  const AppState& Chip;
+  const ChipMap& Chip;
   Images& Buffers;
 };
 

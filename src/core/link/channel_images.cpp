@@ -16,7 +16,7 @@ const OnlineSerial* ActiveSerial(const Context& ctx, int channel) {
 
 }  // namespace
 
-ImageChecks SharedImageChecks(const AppState& s) {
+ImageChecks SharedImageChecks(const ImageSums& s) {
   return ImageChecks{.MainCrc16 = s.MainCrc16,
                      .MainAcc16 = s.MainAcc16,
                      .ImageCrc32 = s.ImageCrc32,

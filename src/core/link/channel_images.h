@@ -11,11 +11,11 @@
 
 namespace quorlin {
 
-struct AppState;
+struct ImageSums;
 struct Context;
 
 // The checks of the shared images.
-ImageChecks SharedImageChecks(const AppState& state);
+ImageChecks SharedImageChecks(const ImageSums& sums);
 
 // The checks the channel's packets carry and its verify compares.
 ImageChecks ChannelImageChecks(const Context& ctx, int channel);

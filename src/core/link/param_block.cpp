@@ -24,20 +24,20 @@ struct ParamEntry {
 // A setting the block carries and a stored block gives back.
 template <auto Member>
 constexpr ParamEntry Setting(ByteField field) {
-  return {Bind<Member>(field)};
+  return {Bind<Member, AppState>(field)};
 }
 
 // A memory start or end: written from AppState, restored from the project header instead.
 template <auto Member>
 constexpr ParamEntry Region(ByteField field) {
-  return {Bind<Member>(field), Source::State, nullptr, false};
+  return {Bind<Member, AppState>(field), Source::State, nullptr, false};
 }
 
 // A check of the images: written from the checks the packet's channel programs,
 // restored into AppState.
 template <auto Member, auto Check>
 constexpr ParamEntry ImageCheck(ByteField field) {
-  return {Bind<Member>(field), Source::Checks,
+  return {Bind<Member, AppState>(field), Source::Checks,
           [](const ImageChecks& checks) { return static_cast<uint32_t>(checks.*Check); }};
 }
 

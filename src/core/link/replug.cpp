@@ -33,21 +33,19 @@ std::string ReturnedPort(const Context& ctx, const Channel& ch) {
 
 }  // namespace
 
-void LearnSlot(Context& ctx, int channel, const std::string& name) {
-  Channel& ch = ctx.channels[channel];
+void LearnSlot(Channel& ch, const DeviceTree& deviceTree, const std::string& name) {
   ch.SlotLink.clear();
   ch.UsbSerial.clear();
   if (NamedByLink(name)) {
     ch.SlotLink = name;
     return;
   }
-  const std::string device = ResolvePortDevice(ctx.deviceTree, name);
-  for (const SerialPortInfo& port : ListSerialPorts(ctx.deviceTree))
+  const std::string device = ResolvePortDevice(deviceTree, name);
+  for (const SerialPortInfo& port : ListSerialPorts(deviceTree))
     if (port.Device == device) ch.UsbSerial = port.Serial;
 }
 
-void AwaitReplug(Context& ctx, int channel) {
-  Channel& ch = ctx.channels[channel];
+void AwaitReplug(Channel& ch) {
   ch.Replugged = 0;
   ch.ReplugSettleTicks = 0;
   ch.FoundBeforeLoss = ch.ProgrammerFound;

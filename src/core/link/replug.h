@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "seams/device_tree.h"
+#include "state/channel.h"
+
 namespace quorlin {
 
 struct Context;
@@ -15,11 +18,11 @@ inline constexpr int kReplugLookTicks = 20;
 
 // The search opened (or, for an absent link, would have opened) channel's
 // port by name: remembers how to know its programmer again.
-void LearnSlot(Context& ctx, int channel, const std::string& name);
+void LearnSlot(Channel& ch, const DeviceTree& deviceTree, const std::string& name);
 
 // The channel's port was lost: look for its programmer from now on, when the
 // search learnt how to know it.
-void AwaitReplug(Context& ctx, int channel);
+void AwaitReplug(Channel& ch);
 
 // Every Timer1 tick: sends the identity requests of reopened ports once they
 // have settled, and each second opens the ports whose programmer is back.

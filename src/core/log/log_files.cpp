@@ -42,7 +42,7 @@ void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& error) {
   failureShown = true;
   const std::string text = "Write Log File error! " + error;
   AddInfoLine(ctx, text);
-  ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
+  if (ctx.showLogWriteFailure) ctx.showLogWriteFailure(text);
 }
 
 }  // namespace quorlin

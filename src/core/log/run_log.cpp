@@ -10,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "log/log_config.h"
 #include "log/log_files.h"
 #include "state/context.h"
 
@@ -19,23 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kRunLogMinLines = 7;  // a panel of 6 lines or fewer is not saved
 constexpr int kJournalNameTries = 99;
 
 std::string RunLogFolder(const Context& ctx) {
   return ctx.state.ProgramDir + kRunLogFolder;
-}
-
-std::string RunLogPath(const Context& ctx) {
-  return RunLogFolder(ctx) + "/TIx_" + LogFileStamp(ctx.clock.Now()) + ".log";
-}
-
-bool LogOn(const Context& ctx) {
-  return ctx.controls.LogCfg.CheckBoxLog.Checked;
-}
-
-void ReportRunLogFailure(Context& ctx, const std::string& error) {
-  NoteLogWrite(ctx, ctx.logFailuresShown.RunLog, error);
 }
 
 // A journal that cannot be written is closed; the panel still holds every
@@ -73,6 +59,21 @@ std::string NumberedLogName(const std::string& path, int n) {
   return path.substr(0, path.size() - 4) + "_" + std::to_string(n) + ".log";
 }
 
+// False while a living run still writes the journal at path.
+bool WriterGone(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+}  // namespace
+
+std::string RunLogPath(const Context& ctx) {
+  return RunLogFolder(ctx) + "/TIx_" + LogFileStamp(ctx.clock.Now()) + ".log";
+}
+
+void ReportRunLogFailure(Context& ctx, const std::string& error) {
+  NoteLogWrite(ctx, ctx.logFailuresShown.RunLog, error);
+}
+
 void StartJournal(Context& ctx) {
   RunLogJournal& j = ctx.runLogJournal;
   std::error_code error;
@@ -98,7 +99,6 @@ void StartJournal(Context& ctx) {
   ctx.panel.SetRecorder([&ctx](const std::string* line) { JournalWrite(ctx, line); });
 }
 
-// Ends the journal; removes its file unless keep is set.
 void EndJournal(Context& ctx, bool keep) {
   RunLogJournal& j = ctx.runLogJournal;
   ctx.panel.SetRecorder(nullptr);
@@ -109,9 +109,6 @@ void EndJournal(Context& ctx, bool keep) {
   j.Broken = false;
 }
 
-// The journal kept for the next start-up when no log file got this run's
-// lines: one whose writes failed is written again from the panel, and one that
-// still holds nothing is removed rather than recovered as an empty log.
 void KeepJournal(Context& ctx) {
   RunLogJournal& j = ctx.runLogJournal;
   if (j.Path.empty()) return;
@@ -121,12 +118,6 @@ void KeepJournal(Context& ctx) {
   if (fs::file_size(j.Path, error) == 0 && !error) fs::remove(j.Path, error);
 }
 
-// False while a living run still writes the journal at path.
-bool WriterGone(int fd) {
-  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-}
-
-// A name beside path that no file has yet.
 std::string FreeName(const std::string& path) {
   std::error_code error;
   if (!fs::exists(path, error)) return path;
@@ -136,7 +127,6 @@ std::string FreeName(const std::string& path) {
   }
 }
 
-// Saves the run log as path, a free name beside the run logs.
 std::string SaveAutomaticLog(Context& ctx, const std::string& path) {
   RunLogJournal& j = ctx.runLogJournal;
   if (!j.Path.empty() && !j.Broken) {
@@ -151,25 +141,6 @@ std::string SaveAutomaticLog(Context& ctx, const std::string& path) {
   std::error_code error;
   fs::create_directories(RunLogFolder(ctx), error);
   return WriteLogLines(path, ctx.panel.Lines(), LogWriteMode::Replace);
-}
-
-std::string SaveCustomerLog(Context& ctx, const std::string& path) {
-  const std::vector<std::string>& lines = ctx.panel.Lines();
-  if (ctx.controls.LogCfg.RadioGrpMod.ItemIndex != kLogModeAppend)
-    return WriteLogLines(path, lines, LogWriteMode::Replace);
-  std::error_code error;
-  if (fs::exists(path, error)) return WriteLogLines(path, lines, LogWriteMode::Append);
-  std::vector<std::string> withTitle{kAppendLogFirstLine};
-  withTitle.insert(withTitle.end(), lines.begin(), lines.end());
-  return WriteLogLines(path, withTitle, LogWriteMode::Replace);
-}
-
-}  // namespace
-
-void StartProductionLog(Context& ctx) {
-  LoadLogConfig(ctx);
-  RecoverRunLogs(ctx);
-  FollowLogConfig(ctx);
 }
 
 void RecoverRunLogs(Context& ctx) {
@@ -195,52 +166,11 @@ void RecoverRunLogs(Context& ctx) {
   }
 }
 
-void FollowLogConfig(Context& ctx) {
-  const bool journalOpen = !ctx.runLogJournal.Path.empty();
-  if (LogOn(ctx) && !journalOpen) StartJournal(ctx);
-  if (!LogOn(ctx) && journalOpen) EndJournal(ctx, false);
-}
-
-void SyncRunLogJournal(Context& ctx) {
-  RunLogJournal& j = ctx.runLogJournal;
+void SyncRunLogJournal(RunLogJournal& j) {
   if (!j.File || !j.Unsynced || ++j.TicksSinceSync < kJournalSyncTicks) return;
   j.TicksSinceSync = 0;
   j.Unsynced = false;
   ::fdatasync(::fileno(j.File.get()));
-}
-
-std::string CustomerLogPath(const Context& ctx) {
-  const std::string& name = ctx.controls.LogCfg.EditLogName.Text;
-  return fs::path(name).is_absolute() ? name : ctx.state.ProgramDir + name;
-}
-
-bool WriteRunLog(Context& ctx) {
-  const LogCfgForm& f = ctx.controls.LogCfg;
-  std::string error;
-  if (!LogOn(ctx)) {
-    EndJournal(ctx, false);
-    return true;
-  }
-  if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer && !f.EditLogName.Text.empty()) {
-    error = SaveCustomerLog(ctx, CustomerLogPath(ctx));
-  } else if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
-    // A customer log without a name still keeps the run: under the run log's name.
-    const std::string path = FreeName(RunLogPath(ctx));
-    AddInfoLine(ctx, PickText(ctx, "客户Log文件名为空，Log保存为：" + path,
-                              "The customer log file name is empty: the log is saved as " + path));
-    error = SaveAutomaticLog(ctx, path);
-  } else if (ctx.panel.Lines().size() >= kRunLogMinLines) {
-    error = SaveAutomaticLog(ctx, FreeName(RunLogPath(ctx)));
-  }
-  if (error.empty()) {
-    EndJournal(ctx, false);
-    return true;
-  }
-  ReportRunLogFailure(ctx, error);
-  // A journal whose lines reached no log file is left for the next start-up.
-  KeepJournal(ctx);
-  EndJournal(ctx, true);
-  return false;
 }
 
 }  // namespace quorlin

@@ -5,6 +5,8 @@
 
 #include "image/checksums.h"
 #include "image/nonmain.h"
+#include "ops/checksum_display.h"
+#include "ops/nonmain_view.h"
 #include "state/context.h"
 #include "state/integer_text.h"
 #include "wire/protocol.h"

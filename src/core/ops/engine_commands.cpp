@@ -4,9 +4,9 @@
 #include <string>
 
 #include "image/driver_file.h"
-#include "image/object_file_load.h"
 #include "link/receive_path.h"
 #include "ops/collect_settings.h"
+#include "ops/object_file_load.h"
 #include "ops/operation_names.h"
 #include "ops/production_records.h"
 #include "ops/serial_numbers.h"

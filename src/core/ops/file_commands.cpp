@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "image/image_file_commands.h"
+#include "ops/image_file_commands.h"
 #include "state/context.h"
 #include "state/text_format.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The commands that ask the operator for a file: Load File, Save File and the
 // region-file commands of the BSL and NONMAIN views' pop-up menus. Each asks,
-// then calls the step for a known path (image/object_file_load.h,
-// image/image_file_commands.h) and shows its outcome in a box.
+// then calls the step for a known path (ops/object_file_load.h,
+// ops/image_file_commands.h) and shows its outcome in a box.
 
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 
 namespace quorlin {
 

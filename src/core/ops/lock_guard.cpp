@@ -1,7 +1,8 @@
 #include "ops/lock_guard.h"
 
-#include "image/chip_locks.h"
+#include "ops/chip_locks.h"
 #include "image/nonmain.h"
+#include "ops/nonmain_view.h"
 #include "state/context.h"
 #include "state/message_panel.h"
 

@@ -39,7 +39,7 @@ void ResetChannelForSearch(Context& ctx, int k) {
   ch.Busy = 0;
   ch.SlotLink.clear();
   ch.UsbSerial.clear();
-  AwaitReplug(ctx, k);
+  AwaitReplug(ch);
   Gauge& gauge = ctx.controls.Gauges[k];
   gauge.Enabled = false;
   gauge.Position = 0;
@@ -113,14 +113,14 @@ void BitBtnFindDevClick(Context& ctx) {
     Channel& ch = ctx.channels[k];
     ch.Connected = 0;
     if (ch.Port == nullptr) continue;
-    LearnSlot(ctx, static_cast<int>(k), ports[k]);
+    LearnSlot(ch, ctx.deviceTree, ports[k]);
     if (IsStableLinkName(ports[k]) && ResolvePortDevice(ctx.deviceTree, ports[k]).empty()) {
       // A socket or adapter named by its link stays this channel's, empty
       // until its programmer is plugged in; the later slots keep their places.
       PostChannelMessage(ctx, static_cast<int>(k),
                          PickText(ctx, "此位置没有编程器（" + ports[k] + "），插上后自动连接",
                                   "no programmer on " + ports[k] + ": linked when plugged in"));
-      AwaitReplug(ctx, static_cast<int>(k));
+      AwaitReplug(ch);
       continue;
     }
     ch.Port->SetName(ports[k]);

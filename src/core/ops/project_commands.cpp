@@ -1,23 +1,24 @@
-#include "image/nonmain.h"
 #include "ops/project_commands.h"
+#include "image/nonmain.h"
 
 #include <array>
 #include <filesystem>
 #include <system_error>
 
-#include "chips/chip_options.h"
-#include "chips/chip_selection.h"
 #include "chips/family_rules.h"
 #include "image/checksums.h"
-#include "image/chip_locks.h"
 #include "image/file_bytes.h"
 #include "image/lock_facts.h"
-#include "image/object_file_load.h"
 #include "image/project_file.h"
 #include "link/download_block.h"
 #include "link/param_block.h"
+#include "ops/checksum_display.h"
+#include "ops/chip_locks.h"
+#include "ops/chip_options.h"
+#include "ops/chip_selection.h"
 #include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
+#include "ops/object_file_load.h"
 #include "ops/option_enabling.h"
 #include "ops/serial_numbers.h"
 #include "state/context.h"
@@ -73,7 +74,7 @@ std::string ProjectResultText(int result) {
 }
 
 bool SaveProjectFile(Context& ctx, const std::string& path, uint8_t modelCode) {
-  ProjectFile project = ProjectFromState(ctx);
+  ProjectFile project = ProjectFromState(ctx.state, ctx.images);
   project.ModelCode = modelCode;
   // The configuration section is the download block of channel 0 and one byte more.
   BuildDownloadBlock(ctx, 0, std::span(project.Cfg).first<kDownloadBlockSize>());
@@ -99,7 +100,7 @@ int LoadProjectFile(Context& ctx, const std::string& path) {
 int LoadProjectBytes(Context& ctx, std::span<const uint8_t> bytes) {
   ProjectFile project;
   const int result = DecodeProjectFile(bytes, project);
-  if (result == kProjectOk) ApplyProjectFile(ctx, project);
+  if (result == kProjectOk) ApplyProjectFile(ctx.state, ctx.images, project);
   Notice(ctx, ProjectResultText(result));
   return result;
 }

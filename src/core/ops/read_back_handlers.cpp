@@ -1,8 +1,9 @@
 #include <algorithm>
 
 #include "image/checksums.h"
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
 #include "image/nonmain.h"
+#include "ops/nonmain_view.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "ops/read_back.h"
@@ -54,7 +55,7 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
     return;
   }
   PostChannelMessage(ctx, channel, "Read Chip Memory Success!");
-  RecomputeMainChecksums(ctx);
+  RecomputeMainChecksums(ctx.state, ctx.images);
   if (ctx.state.InfoSegCount != 0)
     StartReadInfo(ctx, channel);
   else

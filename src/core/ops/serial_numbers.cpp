@@ -40,12 +40,12 @@ void ShowInRadix(Context& ctx, Edit& edit) {
   if (value) edit.Text = RadixText(ctx, *value);
 }
 
-bool LongNumbers(const AppState& s) {
+bool LongNumbers(const SerialNumberSettings& s) {
   return s.SnLength == kSnLengthLong;
 }
 
 // The number rank places after the run's first, kept to the number's length.
-uint64_t RunNumber(const AppState& s, uint64_t rank) {
+uint64_t RunNumber(const SerialNumberSettings& s, uint64_t rank) {
   const uint64_t number = s.SnRunFirst + rank * s.SnRunStep;
   return LongNumbers(s) ? number : static_cast<uint32_t>(number);
 }
@@ -53,7 +53,7 @@ uint64_t RunNumber(const AppState& s, uint64_t rank) {
 // Where a byte of the number lands: an MSP430 address indexes MainImage
 // (wrapping at 1 MiB as the rows do); an MSPM0 address lands in its NONMAIN
 // or main-flash image.
-std::optional<ImagePosition> SerialBytePosition(const AppState& s, uint32_t address) {
+std::optional<ImagePosition> SerialBytePosition(const ChipMap& s, uint32_t address) {
   if (!s.IsMSPM0) return ImagePosition{ImageBuffer::Main, address & kRowWrapMask};
   return MapAddress(s, address);
 }
@@ -121,7 +121,7 @@ OnlineSerial SerialWithNumber(const Context& ctx, uint64_t number) {
   return serial;
 }
 
-std::string NumberText(const AppState& s, uint64_t number) {
+std::string NumberText(const SerialNumberSettings& s, uint64_t number) {
   if (LongNumbers(s))
     return Format("0x%016llX / %llu", static_cast<unsigned long long>(number),
                   static_cast<unsigned long long>(number));

@@ -111,7 +111,7 @@ struct Gauge {
 
 // A hex grid's rows as a window over an image: grid row r (from 0, below the
 // header) shows image row FirstRow + r with the address FirstAddress + 16 r.
-// The cells are computed when the grid asks for them (image/memory_views.h).
+// The cells are computed when the grid asks for them (ops/memory_views.h).
 enum class ViewImage { Main, Nonmain };
 
 struct HexView {

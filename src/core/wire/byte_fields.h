@@ -60,9 +60,9 @@ struct MemberOf<Value Record::*> {
   using ValueType = Value;
 };
 
-template <auto Member>
-constexpr BoundField<typename MemberOf<decltype(Member)>::RecordType> Bind(ByteField field) {
-  using Record = typename MemberOf<decltype(Member)>::RecordType;
+// Record may name a record derived from the one that declares the member.
+template <auto Member, class Record = typename MemberOf<decltype(Member)>::RecordType>
+constexpr BoundField<Record> Bind(ByteField field) {
   using Value = typename MemberOf<decltype(Member)>::ValueType;
   return {field, [](const Record& r) { return static_cast<uint32_t>(r.*Member); },
           [](Record& r, uint32_t value) { r.*Member = static_cast<Value>(value); }};

@@ -1,9 +1,10 @@
-#include "chips/chip_selection.h"
+#include "ops/chip_selection.h"
 
-#include "chips/chip_options.h"
+#include "ops/chip_options.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
 #include "image/driver_file.h"
+#include "ops/driver_file_load.h"
 #include "image/nonmain.h"
 #include "state/context.h"
 #include "state/message_panel.h"

@@ -1,4 +1,4 @@
-#include "image/object_file_load.h"
+#include "ops/object_file_load.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,16 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "image/memory_views.h"
 #include "image/bin_reader.h"
 #include "image/checksums.h"
-#include "image/chip_locks.h"
 #include "image/elf_reader.h"
 #include "image/hex_reader.h"
 #include "image/nonmain.h"
 #include "image/object_format.h"
 #include "image/srec_reader.h"
 #include "image/titxt_reader.h"
+#include "ops/checksum_display.h"
+#include "ops/chip_locks.h"
+#include "ops/memory_views.h"
 #include "state/context.h"
 #include "state/message_panel.h"
 #include "state/text_format.h"
@@ -146,21 +147,6 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
 }
 
 }  // namespace
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string UpperExtension(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return "";
-  std::string extension = name.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
-  return extension;
-}
 
 void RefreshImageViews(Context& ctx) {
   ShowImageViews(ctx);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/chip_coverage.h"
+#include "image/object_format.h"
 
 namespace quorlin {
 
@@ -37,11 +38,6 @@ struct ObjectFileLoad {
 };
 
 inline constexpr size_t kMaxLineErrorsKept = 1000;
-
-// The file name without its folder.
-std::string FileNameOf(const std::string& path);
-// The extension with its dot, upper-cased; empty when the name has none.
-std::string UpperExtension(const std::string& path);
 
 // Whether to read on past a bad line (its number and the reader's code).
 using BadLineAnswer = std::function<bool(uint32_t line, int code)>;

@@ -1,7 +1,8 @@
-#include "log/log_config.h"
+#include "app/log_config.h"
 
 #include <string_view>
 
+#include "app/production_log.h"
 #include "image/file_bytes.h"
 #include "log/log_files.h"
 #include "log/run_log.h"

@@ -1,7 +1,7 @@
-#include "chips/chip_options.h"
+#include "ops/chip_options.h"
 
 #include "chips/family_rules.h"
-#include "image/chip_locks.h"
+#include "ops/chip_locks.h"
 #include "state/context.h"
 
 namespace quorlin {

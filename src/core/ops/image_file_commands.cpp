@@ -1,13 +1,14 @@
-#include "image/image_file_commands.h"
+#include "ops/image_file_commands.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "image/bin_reader.h"
 #include "image/image_writers.h"
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
 #include "image/nonmain.h"
-#include "image/object_file_load.h"
+#include "ops/nonmain_view.h"
+#include "ops/object_file_load.h"
 #include "image/titxt_reader.h"
 #include "state/context.h"
 #include "state/text_format.h"

@@ -1,9 +1,10 @@
-#include "image/chip_locks.h"
+#include "ops/chip_locks.h"
 
 #include <string>
 
 #include "image/lock_facts.h"
 #include "image/nonmain.h"
+#include "ops/nonmain_view.h"
 #include "state/context.h"
 #include "state/message_panel.h"
 #include "wire/protocol.h"

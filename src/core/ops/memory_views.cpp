@@ -1,10 +1,11 @@
-#include "image/memory_views.h"
+#include "ops/memory_views.h"
 
 #include <algorithm>
 
+#include "image/nonmain.h"
+#include "ops/nonmain_view.h"
 #include "state/context.h"
 #include "state/text_format.h"
-#include "image/nonmain.h"
 #include "wire/checks.h"
 
 namespace quorlin {
@@ -76,7 +77,7 @@ void RebuildView(HexView& shown, HexView view) {
   shown = view;
 }
 
-HexView NonmainHexView(const AppState& state) {
+HexView NonmainHexView(const ChipMap& state) {
   HexView view;
   view.Image = ViewImage::Nonmain;
   view.RowCount = static_cast<int>(std::min<uint32_t>(state.InfoSegCount * 8u, kNonmainImageRows));

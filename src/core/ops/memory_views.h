@@ -9,12 +9,13 @@
 #include <span>
 #include <string>
 
-#include "state/controls.h"
 #include "image/images.h"
+#include "state/controls.h"
 
 namespace quorlin {
 
 struct AppState;
+struct ChipMap;
 struct Context;
 
 // One grid row: the address cell, 16 byte cells and the text column.
@@ -40,7 +41,7 @@ void RebuildView(HexView& shown, HexView view);
 
 // The NONMAIN view: InfoSegCount x 8 rows from InfoFlashStart, never more than
 // NonmainImage holds.
-HexView NonmainHexView(const AppState& state);
+HexView NonmainHexView(const ChipMap& state);
 
 // MainViewer over MainImage from address first to last.
 void ShowMainView(Context& ctx, uint32_t first, uint32_t last);

@@ -1,0 +1,82 @@
+#include "app/production_log.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/log_config.h"
+#include "log/log_files.h"
+#include "log/run_log.h"
+#include "state/context.h"
+
+namespace quorlin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kRunLogMinLines = 7;  // a panel of 6 lines or fewer is not saved
+
+bool LogOn(const Context& ctx) {
+  return ctx.controls.LogCfg.CheckBoxLog.Checked;
+}
+
+std::string SaveCustomerLog(Context& ctx, const std::string& path) {
+  const std::vector<std::string>& lines = ctx.panel.Lines();
+  if (ctx.controls.LogCfg.RadioGrpMod.ItemIndex != kLogModeAppend)
+    return WriteLogLines(path, lines, LogWriteMode::Replace);
+  std::error_code error;
+  if (fs::exists(path, error)) return WriteLogLines(path, lines, LogWriteMode::Append);
+  std::vector<std::string> withTitle{kAppendLogFirstLine};
+  withTitle.insert(withTitle.end(), lines.begin(), lines.end());
+  return WriteLogLines(path, withTitle, LogWriteMode::Replace);
+}
+
+}  // namespace
+
+void StartProductionLog(Context& ctx) {
+  LoadLogConfig(ctx);
+  RecoverRunLogs(ctx);
+  FollowLogConfig(ctx);
+}
+
+void FollowLogConfig(Context& ctx) {
+  const bool journalOpen = !ctx.runLogJournal.Path.empty();
+  if (LogOn(ctx) && !journalOpen) StartJournal(ctx);
+  if (!LogOn(ctx) && journalOpen) EndJournal(ctx, false);
+}
+
+std::string CustomerLogPath(const Context& ctx) {
+  const std::string& name = ctx.controls.LogCfg.EditLogName.Text;
+  return fs::path(name).is_absolute() ? name : ctx.state.ProgramDir + name;
+}
+
+bool WriteRunLog(Context& ctx) {
+  const LogCfgForm& f = ctx.controls.LogCfg;
+  std::string error;
+  if (!LogOn(ctx)) {
+    EndJournal(ctx, false);
+    return true;
+  }
+  if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer && !f.EditLogName.Text.empty()) {
+    error = SaveCustomerLog(ctx, CustomerLogPath(ctx));
+  } else if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
+    // A customer log without a name still keeps the run: under the run log's name.
+    const std::string path = FreeName(RunLogPath(ctx));
+    AddInfoLine(ctx, PickText(ctx, "客户Log文件名为空，Log保存为：" + path,
+                              "The customer log file name is empty: the log is saved as " + path));
+    error = SaveAutomaticLog(ctx, path);
+  } else if (ctx.panel.Lines().size() >= kRunLogMinLines) {
+    error = SaveAutomaticLog(ctx, FreeName(RunLogPath(ctx)));
+  }
+  if (error.empty()) {
+    EndJournal(ctx, false);
+    return true;
+  }
+  ReportRunLogFailure(ctx, error);
+  // A journal whose lines reached no log file is left for the next start-up.
+  KeepJournal(ctx);
+  EndJournal(ctx, true);
+  return false;
+}
+
+}  // namespace quorlin
