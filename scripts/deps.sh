@@ -13,6 +13,7 @@ QUORLIN_PACKAGES=(
   xdotool
   libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
   postgresql
+  qt6-translations-l10n
 )
 
 quorlin_missing_packages() {

@@ -11,6 +11,7 @@
 #include "control_binding.h"
 #include "hex_view_model.h"
 #include "state/context.h"
+#include "window_language.h"
 
 class QLabel;
 class QMenu;
@@ -28,8 +29,11 @@ inline constexpr int kDefaultHeight = 690;
 
 using Handler = void (*)(Context&);
 
+// The window's settings file in the program folder: its size and position,
+// and the language chosen last.
+QString WindowSettingsPath(const std::string& programDir);
+
 struct WindowOptions {
-  bool English = false;          // start with the English messages
   bool Simulated = false;        // the programmers are simulated: say so in the title
   ProductionOptions Production;  // load a project and download it with no operator
   bool AllowPermanentLock = false;  // writes that lock chips for good may go out where no box may wait
@@ -65,6 +69,7 @@ class MainWindow : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -92,6 +97,9 @@ class MainWindow : public QMainWindow {
   friend class StartKeyFilter;
 
   Context& ctx_;
+  // Before every widget: the captions are written in the language in force.
+  WindowLanguage language_;
+  TranslatedTexts texts_{staticMetaObject.className()};
   std::string programDir_;
   std::vector<std::string> arguments_;
   WindowOptions options_;

@@ -16,7 +16,7 @@ namespace {
 struct ShotWindow : SimWindow {
   QString out = qEnvironmentVariable("QUORLIN_SCREENSHOT_DIR");
 
-  ShotWindow() : SimWindow(WindowOptions{false, true}) { EXPECT_TRUE(WaitForProgrammers()); }
+  ShotWindow() : SimWindow(WindowOptions{.Simulated = true}) { EXPECT_TRUE(WaitForProgrammers()); }
   void Shot(int page, const char* name) {
     window->Pages()->setCurrentIndex(page);
     QTest::qWait(150);

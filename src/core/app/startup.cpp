@@ -63,7 +63,11 @@ void FormShow(Context& ctx, const std::string& programDir, const std::vector<std
   ctx.controls.TabSheetBSL.Visible = false;
   // Every run-state field starts from its default; the control texts and lists
   // are part of the Controls record's start-up state.
+  // The language is the one exception: chosen before start-up (--english, the
+  // saved choice), it is in force for the start-up boxes too.
+  const uint8_t english = s.LangEnglish;
   s = AppState{};
+  s.LangEnglish = english;
   s.ProgramDir = WithSeparator(programDir);
   std::error_code error;
   std::filesystem::remove(s.ProgramDir + kResultFileName, error);

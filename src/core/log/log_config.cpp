@@ -114,7 +114,9 @@ void SpeedButtonOPClick(Context& ctx) {
   FileDialogRequest request;
   request.DefaultExt = "*.log";
   request.Filter = "All Log Files(*.Log,*.Txt)|*.log;*.Txt";
-  // A save dialog: the log file may be one that does not exist yet.
+  // A save dialog: the log file may be one that does not exist yet. Naming an
+  // existing one replaces nothing: the dialog's mode says what the log does.
+  request.ConfirmReplace = false;
   const FileDialogAnswer answer = ctx.prompter.SaveFile(request);
   if (answer.Accepted) ctx.controls.LogCfg.EditLogName.Text = answer.Path;
 }
