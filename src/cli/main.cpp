@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         quorlin::cli::AddSaveProjectCommand, quorlin::cli::AddProjectCommand, quorlin::cli::AddSaveCommand,
         quorlin::cli::AddPortsCommand, quorlin::cli::AddRunCommand})
     add(cli, exitCode);
+  quorlin::cli::AddEnglishOption(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

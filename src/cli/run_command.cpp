@@ -229,6 +229,7 @@ class Run {
         session_{*ctx_, request_.Options},
         timers_(*ctx_) {
     platform::BindQtSerialPorts(*ctx_);
+    UseCliLanguage(*ctx_);
     ctx_->listFreeSerialPorts = [] { return platform::ListFreeSerialPorts(); };
     live_ = !request_.Json && isatty(STDOUT_FILENO);
     if (!request_.Json && !live_) ctx_->panel.SetObserver([this] { printer_.PrintNew(*ctx_); });
@@ -366,8 +367,8 @@ class Run {
     const std::vector<std::string>& lines = ctx_->panel.Lines();
     std::string reason = prompter_.lastBox;
     if (reason.empty() && lines.size() > panelLinesBefore) reason = lines.back();
-    if (reason.empty()) reason = PickText(*ctx_, "没有通道开始操作", "no channel started");
-    PrintError(std::string(op) + ": " + PickText(*ctx_, "操作被拒绝：", "refused: ") + reason);
+    if (reason.empty()) reason = "no channel started";
+    PrintError(std::string(op) + ": refused: " + reason);
     refused_.push_back({op, reason});
   }
 
@@ -377,8 +378,7 @@ class Run {
     if (found >= request_.Expect) return;
     tooFew_ = true;
     const std::string counts = std::to_string(request_.Expect) + " / " + std::to_string(found);
-    PrintError(PickText(*ctx_, "找到的编程器少于预期（预期/找到）：" + counts,
-                        "fewer programmers found than expected (expected / found): " + counts));
+    PrintError("fewer programmers found than expected (expected / found): " + counts);
   }
 
   // A stop signal came: the channels still at work did not finish.
@@ -389,7 +389,7 @@ class Run {
       runs_[k].Failed = true;
     }
     const std::string signal = std::to_string(StopSignal());
-    PrintError(PickText(*ctx_, "收到信号 " + signal + "，运行已停止", "stopped by signal " + signal));
+    PrintError("stopped by signal " + signal);
     return kExitFailure;
   }
 
@@ -433,7 +433,7 @@ class Run {
     QJsonObject report = JsonReport(*ctx_, request_.Project, runs_, refused_);
     const bool logWritten = FormClose(*ctx_);
     if (!logWritten) {
-      PrintError(PickText(*ctx_, "无法写入生产Log文件", "the production log could not be written"));
+      PrintError("the production log could not be written");
       exitCode = std::max(exitCode, kExitFailure);
     }
     report["LogWritten"] = logWritten;

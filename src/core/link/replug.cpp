@@ -84,8 +84,7 @@ void AnnounceReplug(Context& ctx, int channel) {
   if (!ch.FoundBeforeLoss) ++ctx.state.DevicesFound;
   const std::string port = ch.Port->Name();
   PostChannelMessage(ctx, channel,
-                     PickText(ctx, Format("在 %s 上重新找到编程器", port.c_str()),
-                              Format("programmer found again on %s", port.c_str())));
+                     FormatText(ctx, TextId::ProgrammerFoundAgain, port.c_str()));
 }
 
 }  // namespace quorlin

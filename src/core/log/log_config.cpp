@@ -6,6 +6,7 @@
 #include "log/log_files.h"
 #include "log/run_log.h"
 #include "state/context.h"
+#include "state/control_texts.h"
 
 namespace quorlin {
 namespace {
@@ -97,6 +98,7 @@ void LogCfgFormShow(Context& ctx) {
   f.RadioGrpCreat.Items = texts.RadioGrpCreat.Items;
   f.RadioGrpMod.Caption = texts.RadioGrpMod.Caption;
   f.RadioGrpMod.Items = texts.RadioGrpMod.Items;
+  ApplyLanguage(ctx);
   ApplyLogEnables(f);
 }
 
@@ -124,7 +126,7 @@ void SpeedButtonOPClick(Context& ctx) {
 bool LogCfgOKClick(Context& ctx) {
   const LogCfgForm& f = ctx.controls.LogCfg;
   if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer && f.EditLogName.Text.empty()) {
-    ctx.prompter.ShowBox(BoxKind::Information, "请输入有效的Log文件名称！", BoxButtons::Ok);
+    ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, TextId::LogNameMissing), BoxButtons::Ok);
     return false;
   }
   return true;

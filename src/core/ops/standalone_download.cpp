@@ -47,7 +47,7 @@ void StartDownload(Context& ctx, int channel) {
   ch.DownloadGood = 0;
   CountDownloadsDone(ctx);
   ch.StepState = StepCode::DownloadStart;
-  PostChannelMessage(ctx, channel, "开始下载芯片数据......");
+  PostChannelMessage(ctx, channel, PickText(ctx, TextId::StartDownload));
   ArmChannel(ctx, channel, 0, kDownloadPackageLimit);
   AwaitAnswer(ctx, channel,
               DownloadPackage(ctx, channel, static_cast<uint16_t>(ctx.random.Below(kDownloadKeyLimit))));
