@@ -43,6 +43,7 @@
 #include "ops/engine_commands.h"
 #include "ops/file_commands.h"
 #include "quorlin_version.h"
+#include "state/control_texts.h"
 #include "ops/firmware_upgrade.h"
 #include "ops/port_search.h"
 #include "ops/project_commands.h"
@@ -100,8 +101,10 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
       arguments_(std::move(arguments)),
       options_(options),
       timers_(ctx) {
-  // Every caption is built in the language chosen before start-up.
+  // Every caption is built in the language chosen before start-up: the
+  // window's own and the controls'.
   language_.Apply(ctx_.state.LangEnglish != 0);
+  ApplyLanguage(ctx_);
   // The windows come up in the program's start-up order: this one, the
   // lock-policy dialog, then the caption.
   new LockPolicyDialog(binder_, ctx_.controls.RadioGrpLOCK, this);
@@ -483,7 +486,7 @@ QWidget* MainWindow::BuildOptionPages() {
   labelled(serialForm, QT_TR_NOOP("序列号高位："), edit(c.SNEditH));
   serialForm->addRow(checkBox(c.CheckBox8B, CheckBox8BClick));
   auto* order = checkBox(c.ChkBoxOrder);
-  order->setToolTip(Q(c.ChkBoxOrderHint));
+  binder_.Watch<std::string>(c.ChkBoxOrderHint, [order](const std::string& hint) { order->setToolTip(Q(hint)); });
   serialForm->addRow(order);
   serialForm->addRow(checkBox(c.ChkBoxPCSN));
   serialForm->addRow(checkBox(c.ChkBoxSNDP, ChkBoxSNDPClick));

@@ -37,6 +37,86 @@ bool HasChinese(const QString& text) {
   return std::any_of(text.begin(), text.end(), IsChinese);
 }
 
+// Every caption the window shows or shows later: titles, labels, buttons,
+// group boxes, fields, list items, tabs, menus, their items and tool tips.
+// The message panel keeps the lines written before a switch, so it is not
+// among them.
+QStringList Captions(const QWidget& root) {
+  QStringList texts{root.windowTitle()};
+  for (const QWidget* w : root.findChildren<QWidget*>()) {
+    texts << w->toolTip() << w->windowTitle();
+    if (const auto* label = qobject_cast<const QLabel*>(w)) texts << label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) texts << button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(w)) texts << group->title();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) texts << edit->text() << edit->placeholderText();
+    if (const auto* menu = qobject_cast<const QMenu*>(w)) texts << menu->title();
+    if (const auto* list = qobject_cast<const QComboBox*>(w)) {
+      texts << list->placeholderText();
+      for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+    }
+    if (const auto* tabs = qobject_cast<const QTabBar*>(w))
+      for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+  }
+  for (const QAction* action : root.findChildren<QAction*>()) texts << action->text() << action->toolTip();
+  return texts;
+}
+
+QStringList Chinese(const QStringList& texts) {
+  QStringList found;
+  for (const QString& text : texts)
+    if (HasChinese(text)) found << text;
+  return found;
+}
+
+// "English messages", the one item that is ticked or not, whatever its caption.
+QAction* EnglishMessagesItem(const MainWindow& window) {
+  for (QAction* action : window.findChildren<QAction*>())
+    if (action->isCheckable()) return action;
+  return nullptr;
+}
+
+TEST(WindowLanguage, StartedInEnglishNoCaptionPanelLineOrStartUpBoxIsChinese) {
+  TestWindow<> f({}, true);
+  ASSERT_TRUE(f.WaitForStartup());
+  const QStringList chinese = Chinese(Captions(*f.window));
+  EXPECT_TRUE(chinese.isEmpty()) << chinese.join(" | ").toStdString();
+  const QString panel = f.window->MessagePanelWidget()->toPlainText();
+  EXPECT_FALSE(HasChinese(panel)) << panel.toStdString();
+  // The start-up box for the missing firmware file speaks English too.
+  ASSERT_EQ(f.prompter.Boxes().size(), 1u);
+  const std::string& box = f.prompter.Boxes()[0].Text;
+  EXPECT_NE(box.find("File \"QuorlinX.FWR\" Not Found, Please Confirm!"), std::string::npos) << box;
+  EXPECT_FALSE(HasChinese(QString::fromStdString(box))) << box;
+}
+
+TEST(WindowLanguage, TheMenuItemSwitchesEveryCaptionBothWaysAndTheNextStartKeepsIt) {
+  TestWindow<> f;
+  ASSERT_TRUE(f.WaitForStartup());
+  const QString settings = WindowSettingsPath(f.dir.path().toStdString());
+  QAction* english = EnglishMessagesItem(*f.window);
+  ASSERT_NE(english, nullptr);
+  // Captions the window writes itself and captions of the Controls record.
+  const QStringList someChinese{"文件", "芯片设置", "序列号低位：", "芯片放入稳定时间(ms)：", "查找并连接设备", "序列号设置"};
+  const auto shows = [&](const QStringList& wanted) {
+    const QStringList captions = Captions(*f.window);
+    return std::all_of(wanted.begin(), wanted.end(), [&](const QString& t) { return captions.contains(t); });
+  };
+  ASSERT_TRUE(shows(someChinese));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    english->trigger();
+    EXPECT_TRUE(english->isChecked());
+    const QStringList chinese = Chinese(Captions(*f.window));
+    EXPECT_TRUE(chinese.isEmpty()) << chinese.join(" | ").toStdString();
+    EXPECT_TRUE(shows({"File", "Chip settings", "Serial number low:"}));
+    EXPECT_TRUE(SavedEnglish(settings));
+    english->trigger();
+    EXPECT_FALSE(english->isChecked());
+    EXPECT_TRUE(shows(someChinese));
+    EXPECT_FALSE(SavedEnglish(settings));
+  }
+}
+
 // Qt's own texts (box buttons, file dialogs) follow the language in force.
 TEST(WindowLanguage, BoxButtonsFollowTheLanguage) {
   const auto okText = [] {
