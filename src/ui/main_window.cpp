@@ -149,6 +149,9 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
     englishAction_->setChecked(english);
     language_.Apply(english != 0);
     texts_.Retranslate();
+    // The captions of the other language are as wide as they are, once the
+    // layouts have taken them in.
+    QMetaObject::invokeMethod(this, [this] { FitOptionColumn(); }, Qt::QueuedConnection);
   });
 
   // The operator presses Space or Enter with one hand while placing chips:
@@ -352,8 +355,8 @@ QWidget* MainWindow::BuildChipPage() {
   }
   chipLayout->addWidget(MakeRadioGroupBox(binder_, c.RadioGrpVolt, Qt::Horizontal));
 
-  auto* functionGroup = texts_.Group(QT_TR_NOOP("烧写功能配置"));
-  auto* functionLayout = new QVBoxLayout(functionGroup);
+  functionGroup_ = texts_.Group(QT_TR_NOOP("烧写功能配置"));
+  auto* functionLayout = new QVBoxLayout(functionGroup_);
   functionLayout->addWidget(BuildOptionPages());
 
   auto* comGroup = texts_.Group(QT_TR_NOOP("通讯配置"));
@@ -388,11 +391,8 @@ QWidget* MainWindow::BuildChipPage() {
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
-  // The option groups stand in two columns, so that all of them show at the
-  // window's first size; a window made smaller scrolls them rather than squeeze.
-  functionGroup->setMinimumWidth(optionPages_->tabBar()->sizeHint().width() + 2 * kGroupMargin);
   auto* chipColumn = Column({chipGroup, comGroup});
-  auto* optionColumn = Column({functionGroup});
+  auto* optionColumn = Column({functionGroup_});
   auto* columns = new QWidget;
   auto* columnsLayout = new QHBoxLayout(columns);
   columnsLayout->setContentsMargins(0, 0, 0, 0);
@@ -405,7 +405,6 @@ QWidget* MainWindow::BuildChipPage() {
   left->setWidgetResizable(true);
   left->setFrameShape(QFrame::NoFrame);
   left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  left->setMinimumWidth(left->widget()->sizeHint().width() + left->verticalScrollBar()->sizeHint().width());
   // A wheel turned to scroll the option column must not change the list or
   // number it passes over: those take the wheel only once clicked.
   for (QWidget* field : left->widget()->findChildren<QWidget*>()) {
@@ -418,6 +417,14 @@ QWidget* MainWindow::BuildChipPage() {
   layout->addWidget(left, 0);
   layout->addWidget(right, 1);
   return page;
+}
+
+void MainWindow::FitOptionColumn() {
+  // The option groups stand in two columns, so that all of them show at the
+  // window's first size; a window made smaller scrolls them rather than squeeze.
+  functionGroup_->setMinimumWidth(optionPages_->tabBar()->sizeHint().width() + 2 * kGroupMargin);
+  optionColumn_->setMinimumWidth(optionColumn_->widget()->sizeHint().width() +
+                                 optionColumn_->verticalScrollBar()->sizeHint().width());
 }
 
 QWidget* MainWindow::BuildGaugeRow(Gauge& gauge) {

@@ -13,6 +13,7 @@
 #include "state/context.h"
 #include "window_language.h"
 
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -78,6 +79,8 @@ class MainWindow : public QMainWindow {
   QWidget* BuildChipPage();
   QWidget* BuildOptionPages();
   QWidget* BuildGaugeRow(Gauge& gauge);
+  // Widens the option column to show its captions whole.
+  void FitOptionColumn();
   QWidget* BuildViewPage(HexView& view, QTableView*& grid, HexViewModel*& model);
   // The information view, with the decoded NONMAIN boot configuration beside it on an MSPM0.
   QWidget* BuildInfoPage();
@@ -107,6 +110,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* infoMemory_ = nullptr;
   QTabWidget* optionPages_ = nullptr;
   QScrollArea* optionColumn_ = nullptr;
+  QGroupBox* functionGroup_ = nullptr;
   QPlainTextEdit* infoMemo_ = nullptr;
   QTableView* mainGrid_ = nullptr;
   QTableView* infoGrid_ = nullptr;
