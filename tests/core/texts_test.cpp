@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/control_registry.h"
 #include "app/option_clicks.h"
 #include "image/object_file_load.h"
 #include "ops/engine_commands.h"
@@ -100,6 +101,11 @@ TEST(ControlTexts, EnglishAndBackGivesTheBornTexts) {
   EXPECT_EQ(t.ctx.controls.AutoSpdBtn.Text, "Auto Program");
   EXPECT_EQ(t.ctx.controls.AutoProg1.Caption, "Auto Program");
   EXPECT_EQ(t.ctx.controls.ComBoxSpdCLK.Items[2], "TCK speed 2 - fast");
+  // A script's item text is taken in either language.
+  EXPECT_EQ(SetControl(t.ctx, "ComBoxSpdCLK", "TCK速度8 － 最慢"), "");
+  EXPECT_EQ(t.ctx.controls.ComBoxSpdCLK.Text, "TCK speed 8 - slowest");
+  EXPECT_EQ(SetControl(t.ctx, "ComBoxSpdCLK", "TCK speed 1 - fastest"), "");
+  EXPECT_EQ(t.ctx.controls.ComBoxSpdCLK.ItemIndex, 0);
   t.ctx.state.LangEnglish = 0;
   ApplyLanguage(t.ctx);
   EXPECT_EQ(ControlTexts(t.ctx.controls), ControlTexts(born));

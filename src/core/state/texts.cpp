@@ -107,7 +107,7 @@ constexpr std::array kTexts{
     TextForms{LogHowGroup, "Log文件生成方式", "Log file naming"},
     TextForms{LogAutomaticItem, "系统自动生成Logo文件", "Named automatically"},
     TextForms{LogCustomerItem, "客户指定Log文件", "Customer log file"},
-    TextForms{LogCustomerGroup, "客户Log文件配置", "Customer log file"},
+    TextForms{LogCustomerGroup, "客户Log文件配置", "Customer log file settings"},
     TextForms{LogNewFileItem, "生成新的文件", "Create a new file"},
     TextForms{LogOverwriteItem, "覆盖原文件", "Overwrite the file"},
     TextForms{LogAppendItem, "追加到原文件尾部", "Append to the file"},
