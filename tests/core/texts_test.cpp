@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/control_registry.h"
 #include "app/option_clicks.h"
 #include "image/object_file_load.h"
 #include "ops/engine_commands.h"
@@ -40,7 +41,8 @@ bool HasCjk(std::string_view text) {
 std::vector<std::string> Placeholders(const std::string& format) {
   static const std::regex conversion(R"(%[-+ #0]*[0-9*]*(\.[0-9*]+)?(hh|h|ll|l|z|j|t)?[diouxXcsp%])");
   std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(format.begin(), format.end(), conversion); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(format.begin(), format.end(), conversion); it != std::sregex_iterator();
+       ++it)
     found.push_back(it->str());
   return found;
 }
@@ -83,7 +85,8 @@ TEST(TextTable, NoChineseLiteralOutsideTheTable) {
     for (int number = 1; std::getline(in, line); ++number) {
       std::string code = line;
       if (const size_t comment = code.find("//"); comment != std::string::npos) code.resize(comment);
-      for (auto it = std::sregex_iterator(code.begin(), code.end(), literal); it != std::sregex_iterator(); ++it)
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), literal); it != std::sregex_iterator();
+           ++it)
         EXPECT_FALSE(HasCjk(it->str())) << path.lexically_relative(core).string() << ":" << number
                                         << ": name a TextId instead of " << it->str();
     }
@@ -100,6 +103,11 @@ TEST(ControlTexts, EnglishAndBackGivesTheBornTexts) {
   EXPECT_EQ(t.ctx.controls.AutoSpdBtn.Text, "Auto Program");
   EXPECT_EQ(t.ctx.controls.AutoProg1.Caption, "Auto Program");
   EXPECT_EQ(t.ctx.controls.ComBoxSpdCLK.Items[2], "TCK speed 2 - fast");
+  // A script's item text is taken in either language.
+  EXPECT_EQ(SetControl(t.ctx, "ComBoxSpdCLK", "TCK速度8 － 最慢"), "");
+  EXPECT_EQ(t.ctx.controls.ComBoxSpdCLK.Text, "TCK speed 8 - slowest");
+  EXPECT_EQ(SetControl(t.ctx, "ComBoxSpdCLK", "TCK speed 1 - fastest"), "");
+  EXPECT_EQ(t.ctx.controls.ComBoxSpdCLK.ItemIndex, 0);
   t.ctx.state.LangEnglish = 0;
   ApplyLanguage(t.ctx);
   EXPECT_EQ(ControlTexts(t.ctx.controls), ControlTexts(born));
@@ -124,7 +132,8 @@ TEST_F(EnglishRunTest, TextsWrittenAtRunTimeFollowTheSwitch) {
   EXPECT_EQ(ctx->state.LangEnglish, 1);
   EXPECT_EQ(ctx->controls.ChkBoxEnInfoEP.Text, "Allow erasing and writing NONMAIN");
   EXPECT_EQ(ctx->controls.ComboBoxCOM.Text, "Connect a programmer......");
-  EXPECT_TRUE(ctx->controls.StatusPanels[1].starts_with("Chip checksum: 0x")) << ctx->controls.StatusPanels[1];
+  EXPECT_TRUE(ctx->controls.StatusPanels[1].starts_with("Chip checksum: 0x"))
+      << ctx->controls.StatusPanels[1];
   EXPECT_EQ(ctx->controls.MCUNameEdit.Text, "MSPM0G3507xx");
   for (const std::string& text : ControlTexts(ctx->controls)) EXPECT_FALSE(HasCjk(text)) << text;
 

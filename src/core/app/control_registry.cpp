@@ -42,21 +42,16 @@ const std::array kEntries{
     // Chip group.
     Entry{"MCUNameEdit", TextId::CapChipName, &Controls::MCUNameEdit},
     Entry{"RadioBtnJTAG", TextId::CapJtag, &Controls::RadioBtnJTAG, RadioBtnJTAGClick},
-    Entry{"RadioButtonSBW", TextId::CapSbw, &Controls::RadioButtonSBW,
-          RadioButtonSBWClick},
+    Entry{"RadioButtonSBW", TextId::CapSbw, &Controls::RadioButtonSBW, RadioButtonSBWClick},
     Entry{"RadioBtnBSL", TextId::CapBsl, &Controls::RadioBtnBSL, RadioBtnBSLClick},
-    Entry{"CheckBoxFuse", TextId::FuseBox,
-          &Controls::CheckBoxFuse, CheckBoxFuseClick},
-    Entry{"ChkBoxEnInfoEP", TextId::EraseInfoBox,
-          &Controls::ChkBoxEnInfoEP, ChkBoxEnInfoEPClick},
-    Entry{"ChkBoxEnPrtInfoEP", TextId::ProtectedInfoBox,
-          &Controls::ChkBoxEnPrtInfoEP},
+    Entry{"CheckBoxFuse", TextId::FuseBox, &Controls::CheckBoxFuse, CheckBoxFuseClick},
+    Entry{"ChkBoxEnInfoEP", TextId::EraseInfoBox, &Controls::ChkBoxEnInfoEP, ChkBoxEnInfoEPClick},
+    Entry{"ChkBoxEnPrtInfoEP", TextId::ProtectedInfoBox, &Controls::ChkBoxEnPrtInfoEP},
     Entry{"CheckBoxBSL", TextId::BslBox, &Controls::CheckBoxBSL},
     Entry{"ChkBoxBSLWO", TextId::BslOnlyBox, &Controls::ChkBoxBSLWO},
     Entry{"RadioGrpVolt", TextId::VoltageGroup, &Controls::RadioGrpVolt},
     // Serial number page.
-    Entry{"CheckBoxCtrl", TextId::CountLimitBox, &Controls::CheckBoxCtrl,
-          CheckBoxCtrlClick},
+    Entry{"CheckBoxCtrl", TextId::CountLimitBox, &Controls::CheckBoxCtrl, CheckBoxCtrlClick},
     Entry{"SpinEditNum", TextId::CapCountLimit, &Controls::SpinEditNum},
     Entry{"CheckBoxSN", TextId::SerialNumbersBox, &Controls::CheckBoxSN, CheckBoxSNClick},
     Entry{"SNEdit", TextId::CapSerialLow, &Controls::SNEdit},
@@ -64,31 +59,25 @@ const std::array kEntries{
     Entry{"CheckBox8B", TextId::SerialLength8Box, &Controls::CheckBox8B, CheckBox8BClick},
     Entry{"ChkBoxOrder", TextId::BigEndianBox, &Controls::ChkBoxOrder},
     Entry{"ChkBoxPCSN", TextId::PcSerialBox, &Controls::ChkBoxPCSN},
-    Entry{"GainEdit", TextId::CapSerialStep, &Controls::GainEdit, nullptr, nullptr,
-          SerialStepRefusal},
+    Entry{"GainEdit", TextId::CapSerialStep, &Controls::GainEdit, nullptr, nullptr, SerialStepRefusal},
     Entry{"AddrEdit", TextId::CapSerialAddress, &Controls::AddrEdit},
-    Entry{"ChkBoxSNDP", TextId::SerialDecimalBox, &Controls::ChkBoxSNDP,
-          ChkBoxSNDPClick},
+    Entry{"ChkBoxSNDP", TextId::SerialDecimalBox, &Controls::ChkBoxSNDP, ChkBoxSNDPClick},
     // Signal page.
     Entry{"SpinEditPowOn", TextId::CapPowerOn, &Controls::SpinEditPowOn},
     Entry{"SpinEditPowDw", TextId::CapPowerOff, &Controls::SpinEditPowDw},
     Entry{"ComBoxSpdCLK", TextId::CapTckSpeed, &Controls::ComBoxSpdCLK},
-    Entry{"SpinEditSDIO", TextId::CapTdioDelay,
-          &Controls::SpinEditSDIO},
+    Entry{"SpinEditSDIO", TextId::CapTdioDelay, &Controls::SpinEditSDIO},
     // Chip detection page.
-    Entry{"CheckBoxShutPW", TextId::PowerOffBox,
-          &Controls::CheckBoxShutPW},
+    Entry{"CheckBoxShutPW", TextId::PowerOffBox, &Controls::CheckBoxShutPW},
     Entry{"ChkBoxBlkEr", TextId::NotBlankErrorBox, &Controls::ChkBoxBlkEr},
-    Entry{"CheckBoxAut", TextId::CapAutoDetect, &Controls::CheckBoxAut,
-          CheckBoxAutClick},
+    Entry{"CheckBoxAut", TextId::CapAutoDetect, &Controls::CheckBoxAut, CheckBoxAutClick},
     Entry{"SpinEditIn", TextId::CapChipIn, &Controls::SpinEditIn},
     Entry{"SpinEditOut", TextId::CapChipOut, &Controls::SpinEditOut},
     Entry{"RadioGrpDSP", TextId::ChecksumShownGroup, &Controls::RadioGrpDSP},
     // Communication group.
     Entry{"ComboBoxCOM", TextId::CapSerialPort, &Controls::ComboBoxCOM},
     // Checksum tool panel.
-    Entry{"SpinEditKB", TextId::CapCrcLength, &Controls::SpinEditKB, nullptr,
-          CrcPanelShown},
+    Entry{"SpinEditKB", TextId::CapCrcLength, &Controls::SpinEditKB, nullptr, CrcPanelShown},
     Entry{"EditCRC", TextId::CapCrcValue, &Controls::EditCRC, nullptr, CrcPanelShown},
 };
 
@@ -139,7 +128,8 @@ std::optional<int> ItemPosition(const std::vector<std::string>& items, std::stri
     if (item == text) return true;
     const auto texts = AllTexts();
     return std::any_of(texts.begin(), texts.end(), [&](const TextForms& forms) {
-      return (item == forms.Chinese && text == forms.English) || (item == forms.English && text == forms.Chinese);
+      return (item == forms.Chinese && text == forms.English) ||
+             (item == forms.English && text == forms.Chinese);
     });
   });
   if (it != items.end()) return static_cast<int>(it - items.begin());

@@ -47,14 +47,12 @@ void RunProductionStart(Context& ctx, int found) {
     return;
   }
   if (LoadProjectFromPath(ctx, s.ProductionProject).Result != kProjectOk) {
-    Stop(ctx, PickText(ctx, TextId::ProjectNotLoaded),
-         kProductionRefused);
+    Stop(ctx, PickText(ctx, TextId::ProjectNotLoaded), kProductionRefused);
     return;
   }
   if (!s.ProductionDownload) return;
   if (found == 0) {
-    Stop(ctx, PickText(ctx, TextId::NoProgrammerFound),
-         kProductionFailed);
+    Stop(ctx, PickText(ctx, TextId::NoProgrammerFound), kProductionFailed);
     return;
   }
   SpdBtnDownLoadClick(ctx);
@@ -110,9 +108,7 @@ void ProductionStartTick(Context& ctx) {
   s.ProductionPending = 0;
   for (int k = 0; k < s.ChannelCount; ++k) {
     if (!ctx.channels[k].ProgrammerFound)
-      PostChannelMessage(
-          ctx, k,
-          PickText(ctx, TextId::NoProgrammerOnPort));
+      PostChannelMessage(ctx, k, PickText(ctx, TextId::NoProgrammerOnPort));
   }
   RunProductionStart(ctx, found);
 }

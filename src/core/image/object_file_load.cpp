@@ -26,9 +26,7 @@ namespace {
 void AddLoadSummary(Context& ctx) {
   const AppState& s = ctx.state;
   AddInfoText(ctx, "");
-  AddInfoText(
-      ctx,
-      FormatText(ctx, TextId::FileRangeLine, s.FileRangeStart, s.FileRangeEnd));
+  AddInfoText(ctx, FormatText(ctx, TextId::FileRangeLine, s.FileRangeStart, s.FileRangeEnd));
   AddInfoText(ctx, FormatText(ctx, TextId::FileCrc32Line, s.FileCrc32));
   AddInfoText(ctx, FormatText(ctx, TextId::FileAcc32Line, s.FileAcc32));
 }
@@ -103,12 +101,10 @@ void ReportOutsideRanges(Context& ctx, const ChipCoverage& coverage) {
   const uint32_t count = coverage.OutsideRangeCount;
   AddInfoLine(ctx, FormatText(ctx, TextId::FileOutsideChip, count));
   for (const AddressRange& range : coverage.Outside) {
-    AddInfoText(
-        ctx, FormatText(ctx, TextId::FileOutsideRangeLine, range.Start, range.End));
+    AddInfoText(ctx, FormatText(ctx, TextId::FileOutsideRangeLine, range.Start, range.End));
   }
   const uint32_t more = count - static_cast<uint32_t>(coverage.Outside.size());
-  if (more > 0)
-    AddInfoText(ctx, FormatText(ctx, TextId::FileMoreRangesLine, more));
+  if (more > 0) AddInfoText(ctx, FormatText(ctx, TextId::FileMoreRangesLine, more));
 }
 
 std::string LoadFileLine(const std::string& path) {

@@ -14,7 +14,6 @@ namespace quorlin {
 
 struct Context;
 
-
 struct LineError {
   uint32_t Line = 0;
   int Code = 0;

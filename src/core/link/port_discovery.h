@@ -19,7 +19,6 @@ inline constexpr std::string_view kUpgradeModel = "Fenlix200XXX";
 inline constexpr size_t kModelTextSize = 128;
 using ModelText = std::array<char, kModelTextSize>;
 
-
 // CheckIdentity results.
 inline constexpr uint8_t kIdentityAccepted = 0;
 inline constexpr uint8_t kNotAnIdentityReply = 15;

@@ -83,8 +83,7 @@ void AnnounceReplug(Context& ctx, int channel) {
   ch.Replugged = 0;
   if (!ch.FoundBeforeLoss) ++ctx.state.DevicesFound;
   const std::string port = ch.Port->Name();
-  PostChannelMessage(ctx, channel,
-                     FormatText(ctx, TextId::ProgrammerFoundAgain, port.c_str()));
+  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::ProgrammerFoundAgain, port.c_str()));
 }
 
 }  // namespace quorlin

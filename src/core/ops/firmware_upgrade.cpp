@@ -64,8 +64,7 @@ void StartFirmwareUpgrade(Context& ctx, int channel) {
   ch.FirmwareFailedBlock = 0;
   ch.FirmwareFailedResult = 0;
   const int number = channel + 1;
-  PostChannelMessage(ctx, channel,
-                     FormatText(ctx, TextId::FirmwareUpgradeStart, number));
+  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::FirmwareUpgradeStart, number));
   SendBlock(ctx, channel, 0);
 }
 

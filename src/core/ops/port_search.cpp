@@ -17,7 +17,6 @@
 namespace quorlin {
 namespace {
 
-
 void ShowLastEntry(ComboBox& box) {
   box.ItemIndex = static_cast<int>(box.Items.size()) - 1;
   box.Text = box.Items.back();

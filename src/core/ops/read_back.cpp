@@ -68,7 +68,8 @@ void ReadBSLMemory1Click(Context& ctx) {
 }
 
 bool ReadAddressReady(Context& ctx) {
-  return CheckPreconditions(ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = TextId::ConnectDeviceAndChipFirst}) &&
+  return CheckPreconditions(
+             ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = TextId::ConnectDeviceAndChipFirst}) &&
          ChannelsIdle(ctx, kReadChannels) && CollectSettings(ctx);
 }
 

@@ -33,8 +33,7 @@ std::string UnsentCommandText(const Context& ctx, int channel) {
   }
   std::string message;
   if (!DriverPieceAvailable(ctx, ch.StepState, message)) return message;
-  if (StepCarriesDriverPiece(ctx.state, ch.StepState))
-    return PickText(ctx, TextId::DriverPieceTooLong);
+  if (StepCarriesDriverPiece(ctx.state, ch.StepState)) return PickText(ctx, TextId::DriverPieceTooLong);
   return PickText(ctx, TextId::PacketNotBuilt);
 }
 
@@ -96,7 +95,8 @@ void SetGaugePosition(Context& ctx, int channel, int position) {
 }
 
 void StartBlankCheck(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::BlankCheck, PickText(ctx, TextId::StartBlankCheck), kBlankCheckBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::BlankCheck, PickText(ctx, TextId::StartBlankCheck), kBlankCheckBudget,
+        OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::BlankCheck));
 }
 
@@ -127,16 +127,16 @@ void StartVerifyAfterBsl(Context& ctx, int channel) {
 }
 
 void StartWriteNonmain(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::WriteConfig, PickText(ctx, TextId::StartWriteNonmain), kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::WriteConfig, PickText(ctx, TextId::StartWriteNonmain), kStepBudget,
+        OpKB(ctx));
   // An MSP430 has no NONMAIN: its information memory must not get these bytes.
-  if (!ctx.state.IsMSPM0)
-    return EndUnsent(ctx, channel,
-                     PickText(ctx, TextId::NonmainMspm0Only));
+  if (!ctx.state.IsMSPM0) return EndUnsent(ctx, channel, PickText(ctx, TextId::NonmainMspm0Only));
   AwaitAnswer(ctx, channel, WriteNonmain(ctx, channel));
 }
 
 void StartWriteLockBits(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::WriteConfig, PickText(ctx, TextId::StartWriteLockBits), kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::WriteConfig, PickText(ctx, TextId::StartWriteLockBits), kStepBudget,
+        OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::WriteLockBits));
 }
 

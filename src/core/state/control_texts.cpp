@@ -73,24 +73,26 @@ std::vector<std::string*> TextsOf(Controls& controls) {
 
 void ForEachControlText(Controls& c, const std::function<void(std::string&)>& visit) {
   const TextVisitor v{visit};
-  v.All(c.SpdBtnExit, c.SpdBtnOpen, c.SpdBtnSave, c.SpdBtnDownLoad, c.SpBtnFsctRst, c.CheckFuseBtn, c.AutoSpdBtn,
-        c.SpdBtnBlankChk, c.SpdBtnErase, c.SpdBtnProg, c.SpdBtnVerify, c.SpdBtnFuse, c.SpdBtnWtNoMA);
-  v.All(c.TabSheetChip, c.MainMemory, c.InfoFlash, c.TabSheetBSL, c.TabShtSnNum, c.TabSheetSig, c.TabSheetDET);
+  v.All(c.SpdBtnExit, c.SpdBtnOpen, c.SpdBtnSave, c.SpdBtnDownLoad, c.SpBtnFsctRst, c.CheckFuseBtn,
+        c.AutoSpdBtn, c.SpdBtnBlankChk, c.SpdBtnErase, c.SpdBtnProg, c.SpdBtnVerify, c.SpdBtnFuse,
+        c.SpdBtnWtNoMA);
+  v.All(c.TabSheetChip, c.MainMemory, c.InfoFlash, c.TabSheetBSL, c.TabShtSnNum, c.TabSheetSig,
+        c.TabSheetDET);
   v.All(c.InfoPanel, c.MCUNameEdit, c.DevButton, c.LabelMF, c.LabelIF, c.LabelFlash, c.FlashLabel);
-  v.All(c.RadioBtnJTAG, c.RadioButtonSBW, c.RadioBtnBSL, c.CheckBoxFuse, c.ChkBoxEnInfoEP, c.ChkBoxEnPrtInfoEP,
-        c.CheckBoxBSL, c.ChkBoxBSLWO, c.RadioGrpVolt);
+  v.All(c.RadioBtnJTAG, c.RadioButtonSBW, c.RadioBtnBSL, c.CheckBoxFuse, c.ChkBoxEnInfoEP,
+        c.ChkBoxEnPrtInfoEP, c.CheckBoxBSL, c.ChkBoxBSLWO, c.RadioGrpVolt);
   v.All(c.CheckBoxCtrl, c.CheckBoxSN, c.CheckBox8B, c.ChkBoxOrder, c.ChkBoxPCSN, c.ChkBoxSNDP);
   for (std::string& item : c.ComBoxSpdCLK.Items) visit(item);
   visit(c.ComBoxSpdCLK.Text);
   v.All(c.CheckBoxShutPW, c.ChkBoxBlkEr, c.CheckBoxAut, c.RadioGrpDSP);
   visit(c.ComboBoxCOM.Text);
   v.All(c.BitBtnFindDev);
-  v.All(c.LoadFiles, c.SaveFile1, c.ConfigLogFile1, c.SavetoProjectFile1, c.LoadProjectFile1, c.Exit1, c.Download1,
-        c.CheckFuse1, c.BlankCheck1, c.EraseChip1, c.Programming1, c.VerifyProgram1, c.BlewFuse1,
+  v.All(c.LoadFiles, c.SaveFile1, c.ConfigLogFile1, c.SavetoProjectFile1, c.LoadProjectFile1, c.Exit1,
+        c.Download1, c.CheckFuse1, c.BlankCheck1, c.EraseChip1, c.Programming1, c.VerifyProgram1, c.BlewFuse1,
         c.ReadChipmemory1, c.ReadBSLMemory1, c.AutoProg1, c.DSSMMASSERASE1, c.DSSMFactoryReset1,
         c.DoFirmwareUpgrade1, c.ResetProgX, c.ReadAdresData, c.OpenComX, c.EnglishMessages1, c.About1,
-        c.ClearInformation1, c.SaveBSLData1, c.LoadBSLData1, c.PopEditOB, c.PopEditFS, c.FillIn0x001, c.PopF0xFF,
-        c.LoadNONMAINData1, c.SaveNONMAINData1);
+        c.ClearInformation1, c.SaveBSLData1, c.LoadBSLData1, c.PopEditOB, c.PopEditFS, c.FillIn0x001,
+        c.PopF0xFF, c.LoadNONMAINData1, c.SaveNONMAINData1);
   for (std::string& panel : c.StatusPanels) visit(panel);
   v.All(c.FileLabel);
   for (Gauge& gauge : c.Gauges) {

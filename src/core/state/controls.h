@@ -131,9 +131,15 @@ struct HexView {
 struct LogCfgForm {
   std::string Caption{"Config Log File."};
   CheckBox CheckBoxLog{ChineseOf(TextId::LogCreateBox), true};
-  RadioGroup RadioGrpCreat{ChineseOf(TextId::LogHowGroup), {ChineseOf(TextId::LogAutomaticItem), ChineseOf(TextId::LogCustomerItem)}, 0};
-  RadioGroup RadioGrpMod{
-      ChineseOf(TextId::LogCustomerGroup), {ChineseOf(TextId::LogNewFileItem), ChineseOf(TextId::LogOverwriteItem), ChineseOf(TextId::LogAppendItem)}, 0, true, false};
+  RadioGroup RadioGrpCreat{ChineseOf(TextId::LogHowGroup),
+                           {ChineseOf(TextId::LogAutomaticItem), ChineseOf(TextId::LogCustomerItem)},
+                           0};
+  RadioGroup RadioGrpMod{ChineseOf(TextId::LogCustomerGroup),
+                         {ChineseOf(TextId::LogNewFileItem), ChineseOf(TextId::LogOverwriteItem),
+                          ChineseOf(TextId::LogAppendItem)},
+                         0,
+                         true,
+                         false};
   Label LabelLogName{ChineseOf(TextId::LogNameLabel)};
   Edit EditLogName{"ZunTIx.log", 0, true, false};
   Button SpeedButtonOP{ChineseOf(TextId::BrowseButton), "", true, false};
@@ -211,8 +217,9 @@ struct Controls {
   SpinEdit SpinEditPowOn{100, 10, 2000, 10};
   SpinEdit SpinEditPowDw{100, 10, 2000, 10};
   ComboBox ComBoxSpdCLK{
-      {ChineseOf(TextId::TckSpeed1), ChineseOf(TextId::TckSpeed2Faster), ChineseOf(TextId::TckSpeed2Fast), ChineseOf(TextId::TckSpeed3), ChineseOf(TextId::TckSpeed4),
-       ChineseOf(TextId::TckSpeed5), ChineseOf(TextId::TckSpeed6), ChineseOf(TextId::TckSpeed7), ChineseOf(TextId::TckSpeed8)},
+      {ChineseOf(TextId::TckSpeed1), ChineseOf(TextId::TckSpeed2Faster), ChineseOf(TextId::TckSpeed2Fast),
+       ChineseOf(TextId::TckSpeed3), ChineseOf(TextId::TckSpeed4), ChineseOf(TextId::TckSpeed5),
+       ChineseOf(TextId::TckSpeed6), ChineseOf(TextId::TckSpeed7), ChineseOf(TextId::TckSpeed8)},
       0,
       ChineseOf(TextId::TckSpeed1)};
   SpinEdit SpinEditSDIO{100, 100, 10000, 100, 5};
@@ -224,7 +231,10 @@ struct Controls {
   SpinEdit SpinEditIn{510, 300, 1500, 10, 0, true, false};
   SpinEdit SpinEditOut{510, 300, 2000, 10, 0, true, false};
   RadioGroup RadioGrpDSP{
-      ChineseOf(TextId::ChecksumShownGroup), {ChineseOf(TextId::ShowFileAndChip), ChineseOf(TextId::ShowChipCrc32), ChineseOf(TextId::ShowChipAcc32), ChineseOf(TextId::ShowFileCrc32), ChineseOf(TextId::ShowFileAcc32)}, 0};
+      ChineseOf(TextId::ChecksumShownGroup),
+      {ChineseOf(TextId::ShowFileAndChip), ChineseOf(TextId::ShowChipCrc32), ChineseOf(TextId::ShowChipAcc32),
+       ChineseOf(TextId::ShowFileCrc32), ChineseOf(TextId::ShowFileAcc32)},
+      0};
 
   // Communication group.
   ComboBox ComboBoxCOM{{}, -1, ChineseOf(TextId::ChoosePortPrompt)};
@@ -273,7 +283,8 @@ struct Controls {
   MenuItem SaveNONMAINData1{"Save NONMAIN Data", false};
 
   // Status bar and the file label above the pages.
-  std::array<std::string, 3> StatusPanels{ChineseOf(TextId::FileChecksumLabel), ChineseOf(TextId::ChipChecksumLabel), ""};
+  std::array<std::string, 3> StatusPanels{ChineseOf(TextId::FileChecksumLabel),
+                                          ChineseOf(TextId::ChipChecksumLabel), ""};
   Label FileLabel{"", false};
 
   // Hidden checksum tool panel.
