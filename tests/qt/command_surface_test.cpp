@@ -138,11 +138,8 @@ TEST(CommandSurface, EveryMenuItemShortcutAndToolbarButtonReachesItsCommand) {
     EXPECT_FALSE(button->isEnabled());
   }
 
-  // Exit, last: it closes the window. The walk switched the language once, so
-  // its caption is the one in force now.
-  QAction* exitItem = w.MenuAction(QString::fromStdString(c.Exit1.Caption));
-  ASSERT_NE(exitItem, nullptr);
-  exitItem->trigger();
+  // Exit, last: it closes the window.
+  w.MenuAction(exit)->trigger();
   EXPECT_TRUE(w.ctx->mainWindowClosed);
 }
 
