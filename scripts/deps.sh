@@ -14,6 +14,7 @@ QUORLIN_PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
   postgresql
   libqt6opengl6-dev
+  qt6-translations-l10n
 )
 
 quorlin_missing_packages() {

@@ -1,6 +1,7 @@
 # Bash completion for quorlin-cli, quorlin-sim and quorlin. The commands,
 # options and operations come from the programs' own --help, so they never
-# drift from what the programs accept; control names come from
+# drift from what the programs accept (quorlin-cli's --english is offered before
+# and after the command, as it is taken in both places); control names come from
 # `quorlin-cli controls`.
 
 _quorlin_help_words() {

@@ -80,7 +80,7 @@ int RunChip(const ChipRequest& request) {
   } else {
     if (typed || args.size() != 1) return Fail(kChipUsage);
     const std::optional<ChipPosition> position = FindChip(args[0]);
-    if (!position) return Fail("Unknown chip name \"" + args[0] + "\"" + ClosestChipsText(ctx, args[0]));
+    if (!position) return Fail("Unknown chip name \"" + args[0] + "\"" + ClosestChipsText(args[0]));
     choice = ChipChoice{position->Series, position->Chip, args[0]};
   }
 

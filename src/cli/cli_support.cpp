@@ -34,7 +34,27 @@ int Fail(const std::string& message) {
   return kExitUsage;
 }
 
-Headless::Headless() : ctx(std::make_unique<Context>(prompter, clock, MakeMemoryPorts())) {}
+Headless::Headless() : ctx(std::make_unique<Context>(prompter, clock, MakeMemoryPorts())) {
+  UseCliLanguage(*ctx);
+}
+
+namespace {
+
+bool englishGiven = false;
+
+}  // namespace
+
+void AddEnglishOption(CLI::App& cli) {
+  const std::string help =
+      "Print the panel lines, result texts and boxes in English (default Chinese); JSON field names and "
+      "the values scripts parse stay as they are";
+  cli.add_flag("--english", englishGiven, help);
+  for (CLI::App* command : cli.get_subcommands({})) command->add_flag("--english", englishGiven, help);
+}
+
+void UseCliLanguage(Context& ctx) {
+  ctx.state.LangEnglish = englishGiven ? 1 : 0;
+}
 
 QJsonArray PanelLines(const Context& ctx) {
   QJsonArray lines;

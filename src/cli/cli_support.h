@@ -32,7 +32,15 @@ void PrintJson(const QJsonArray& array);
 // Prints "quorlin-cli: <message>" on stderr and returns kExitUsage.
 int Fail(const std::string& message);
 
-// A headless context: scripted prompter, system clock, in-memory ports.
+// --english, before or after the command: the core's texts in English. Added
+// once every command is, so every command takes it. The window's saved
+// language is never read: what a script parses does not change under it.
+void AddEnglishOption(CLI::App& cli);
+// The language --english chose, for a context of this tool.
+void UseCliLanguage(Context& ctx);
+
+// A headless context (in the language of --english): scripted prompter,
+// system clock, in-memory ports.
 struct Headless {
   ScriptedPrompter prompter;
   SystemClock clock;

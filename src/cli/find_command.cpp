@@ -39,6 +39,7 @@ int RunFind(const FindRequest& request) {
   ScriptedPrompter prompter;
   SystemClock clock;
   auto ctx = std::make_unique<Context>(prompter, clock, platform::MakeQtSerialPorts());
+  UseCliLanguage(*ctx);
   platform::BindQtSerialPorts(*ctx);
   ctx->listFreeSerialPorts = [] { return platform::ListFreeSerialPorts(); };
   ctx->state.ProgramDir = request.ProgramDir;

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         quorlin::cli::AddPortsCommand, quorlin::cli::AddRunCommand,
         quorlin::cli::AddRecordsCommand, quorlin::cli::AddSeriesCommand})
     add(cli, exitCode);
+  quorlin::cli::AddEnglishOption(cli);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -238,6 +238,7 @@ class Run {
         session_{*ctx_, request_.Options},
         timers_(*ctx_) {
     platform::BindQtSerialPorts(*ctx_);
+    UseCliLanguage(*ctx_);
     ctx_->listFreeSerialPorts = [] { return platform::ListFreeSerialPorts(); };
     live_ = !request_.Json && isatty(STDOUT_FILENO);
     if (!request_.Json && !live_) ctx_->panel.SetObserver([this] { printer_.PrintNew(*ctx_); });
@@ -297,12 +298,8 @@ class Run {
     }
     if (!store_) {
       if (!request_.SnSeries.empty())
-        return Fail(PickText(*ctx_, "无法从序列号系列取号，运行未开始：",
-                             "no numbers from the serial number series, the run did not start: ") +
-                    error);
-      PrintError(PickText(*ctx_, "生产记录未打开，本次运行不记录：",
-                          "the production records are not open, this run is not recorded: ") +
-                 error);
+        return Fail("no numbers from the serial number series, the run did not start: " + error);
+      PrintError("the production records are not open, this run is not recorded: " + error);
       return kExitOk;
     }
     ctx_->records = store_.get();
@@ -317,10 +314,8 @@ class Run {
     const uint64_t lost = store_->LostWrites();
     if (!flushed || lost > 0) {
       const std::string count = std::to_string(lost);
-      PrintError(flushed ? PickText(*ctx_, "有 " + count + " 条生产记录未能写入 " + store_->Where(),
-                                    count + " production record writes did not reach " + store_->Where())
-                         : PickText(*ctx_, "生产记录未能全部写入 " + store_->Where(),
-                                    "not every production record reached " + store_->Where()));
+      PrintError(flushed ? count + " production record writes did not reach " + store_->Where()
+                       : "not every production record reached " + store_->Where());
     }
     return lost;
   }
@@ -416,8 +411,8 @@ class Run {
     const std::vector<std::string>& lines = ctx_->panel.Lines();
     std::string reason = prompter_.lastBox;
     if (reason.empty() && lines.size() > panelLinesBefore) reason = lines.back();
-    if (reason.empty()) reason = PickText(*ctx_, "没有通道开始操作", "no channel started");
-    PrintError(std::string(op) + ": " + PickText(*ctx_, "操作被拒绝：", "refused: ") + reason);
+    if (reason.empty()) reason = "no channel started";
+    PrintError(std::string(op) + ": refused: " + reason);
     refused_.push_back({op, reason});
   }
 
@@ -427,8 +422,7 @@ class Run {
     if (found >= request_.Expect) return;
     tooFew_ = true;
     const std::string counts = std::to_string(request_.Expect) + " / " + std::to_string(found);
-    PrintError(PickText(*ctx_, "找到的编程器少于预期（预期/找到）：" + counts,
-                        "fewer programmers found than expected (expected / found): " + counts));
+    PrintError("fewer programmers found than expected (expected / found): " + counts);
   }
 
   // A stop signal came: the channels still at work did not finish.
@@ -439,7 +433,7 @@ class Run {
       runs_[k].Failed = true;
     }
     const std::string signal = std::to_string(StopSignal());
-    PrintError(PickText(*ctx_, "收到信号 " + signal + "，运行已停止", "stopped by signal " + signal));
+    PrintError("stopped by signal " + signal);
     return kExitFailure;
   }
 
@@ -483,7 +477,7 @@ class Run {
     QJsonObject report = JsonReport(*ctx_, request_.Project, runs_, refused_);
     const bool logWritten = FormClose(*ctx_);
     if (!logWritten) {
-      PrintError(PickText(*ctx_, "无法写入生产Log文件", "the production log could not be written"));
+      PrintError("the production log could not be written");
       exitCode = std::max(exitCode, kExitFailure);
     }
     report["LogWritten"] = logWritten;

@@ -89,7 +89,7 @@ bool FinishDownloadOp(RunSession& session, std::string& error) {
     if (session.Ctx.channels[k].NgCount > 0)
       ng += (ng.empty() ? "C" : ", C") + std::to_string(k + 1) + " NG=" + std::to_string(session.Ctx.channels[k].NgCount);
   if (ng.empty()) return true;
-  error = PickText(session.Ctx, "脱机烧写报告了NG芯片：", "the standalone runs reported NG chips: ") + ng;
+  error = "the standalone runs reported NG chips: " + ng;
   return false;
 }
 

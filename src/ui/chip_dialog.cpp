@@ -34,7 +34,7 @@ ChipDialog::ChipDialog(const ChipDialogRequest& request, QWidget* parent)
   filter_->installEventFilter(this);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   auto* layout = new QGridLayout(this);
-  layout->addWidget(new QLabel("Filter-筛选: "), 0, 0);
+  layout->addWidget(new QLabel(tr("Filter-筛选: ")), 0, 0);
   layout->addWidget(filter_, 0, 1);
   layout->addWidget(new QLabel("Chip Series Select:   "), 1, 0);
   layout->addWidget(new QLabel("Chip Type Select:   "), 1, 1);

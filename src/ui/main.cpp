@@ -24,7 +24,7 @@ constexpr const char* kWindowUsage =
     "The window of the programmer station: the programmers listed in DIR/ConfigFxz.ini, chip, object file,\n"
     "operations, projects and logs.\n"
     "  --program-dir DIR        the program folder (default: the folder of the executable)\n"
-    "  --english                start with the English messages\n"
+    "  --english                start with the English messages (else the language chosen last)\n"
     "  --simulated              say in the title that the programmers are simulated\n"
     "  --project P.POV          load this project once the start-up search has settled\n"
     "  --download               then download it to every programmer found\n"
@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quorlin Flash MCU Programmer");
 
   // --program-dir DIR points the program at another folder for its files,
-  // --english starts with the English messages, --simulated says in the title
-  // that the programmers are simulated; --project P.POV loads that project once
+  // --english starts with the English messages (else the language chosen
+  // last), --simulated says in the title that the programmers are simulated;
+  // --project P.POV loads that project once
   // the start-up search has settled, --download then downloads it to every
   // programmer found, and --exit-when-done writes the result file and closes
   // once they all reported success; --allow-permanent-lock lets a run with no
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   std::vector<std::string> arguments;
   quorlin::ui::WindowOptions options;
+  bool english = false;
   const QStringList args = QCoreApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (args[i] == "--program-dir") {
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (args[i] == "--english") {
-      options.English = true;
+      english = true;
       continue;
     }
     if (args[i] == "--simulated") {
@@ -126,7 +128,9 @@ int main(int argc, char** argv) {
   // A refused second one has touched nothing; an operator is shown why, a
   // production script reads it on stderr.
   quorlin::ProgramFolderLock folderLock;
-  ctx->state.LangEnglish = options.English ? 1 : 0;
+  // Chosen before anything is shown, so the start-up boxes speak it too.
+  english = english || quorlin::ui::SavedEnglish(quorlin::ui::WindowSettingsPath(programDir));
+  ctx->state.LangEnglish = english ? 1 : 0;
   if (std::string busy; !folderLock.Take(*ctx, programDir, busy)) {
     std::fprintf(stderr, "quorlin: %s\n", busy.c_str());
     if (options.Production.ProjectPath.empty())

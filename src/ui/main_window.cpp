@@ -51,7 +51,9 @@
 #include "ops/standalone_download.h"
 #include "quorlin_version.h"
 #include "records_page.h"
+#include "state/control_texts.h"
 #include "toolbar_icons.h"
+#include "window_language.h"
 
 namespace quorlin::ui {
 
@@ -101,6 +103,10 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
       arguments_(std::move(arguments)),
       options_(options),
       timers_(ctx) {
+  // Every caption is built in the language chosen before start-up: the
+  // window's own and the controls'.
+  language_.Apply(ctx_.state.LangEnglish != 0);
+  ApplyLanguage(ctx_);
   // The windows come up in the program's start-up order: this one, the
   // lock-policy dialog, then the caption.
   new LockPolicyDialog(binder_, ctx_.controls.RadioGrpLOCK, this);
@@ -142,8 +148,15 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   binder_.Watch<HexView>(c.MainViewer, [this](const HexView&) { mainModel_->Rebuilt(); });
   binder_.Watch<HexView>(c.InfoViewer, [this](const HexView&) { infoModel_->Rebuilt(); });
   binder_.Watch<HexView>(c.BSL_Viewer, [this](const HexView&) { bslModel_->Rebuilt(); });
-  binder_.Watch<uint8_t>(ctx_.state.LangEnglish,
-                         [this](uint8_t english) { englishAction_->setChecked(english); });
+  binder_.Watch<uint8_t>(ctx_.state.LangEnglish, [this](uint8_t english) {
+    englishAction_->setChecked(english);
+    language_.Apply(english != 0);
+    texts_.Retranslate();
+    records_->Retranslate();
+    // The captions of the other language are as wide as they are, once the
+    // layouts have taken them in.
+    QMetaObject::invokeMethod(this, [this] { FitOptionColumn(); }, Qt::QueuedConnection);
+  });
 
   // The operator presses Space or Enter with one hand while placing chips:
   // whichever control of this window has the focus, the keys reach the rule,
@@ -163,8 +176,12 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   RestoreGeometry();
 }
 
+QString WindowSettingsPath(const std::string& programDir) {
+  return QDir(Q(programDir)).filePath(kWindowSettingsFile);
+}
+
 QString MainWindow::SettingsPath() const {
-  return QDir(Q(programDir_)).filePath(kWindowSettingsFile);
+  return WindowSettingsPath(programDir_);
 }
 
 void MainWindow::RestoreGeometry() {
@@ -182,14 +199,14 @@ void MainWindow::SaveGeometry() const {
 
 void MainWindow::BuildMenus() {
   const std::array<std::pair<const char*, std::vector<MenuLine>>, 4> menus{{
-      {"文件",
+      {QT_TR_NOOP("文件"),
        {{&Controls::LoadFiles, Qt::Key_F3, FileOpenBtnClick},
         {&Controls::SaveFile1, Qt::Key_F2, SpdBtnSaveClick, true},
         {&Controls::ConfigLogFile1, {}, nullptr, true},
         {&Controls::SavetoProjectFile1, {}, [](Context& ctx) { SavetoProjectFile1Click(ctx); }},
         {&Controls::LoadProjectFile1, {}, [](Context& ctx) { LoadProjectFile1Click(ctx); }, true},
         {&Controls::Exit1, {}, SpdBtnExitClick}}},
-      {"常用命令",
+      {QT_TR_NOOP("常用命令"),
        {{&Controls::Download1, Qt::Key_F4, SpdBtnDownLoadClick, true},
         {&Controls::CheckFuse1, Qt::Key_F6, nullptr},  // starts nothing
         {&Controls::BlankCheck1, Qt::Key_F7, SpdBtnBlankChkClick},
@@ -203,15 +220,20 @@ void MainWindow::BuildMenus() {
         {&Controls::DSSMMASSERASE1, {}, DSSMMASSERASE1Click},
         {&Controls::DSSMFactoryReset1, {}, DSSMFactoryReset1Click, true},
         {&Controls::DoFirmwareUpgrade1, {}, DoFirmwareUpgrade1Click}}},
-      {"其他命令",
+      {QT_TR_NOOP("其他命令"),
        {{&Controls::ResetProgX, {}, ResetProgXClick},
         {&Controls::ReadAdresData, {}, ReadAdresDataClick},
         {&Controls::OpenComX, {}, OpenComXClick, true},
         {&Controls::EnglishMessages1, {}, EnglishMessages1Click}}},
-      {"&Help", {{&Controls::About1, Qt::Key_F1, nullptr}}},
+      {nullptr, {{&Controls::About1, Qt::Key_F1, nullptr}}},
   }};
   for (const auto& [title, lines] : menus) {
-    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+    QMenu* menu = menuBar()->addMenu(QString());
+    // Help keeps its English title in both languages.
+    if (title == nullptr)
+      menu->setTitle("&Help");
+    else
+      texts_.Add(title, [menu](const QString& text) { menu->setTitle(text); });
     for (const MenuLine& line : lines) {
       QAction* action = menu->addAction(QString());
       action->setShortcut(line.Key);
@@ -229,12 +251,18 @@ void MainWindow::BuildMenus() {
       if (line.Item == &Controls::EnglishMessages1) {
         action->setCheckable(true);
         englishAction_ = action;
+        // After the switch itself: the next start-up comes up in the language chosen now.
+        connect(action, &QAction::triggered, this,
+                [this] { SaveEnglish(SettingsPath(), ctx_.state.LangEnglish != 0); });
       }
       if (line.SeparatorAfter) menu->addSeparator();
     }
   }
-  QMenu* records = menuBar()->addMenu(tr("生产记录"));
-  connect(records->addAction(tr("生产记录...")), &QAction::triggered, this, [this] {
+  QMenu* records = menuBar()->addMenu(QString());
+  texts_.Add(QT_TR_NOOP("生产记录"), [records](const QString& text) { records->setTitle(text); });
+  QAction* openRecords = records->addAction(QString());
+  texts_.Add(QT_TR_NOOP("生产记录..."), [openRecords](const QString& text) { openRecords->setText(text); });
+  connect(openRecords, &QAction::triggered, this, [this] {
     records_->show();
     records_->raise();
   });
@@ -279,7 +307,7 @@ void MainWindow::BuildToolbar() {
 QWidget* MainWindow::BuildChipPage() {
   Controls& c = ctx_.controls;
 
-  auto* chipGroup = new QGroupBox("芯片设置");
+  auto* chipGroup = texts_.Group(QT_TR_NOOP("芯片设置"));
   auto* chipLayout = new QVBoxLayout(chipGroup);
   auto* nameRow = new QHBoxLayout;
   auto* nameEdit = new QLineEdit;
@@ -289,7 +317,7 @@ QWidget* MainWindow::BuildChipPage() {
   binder_.Bind(nameEdit, c.MCUNameEdit);
   binder_.Bind(devButton, c.DevButton);
   connect(devButton, &QPushButton::clicked, this, [this] { Run(DevButtonClick); });
-  nameRow->addWidget(new QLabel("MCU 型号："));
+  nameRow->addWidget(texts_.Label(QT_TR_NOOP("MCU 型号：")));
   nameRow->addWidget(nameEdit);
   nameRow->addWidget(devButton);
   chipLayout->addLayout(nameRow);
@@ -312,7 +340,7 @@ QWidget* MainWindow::BuildChipPage() {
   }
   chipLayout->addWidget(mapFrame);
 
-  auto* ifaceGroup = new QGroupBox("接口选择");
+  auto* ifaceGroup = texts_.Group(QT_TR_NOOP("接口选择"));
   auto* ifaceLayout = new QHBoxLayout(ifaceGroup);
   const std::pair<RadioButton*, Handler> radios[] = {{&c.RadioBtnJTAG, RadioBtnJTAGClick},
                                                      {&c.RadioButtonSBW, RadioButtonSBWClick},
@@ -341,18 +369,18 @@ QWidget* MainWindow::BuildChipPage() {
   }
   chipLayout->addWidget(MakeRadioGroupBox(binder_, c.RadioGrpVolt, Qt::Horizontal));
 
-  auto* functionGroup = new QGroupBox("烧写功能配置");
-  auto* functionLayout = new QVBoxLayout(functionGroup);
+  functionGroup_ = texts_.Group(QT_TR_NOOP("烧写功能配置"));
+  auto* functionLayout = new QVBoxLayout(functionGroup_);
   functionLayout->addWidget(BuildOptionPages());
 
-  auto* comGroup = new QGroupBox("通讯配置");
+  auto* comGroup = texts_.Group(QT_TR_NOOP("通讯配置"));
   auto* comLayout = new QGridLayout(comGroup);
   auto* portList = new QComboBox;
   auto* findButton = new QPushButton;
   binder_.Bind(portList, c.ComboBoxCOM);
   binder_.Bind(findButton, c.BitBtnFindDev);
   connect(findButton, &QPushButton::clicked, this, [this] { Run(BitBtnFindDevClick); });
-  comLayout->addWidget(new QLabel("选择设备："), 0, 0);
+  comLayout->addWidget(texts_.Label(QT_TR_NOOP("选择设备：")), 0, 0);
   comLayout->addWidget(portList, 0, 1);
   comLayout->addWidget(findButton, 1, 0, 1, 2);
 
@@ -377,11 +405,8 @@ QWidget* MainWindow::BuildChipPage() {
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
-  // The option groups stand in two columns, so that all of them show at the
-  // window's first size; a window made smaller scrolls them rather than squeeze.
-  functionGroup->setMinimumWidth(optionPages_->tabBar()->sizeHint().width() + 2 * kGroupMargin);
   auto* chipColumn = Column({chipGroup, comGroup});
-  auto* optionColumn = Column({functionGroup});
+  auto* optionColumn = Column({functionGroup_});
   auto* columns = new QWidget;
   auto* columnsLayout = new QHBoxLayout(columns);
   columnsLayout->setContentsMargins(0, 0, 0, 0);
@@ -394,7 +419,6 @@ QWidget* MainWindow::BuildChipPage() {
   left->setWidgetResizable(true);
   left->setFrameShape(QFrame::NoFrame);
   left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  left->setMinimumWidth(left->widget()->sizeHint().width() + left->verticalScrollBar()->sizeHint().width());
   // A wheel turned to scroll the option column must not change the list or
   // number it passes over: those take the wheel only once clicked.
   for (QWidget* field : left->widget()->findChildren<QWidget*>()) {
@@ -407,6 +431,14 @@ QWidget* MainWindow::BuildChipPage() {
   layout->addWidget(left, 0);
   layout->addWidget(right, 1);
   return page;
+}
+
+void MainWindow::FitOptionColumn() {
+  // The option groups stand in two columns, so that all of them show at the
+  // window's first size; a window made smaller scrolls them rather than squeeze.
+  functionGroup_->setMinimumWidth(optionPages_->tabBar()->sizeHint().width() + 2 * kGroupMargin);
+  optionColumn_->setMinimumWidth(optionColumn_->widget()->sizeHint().width() +
+                                 optionColumn_->verticalScrollBar()->sizeHint().width());
 }
 
 QWidget* MainWindow::BuildGaugeRow(Gauge& gauge) {
@@ -460,46 +492,56 @@ QWidget* MainWindow::BuildOptionPages() {
     return widget;
   };
 
+  // A field with its caption, which names it as the label's buddy.
+  auto labelled = [this](QFormLayout* form, const char* caption, QWidget* field) {
+    QLabel* label = texts_.Label(caption);
+    label->setBuddy(field);
+    form->addRow(label, field);
+  };
+
   auto* serial = new QWidget;
   auto* serialForm = new QFormLayout(serial);
   serialForm->addRow(checkBox(c.CheckBoxCtrl, CheckBoxCtrlClick), spin(c.SpinEditNum));
   serialForm->addRow(checkBox(c.CheckBoxSN, CheckBoxSNClick));
-  serialForm->addRow("序列号低位：", edit(c.SNEdit));
-  serialForm->addRow("序列号高位：", edit(c.SNEditH));
+  labelled(serialForm, QT_TR_NOOP("序列号低位："), edit(c.SNEdit));
+  labelled(serialForm, QT_TR_NOOP("序列号高位："), edit(c.SNEditH));
   serialForm->addRow(checkBox(c.CheckBox8B, CheckBox8BClick));
   auto* order = checkBox(c.ChkBoxOrder);
-  order->setToolTip(Q(c.ChkBoxOrderHint));
+  binder_.Watch<std::string>(c.ChkBoxOrderHint, [order](const std::string& hint) { order->setToolTip(Q(hint)); });
   serialForm->addRow(order);
   serialForm->addRow(checkBox(c.ChkBoxPCSN));
   serialForm->addRow(checkBox(c.ChkBoxSNDP, ChkBoxSNDPClick));
-  serialForm->addRow("序列号增量：", edit(c.GainEdit));
-  serialForm->addRow("序列号地址：", edit(c.AddrEdit));
-  serialForm->addRow(new QLabel("地址为十六进制数据格式"));
+  labelled(serialForm, QT_TR_NOOP("序列号增量："), edit(c.GainEdit));
+  labelled(serialForm, QT_TR_NOOP("序列号地址："), edit(c.AddrEdit));
+  serialForm->addRow(texts_.Label(QT_TR_NOOP("地址为十六进制数据格式")));
 
   auto* signal = new QWidget;
   auto* signalForm = new QFormLayout(signal);
   signalForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
-  signalForm->addRow("上电稳定时间(ms)：", spin(c.SpinEditPowOn));
-  signalForm->addRow("掉电稳定时间(ms)：", spin(c.SpinEditPowDw));
+  labelled(signalForm, QT_TR_NOOP("上电稳定时间(ms)："), spin(c.SpinEditPowOn));
+  labelled(signalForm, QT_TR_NOOP("掉电稳定时间(ms)："), spin(c.SpinEditPowDw));
   auto* speed = new QComboBox;
   binder_.Bind(speed, c.ComBoxSpdCLK);
   // The speed items are too wide to share a row with their label.
-  signalForm->addRow(new QLabel("SWB TCK输出速度选择 :"));
+  signalForm->addRow(texts_.Label(QT_TR_NOOP("SWB TCK输出速度选择 :")));
   signalForm->addRow(speed);
-  signalForm->addRow("SWB TDIO输入输出延时（nS) :", spin(c.SpinEditSDIO));
+  labelled(signalForm, QT_TR_NOOP("SWB TDIO输入输出延时（nS) :"), spin(c.SpinEditSDIO));
 
   auto* detect = new QWidget;
   auto* detectForm = new QFormLayout(detect);
   detectForm->addRow(checkBox(c.CheckBoxShutPW));
   detectForm->addRow(checkBox(c.ChkBoxBlkEr));
   detectForm->addRow(checkBox(c.CheckBoxAut, CheckBoxAutClick));
-  detectForm->addRow("芯片放入稳定时间(ms)：", spin(c.SpinEditIn));
-  detectForm->addRow("芯片拿开稳定时间(ms)：", spin(c.SpinEditOut));
+  labelled(detectForm, QT_TR_NOOP("芯片放入稳定时间(ms)："), spin(c.SpinEditIn));
+  labelled(detectForm, QT_TR_NOOP("芯片拿开稳定时间(ms)："), spin(c.SpinEditOut));
   detectForm->addRow(MakeRadioGroupBox(binder_, c.RadioGrpDSP, Qt::Vertical));
 
-  optionPages_->addTab(serial, Q(c.TabShtSnNum.Caption));
-  optionPages_->addTab(signal, Q(c.TabSheetSig.Caption));
-  optionPages_->addTab(detect, Q(c.TabSheetDET.Caption));
+  const std::array<std::pair<QWidget*, Page*>, 3> pages{
+      {{serial, &c.TabShtSnNum}, {signal, &c.TabSheetSig}, {detect, &c.TabSheetDET}}};
+  for (const auto& [widget, page] : pages) {
+    const int index = optionPages_->addTab(widget, Q(page->Caption));
+    binder_.Watch<Page>(*page, [this, index](const Page& p) { optionPages_->setTabText(index, Q(p.Caption)); });
+  }
   connect(optionPages_, &QTabWidget::currentChanged, this,
           [this](int index) { ctx_.controls.ActiveOptionPage = static_cast<OptionPage>(index); });
   return optionPages_;
@@ -724,7 +766,6 @@ void MainWindow::showEvent(QShowEvent* event) {
       this,
       [this] {
         FormShow(ctx_, programDir_, arguments_);
-        if (options_.English) ctx_.state.LangEnglish = 1;
         if (options_.AllowPermanentLock) ctx_.state.LockPolicy = PermanentLockPolicy::Allow;
         ArmProductionStart(ctx_, options_.Production);
         records_->OpenStore();
@@ -732,6 +773,11 @@ void MainWindow::showEvent(QShowEvent* event) {
         timers_.StartTimer2();
       },
       Qt::QueuedConnection);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) texts_.Retranslate();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -11,7 +11,9 @@
 #include "control_binding.h"
 #include "hex_view_model.h"
 #include "state/context.h"
+#include "window_language.h"
 
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -30,8 +32,11 @@ inline constexpr int kDefaultHeight = 690;
 
 using Handler = void (*)(Context&);
 
+// The window's settings file in the program folder: its size and position,
+// and the language chosen last.
+QString WindowSettingsPath(const std::string& programDir);
+
 struct WindowOptions {
-  bool English = false;          // start with the English messages
   bool Simulated = false;        // the programmers are simulated: say so in the title
   ProductionOptions Production;  // load a project and download it with no operator
   bool AllowPermanentLock = false;  // writes that lock chips for good may go out where no box may wait
@@ -68,6 +73,7 @@ class MainWindow : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -76,6 +82,8 @@ class MainWindow : public QMainWindow {
   QWidget* BuildChipPage();
   QWidget* BuildOptionPages();
   QWidget* BuildGaugeRow(Gauge& gauge);
+  // Widens the option column to show its captions whole.
+  void FitOptionColumn();
   QWidget* BuildViewPage(HexView& view, QTableView*& grid, HexViewModel*& model);
   // The information view, with the decoded NONMAIN boot configuration beside it on an MSPM0.
   QWidget* BuildInfoPage();
@@ -95,6 +103,9 @@ class MainWindow : public QMainWindow {
   friend class StartKeyFilter;
 
   Context& ctx_;
+  // Before every widget: the captions are written in the language in force.
+  WindowLanguage language_;
+  TranslatedTexts texts_{staticMetaObject.className()};
   std::string programDir_;
   std::vector<std::string> arguments_;
   WindowOptions options_;
@@ -102,6 +113,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* infoMemory_ = nullptr;
   QTabWidget* optionPages_ = nullptr;
   QScrollArea* optionColumn_ = nullptr;
+  QGroupBox* functionGroup_ = nullptr;
   QPlainTextEdit* infoMemo_ = nullptr;
   QTableView* mainGrid_ = nullptr;
   QTableView* infoGrid_ = nullptr;

@@ -1,6 +1,7 @@
 #include "qt_prompter.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -83,6 +84,7 @@ FileDialogAnswer QtPrompter::RunFileDialog(const FileDialogRequest& request, int
   if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[request.FilterIndex - 1]);
   dialog.setDefaultSuffix(DefaultSuffix(request.DefaultExt));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmReplace);
   if (!request.FileName.empty()) dialog.selectFile(QString::fromStdString(request.FileName));
   FileDialogAnswer answer;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
@@ -137,8 +139,8 @@ ReadAddressAnswer QtPrompter::AskReadAddress(const ReadAddressRequest& request) 
   length->setValue(request.Length);
   auto* ok = new QPushButton("OK", &dialog);
   ok->setObjectName("BitBtnOK");
-  layout->addRow("设置需要读取的首地址：  ", address);
-  layout->addRow("设置需要读取的数据长度：  ", length);
+  layout->addRow(QCoreApplication::translate("QtPrompter", "设置需要读取的首地址：  "), address);
+  layout->addRow(QCoreApplication::translate("QtPrompter", "设置需要读取的数据长度：  "), length);
   layout->addRow(ok);
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
   ReadAddressAnswer answer;

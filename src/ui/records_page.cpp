@@ -55,17 +55,19 @@ std::string TodayUtc() {
 RecordsPage::RecordsPage(Context& ctx, const QString& settingsPath, const QString& programDir,
                          QWidget* parent)
     : QWidget(parent, Qt::Window), ctx_(ctx), settingsPath_(settingsPath), programDir_(programDir) {
-  setWindowTitle(tr("生产记录"));
+  texts_.Add(QT_TR_NOOP("生产记录"), [this](const QString& text) { setWindowTitle(text); });
   setObjectName("RecordsPage");
   pool_.setMaxThreadCount(1);
   auto* layout = new QVBoxLayout(this);
   BuildSettings(layout);
 
   chart_ = new QChart;
-  chart_->setTitle(tr("今日各通道良品/不良品数量与良率"));
-  good_ = new QBarSet(tr("良好"));
+  texts_.Add(QT_TR_NOOP("今日各通道良品/不良品数量与良率"), [this](const QString& text) { chart_->setTitle(text); });
+  good_ = new QBarSet(QString());
+  texts_.Add(QT_TR_NOOP("良好"), [this](const QString& text) { good_->setLabel(text); });
   good_->setColor(QColor(0, 90, 200));
-  failed_ = new QBarSet(tr("失败"));
+  failed_ = new QBarSet(QString());
+  texts_.Add(QT_TR_NOOP("失败"), [this](const QString& text) { failed_->setLabel(text); });
   failed_->setColor(QColor(210, 30, 30));
   auto* series = new QBarSeries;
   series->append(good_);
@@ -104,27 +106,31 @@ RecordsPage::~RecordsPage() {
 
 void RecordsPage::BuildSettings(QVBoxLayout* layout) {
   const QSettings settings(settingsPath_, QSettings::IniFormat);
-  auto* group = new QGroupBox(tr("记录设置"));
+  auto* group = texts_.Group(QT_TR_NOOP("记录设置"));
   auto* row = new QHBoxLayout(group);
   auto* form = new QFormLayout;
   station_ = new QLineEdit(settings.value(kStationKey).toString());
   station_->setObjectName("RecordsStation");
-  station_->setPlaceholderText(tr("本机名"));
+  texts_.Add(QT_TR_NOOP("本机名"), [this](const QString& text) { station_->setPlaceholderText(text); });
   database_ = new QLineEdit(settings.value(kDatabaseKey).toString());
   database_->setObjectName("RecordsDatabase");
   database_->setPlaceholderText(QDir(programDir_).filePath(kDefaultDatabase));
-  database_->setToolTip(tr("数据库文件，或 postgresql:// 地址"));
+  texts_.Add(QT_TR_NOOP("数据库文件，或 postgresql:// 地址"),
+             [this](const QString& text) { database_->setToolTip(text); });
   series_ = new QLineEdit(settings.value(kSeriesKey).toString());
   series_->setObjectName("RecordsSeries");
-  series_->setPlaceholderText(tr("不用系列：序列号取自序列号页"));
-  form->addRow(tr("工位名称："), station_);
-  form->addRow(tr("数据库："), database_);
-  form->addRow(tr("序列号系列："), series_);
+  texts_.Add(QT_TR_NOOP("不用系列：序列号取自序列号页"),
+             [this](const QString& text) { series_->setPlaceholderText(text); });
+  form->addRow(texts_.Label(QT_TR_NOOP("工位名称：")), station_);
+  form->addRow(texts_.Label(QT_TR_NOOP("数据库：")), database_);
+  form->addRow(texts_.Label(QT_TR_NOOP("序列号系列：")), series_);
   row->addLayout(form, 1);
   auto* buttons = new QVBoxLayout;
-  auto* apply = new QPushButton(tr("应用设置"));
+  auto* apply = new QPushButton;
+  texts_.Add(QT_TR_NOOP("应用设置"), [apply](const QString& text) { apply->setText(text); });
   apply->setObjectName("RecordsApply");
-  auto* exportCsv = new QPushButton(tr("导出CSV"));
+  auto* exportCsv = new QPushButton;
+  texts_.Add(QT_TR_NOOP("导出CSV"), [exportCsv](const QString& text) { exportCsv->setText(text); });
   buttons->addWidget(apply);
   buttons->addWidget(exportCsv);
   buttons->addStretch();
@@ -158,10 +164,7 @@ void RecordsPage::OpenStore() {
   store_ = OpenRecordStore(settings, error);
   if (!store_) {
     const std::string where = settings.Location;
-    AddInfoLine(ctx_,
-                PickText(ctx_, "生产记录数据库无法打开（" + where + "：" + error + "），不记录生产数据！",
-                         "The production record store cannot be opened (" + where + ": " + error +
-                             "): nothing is recorded!"));
+    AddInfoLine(ctx_, FormatText(ctx_, TextId::RecordStoreCannotOpen, where.c_str(), error.c_str()));
     status_->setText(Q(error));
     return;
   }
@@ -218,8 +221,15 @@ void RecordsPage::Refresh() {
   });
 }
 
+void RecordsPage::Retranslate() {
+  texts_.Retranslate();
+  ShowChart(shown_.Counts);
+  ShowSeries(shown_);
+}
+
 void RecordsPage::Show(const RecordsSnapshot& snapshot) {
   reading_ = false;
+  shown_ = snapshot;
   status_->setText(Q(snapshot.Error));
   ShowChart(snapshot.Counts);
   ShowRows(snapshot.Rows);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sql_record_store.h"
+#include "window_language.h"
 #include "state/context.h"
 
 class QBarSet;
@@ -76,6 +77,8 @@ class RecordsPage : public QWidget {
   void NoteRunState();
   // Reads the store now (on the page's thread) and shows what it holds.
   void Refresh();
+  // Sets the page's captions again in the language in force.
+  void Retranslate();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -99,6 +102,9 @@ class RecordsPage : public QWidget {
   bool reading_ = false;
   CountingRecordStore counting_;
   uint64_t changesShown_ = 0;
+  // What the page shows, drawn again in the other language on a switch.
+  RecordsSnapshot shown_;
+  TranslatedTexts texts_{staticMetaObject.className()};
 
   QLineEdit* station_ = nullptr;
   QLineEdit* database_ = nullptr;

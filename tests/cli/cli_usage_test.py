@@ -4,6 +4,7 @@ command: --help prints usage on stdout and exits 0, --version prints the
 version and exits 0, bad use exits 2 with one line on stderr and nothing on
 stdout. The command list of the help and of docs/cli.md agree."""
 
+import json
 import os
 import re
 import subprocess
@@ -75,6 +76,39 @@ class Completion(unittest.TestCase):
 
         self.assertEqual(sorted(c for c in complete("quorlin-cli") if not c.startswith("-")), sorted(COMMANDS))
         self.assertTrue({"auto", "read-addr=", "--program-dir", "--set"} <= set(complete("quorlin-cli", "run")))
+        self.assertIn("--english", complete("quorlin-cli"))
+        self.assertIn("--english", complete("quorlin-cli", "load"))
+
+
+CJK = re.compile("[\u3000-\u303f\u3400-\u9fff\uff00-\uffef]")
+
+
+class Language(unittest.TestCase):
+    """The core's texts follow quorlin-cli's own --english, wherever it stands;
+    what scripts parse does not change with it."""
+
+    HEX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "objfiles", "msp430_f1.hex")
+
+    def load(self, before=(), after=()):
+        result = run(CLI, *before, "load", "--chip", "MSP430F149x", self.HEX, *after)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
+
+    def test_english_before_or_after_the_command(self):
+        chinese = self.load()
+        self.assertTrue(any(CJK.search(line) for line in chinese["Panel"]), chinese["Panel"])
+        for english in (self.load(before=["--english"]), self.load(after=["--english"])):
+            self.assertFalse([line for line in english["Panel"] if CJK.search(line)])
+            self.assertEqual(len(english["Panel"]), len(chinese["Panel"]))
+            self.assertEqual({k: v for k, v in english.items() if k != "Panel"},
+                             {k: v for k, v in chinese.items() if k != "Panel"})
+
+    def test_own_error_lines_are_english(self):
+        for english in ([], ["--english"]):
+            result = run(CLI, *english, "chip", "MSP430F5529x")
+            self.assertEqual(result.returncode, 2)
+            self.assertIn("; closest names: MSP430F5529", result.stderr)
+            self.assertIsNone(CJK.search(result.stderr), result.stderr)
 
 
 class BadUse(unittest.TestCase):

@@ -173,9 +173,9 @@ TEST(ChipSelection, BadChoicesAreRefused) {
   TestContext t;
   std::string error;
   EXPECT_FALSE(SelectChipByName(t.ctx, "MSP430F9999", error));
-  EXPECT_EQ(error, "Unknown chip name \"MSP430F9999\"；最接近的型号：MSP430F149x, MSP430F169, MSP430F2419");
+  EXPECT_EQ(error, "Unknown chip name \"MSP430F9999\"; closest names: MSP430F149x, MSP430F169, MSP430F2419");
   EXPECT_FALSE(SelectChipByName(t.ctx, "msp430f149x", error));  // letter case counts
-  EXPECT_NE(error.find("：MSP430F149x, "), std::string::npos) << error;  // but not for suggestions
+  EXPECT_NE(error.find(": MSP430F149x, "), std::string::npos) << error;  // but not for suggestions
   for (const ChipChoice& bad :
        {ChipChoice{-1, 0, "X"}, ChipChoice{28, 0, "X"}, ChipChoice{0, 3, "X"}, ChipChoice{1, -1, "X"}}) {
     EXPECT_FALSE(SelectChip(t.ctx, bad, error));

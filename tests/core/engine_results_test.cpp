@@ -69,12 +69,17 @@ TEST_F(ReportResultTest, SuccessBeepsAndOnlyZeroKeepsTheGaugeBlue) {
   }
 }
 
-TEST_F(ReportResultTest, TheTableFollowsTheChipFamilyNotTheLanguage) {
+TEST_F(ReportResultTest, TheTableFollowsTheChipFamilyAndTheLanguage) {
   ctx->state.LangEnglish = 1;
   ctx->state.IsMSPM0 = 1;
   ReportResult(*ctx, 0xC4, 0);
   EXPECT_EQ(LastLine(0), "Unknown Command!");
   ctx->state.IsMSPM0 = 0;
+  ReportResult(*ctx, 0x10, 0);
+  EXPECT_EQ(LastLine(0), "Chip is read protected!");
+  ReportResult(*ctx, 0x00, 0);
+  EXPECT_EQ(LastLine(0), "Operation Success!");
+  ctx->state.LangEnglish = 0;
   ReportResult(*ctx, 0x10, 0);
   EXPECT_EQ(LastLine(0), "芯片已被读保护！");
 }

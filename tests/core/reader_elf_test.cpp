@@ -202,7 +202,7 @@ TEST(ObjectFormat, UnlistedExtensionsAreReadByContent) {
   ChooseMsp430(t.ctx.state);
   const ObjectFileLoad load = Load(t, folder.Write("notes.dat", "Project notes\r\n"));
   EXPECT_EQ(load.Result, ObjectFileLoad::Outcome::RefusedExtension);
-  EXPECT_TRUE(t.ctx.panel.Lines().back().ends_with(kInvalidFileFormatText));
+  EXPECT_TRUE(t.ctx.panel.Lines().back().ends_with(ChineseOf(TextId::InvalidFileFormat)));
 }
 
 }  // namespace

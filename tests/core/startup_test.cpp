@@ -194,9 +194,9 @@ TEST(MessagePanel, LinesAndLanguage) {
   AddInfoLine(t.ctx, "text");
   AddInfoText(t.ctx, "> detail");
   EXPECT_EQ(t.ctx.panel.Lines(), (std::vector<std::string>{"> 14:03:22 text", "> detail"}));
-  EXPECT_EQ(PickText(t.ctx, "中文", "English"), "中文");
+  EXPECT_EQ(PickText(t.ctx, TextId::GaugeGood), "良好");
   t.ctx.state.LangEnglish = 1;
-  EXPECT_EQ(PickText(t.ctx, "中文", "English"), "English");
+  EXPECT_EQ(PickText(t.ctx, TextId::GaugeGood), "Good");
   ClearInfo(t.ctx);
   EXPECT_TRUE(t.ctx.panel.Lines().empty());
   EXPECT_EQ(notified, 3);

@@ -160,7 +160,7 @@ TEST(QuorlinCliRunExit, AProductionLogThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(run.json["ExitCode"].toInt(), 1);
     EXPECT_FALSE(run.json["LogWritten"].toBool());
-    EXPECT_TRUE(run.err.contains("无法写入生产Log文件")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("the production log could not be written")) << run.err.toStdString();
     EXPECT_EQ(run.json["Channels"].toArray()[0].toObject()["Outcome"].toString(), "good");
     for (const QString& journal : Journals(dir))
       EXPECT_GT(QFileInfo(journal).size(), 0) << journal.toStdString();
@@ -213,7 +213,7 @@ TEST(QuorlinCliRunExit, ASecondRunOnABusyFolderTouchesNothingAndSignalsEndTheFir
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 1);
     const QString err = QString::fromUtf8(first.readAllStandardError());
-    EXPECT_TRUE(err.contains(QString("收到信号 %1").arg(signal))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString("stopped by signal %1").arg(signal))) << err.toStdString();
     EXPECT_TRUE(Journals(sim.Dir()).isEmpty()) << "the log was finished";
     EXPECT_FALSE(QFile::exists(portLock)) << portLock.toStdString();
   }

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/option_clicks.h"
 #include "seams/memory_serial_port.h"
 #include "window_fixture.h"
 
@@ -97,6 +98,10 @@ TEST(CommandSurface, EveryMenuItemShortcutAndToolbarButtonReachesItsCommand) {
     }
   }
   EXPECT_EQ(walked, 23);
+  // The walk chose the English texts once; back to the Chinese the toolbar's
+  // captions are compared with below.
+  ASSERT_EQ(w.ctx->state.LangEnglish, 1);
+  EnglishMessages1Click(*w.ctx);
 
   // The pop-up menus of the views and the panel. With no file loaded the two
   // editing items start nothing (the dialog tests edit a loaded image).

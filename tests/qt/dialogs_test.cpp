@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,7 +19,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/log_config.h"
 #include "qt_prompter.h"
+#include "quorlin_version.h"
 #include "seams/memory_serial_port.h"
 #include "window_fixture.h"
 
@@ -63,8 +67,15 @@ QPushButton* ButtonOf(QDialog& dialog, const QString& text) {
   return nullptr;
 }
 
+// A button box's standard button, whatever the language in force calls it.
+QPushButton* StandardButton(QDialog& dialog, QDialogButtonBox::StandardButton which) {
+  auto* box = dialog.findChild<QDialogButtonBox*>();
+  return box != nullptr ? box->button(which) : nullptr;
+}
+
 void ClickOk(QDialog& dialog) {
-  QPushButton* ok = ButtonOf(dialog, "OK");
+  QPushButton* ok = StandardButton(dialog, QDialogButtonBox::Ok);
+  if (ok == nullptr) ok = ButtonOf(dialog, "OK");
   ASSERT_NE(ok, nullptr);
   ok->click();
 }
@@ -178,8 +189,8 @@ TEST(Dialogs, HexAndTextEntryChangeTheSelectedBytesOnOkOnly) {
           ASSERT_NE(edit, nullptr);
           if (c.typed == nullptr) {
             QTest::keyClicks(edit, "7");
-            ASSERT_NE(ButtonOf(dialog, "Cancel"), nullptr);
-            ButtonOf(dialog, "Cancel")->click();
+            ASSERT_NE(StandardButton(dialog, QDialogButtonBox::Cancel), nullptr);
+            StandardButton(dialog, QDialogButtonBox::Cancel)->click();
             return;
           }
           edit->clear();
@@ -205,11 +216,14 @@ TEST(Dialogs, AboutBoxOpensWithItsTitleAndClosesOnOk) {
   DialogWindow w;
   QString title;
   QString label;
+  QString version;
   bool opened = false;
   OnNextDialog(
       [&](QDialog& dialog) {
         title = dialog.windowTitle();
         if (auto* atl = dialog.findChild<QLabel*>("LabelATL")) label = atl->text();
+        for (QLabel* line : dialog.findChildren<QLabel*>())
+          if (line->text().startsWith("Version")) version = line->text();
         QDialogButtonBox* box = dialog.findChild<QDialogButtonBox*>();
         ASSERT_NE(box, nullptr);
         box->button(QDialogButtonBox::Ok)->click();
@@ -220,6 +234,8 @@ TEST(Dialogs, AboutBoxOpensWithItsTitleAndClosesOnOk) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(title, "About");
   EXPECT_TRUE(label.contains("Quorlin Flash MCU Programmer"));
+  // The version --version prints.
+  EXPECT_EQ(version, "Version V" QUORLIN_VERSION);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -243,6 +259,49 @@ TEST(Dialogs, PermanentLockQuestionDefaultsToNo) {
     box->button(QMessageBox::Yes)->click();
   });
   EXPECT_EQ(prompter.ShowBox(BoxKind::Warning, "lock?", BoxButtons::YesNo), BoxAnswer::Yes);
+}
+
+// The log dialog's browse names the log file, a new one or one that exists,
+// and asks nothing about replacing it: the dialog's mode says what the log
+// does with it. A save that replaces still asks.
+TEST(Dialogs, TheLogFileBrowseNamesANewOrAnExistingFileWithoutAReplaceQuestion) {
+  QTemporaryDir dir;
+  const QString existing = dir.filePath("line.log");
+  QFile file(existing);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QtPrompter real;
+  FixedClock clock;
+  Context ctx(real, clock, MakeMemoryPorts());
+  // Names path in the next file dialog and takes it; true when a question to
+  // replace came up over it (answered No, which leaves the dialog open).
+  const auto nameIn = [](const QString& path, const std::function<void()>& open) {
+    // Shared: the check may run after this step has returned.
+    const auto asked = std::make_shared<bool>(false);
+    OnNextDialog([&](QDialog& dialog) {
+      auto* files = qobject_cast<QFileDialog*>(&dialog);
+      ASSERT_NE(files, nullptr);
+      QTimer::singleShot(0, [asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          *asked = true;
+          box->button(QMessageBox::No)->click();
+        }
+      });
+      files->selectFile(path);
+      dialog.accept();  // the file dialog's own accept, as its Save button does
+    });
+    open();
+    return *asked;
+  };
+  for (const QString& path : {existing, dir.filePath("new.log")}) {
+    SCOPED_TRACE(path.toStdString());
+    ctx.controls.LogCfg.EditLogName.Text.clear();
+    EXPECT_FALSE(nameIn(path, [&] { SpeedButtonOPClick(ctx); }));
+    EXPECT_EQ(ctx.controls.LogCfg.EditLogName.Text, path.toStdString());
+  }
+  FileDialogRequest replacing;
+  replacing.Filter = "All Log Files(*.Log,*.Txt)|*.log;*.Txt";
+  EXPECT_TRUE(nameIn(existing, [&] { EXPECT_FALSE(real.SaveFile(replacing).Accepted); }));
 }
 
 }  // namespace

@@ -25,9 +25,11 @@ struct SimWindow {
   std::unique_ptr<Context> ctx;
   std::unique_ptr<MainWindow> window;
 
-  explicit SimWindow(WindowOptions options = {})
+  // english: the language chosen before start-up, as --english sets it.
+  explicit SimWindow(WindowOptions options = {}, bool english = false)
       : ctx(std::make_unique<Context>(prompter, clock, platform::MakeQtSerialPorts())) {
     platform::BindQtSerialPorts(*ctx);
+    ctx->state.LangEnglish = english ? 1 : 0;
     window = std::make_unique<MainWindow>(*ctx, sim.Dir().toStdString(), std::vector<std::string>{}, options);
     window->show();
   }

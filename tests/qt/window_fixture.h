@@ -62,7 +62,9 @@ struct TestWindow {
   std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
   std::unique_ptr<MainWindow> window;
 
-  explicit TestWindow(std::vector<std::string> arguments = {}) {
+  // english: the language chosen before start-up, as --english or the saved choice sets it.
+  explicit TestWindow(std::vector<std::string> arguments = {}, bool english = false) {
+    ctx->state.LangEnglish = english ? 1 : 0;
     window = std::make_unique<MainWindow>(*ctx, dir.path().toStdString(), std::move(arguments));
     window->show();
   }

@@ -21,8 +21,7 @@ using Member = std::variant<CheckBox Controls::*, RadioButton Controls::*, SpinE
 
 struct Entry {
   const char* Name;
-  const char* Caption;  // the window's label
-  const char* CaptionEnglish;
+  TextId Caption;  // the window's label
   Member Control;
   Handler Click = nullptr;
   // The control sits on a panel that is shown only sometimes.
@@ -41,56 +40,45 @@ std::string SerialStepRefusal(const Context& ctx, std::string_view value) {
 
 const std::array kEntries{
     // Chip group.
-    Entry{"MCUNameEdit", "目标MCU型号", "Target MCU name", &Controls::MCUNameEdit},
-    Entry{"RadioBtnJTAG", "JTAG接口", "JTAG interface", &Controls::RadioBtnJTAG, RadioBtnJTAGClick},
-    Entry{"RadioButtonSBW", "SBW接口", "Spy-Bi-Wire interface", &Controls::RadioButtonSBW,
-          RadioButtonSBWClick},
-    Entry{"RadioBtnBSL", "BSL接口", "BSL interface", &Controls::RadioBtnBSL, RadioBtnBSLClick},
-    Entry{"CheckBoxFuse", "吹熔丝位（启动读保护）", "Blow the fuse (read protection)",
-          &Controls::CheckBoxFuse, CheckBoxFuseClick},
-    Entry{"ChkBoxEnInfoEP", "擦除/编程信息FLASH", "Erase/program information flash",
-          &Controls::ChkBoxEnInfoEP, ChkBoxEnInfoEPClick},
-    Entry{"ChkBoxEnPrtInfoEP", "允许更改保护信息FLASH", "Allow changing the protected information flash",
-          &Controls::ChkBoxEnPrtInfoEP},
-    Entry{"CheckBoxBSL", "允许擦写BSL区", "Allow erasing and writing the BSL area", &Controls::CheckBoxBSL},
-    Entry{"ChkBoxBSLWO", "只烧写BSL", "Program the BSL area only", &Controls::ChkBoxBSLWO},
-    Entry{"RadioGrpVolt", "接口电平", "Interface voltage", &Controls::RadioGrpVolt},
+    Entry{"MCUNameEdit", TextId::CapChipName, &Controls::MCUNameEdit},
+    Entry{"RadioBtnJTAG", TextId::CapJtag, &Controls::RadioBtnJTAG, RadioBtnJTAGClick},
+    Entry{"RadioButtonSBW", TextId::CapSbw, &Controls::RadioButtonSBW, RadioButtonSBWClick},
+    Entry{"RadioBtnBSL", TextId::CapBsl, &Controls::RadioBtnBSL, RadioBtnBSLClick},
+    Entry{"CheckBoxFuse", TextId::FuseBox, &Controls::CheckBoxFuse, CheckBoxFuseClick},
+    Entry{"ChkBoxEnInfoEP", TextId::EraseInfoBox, &Controls::ChkBoxEnInfoEP, ChkBoxEnInfoEPClick},
+    Entry{"ChkBoxEnPrtInfoEP", TextId::ProtectedInfoBox, &Controls::ChkBoxEnPrtInfoEP},
+    Entry{"CheckBoxBSL", TextId::BslBox, &Controls::CheckBoxBSL},
+    Entry{"ChkBoxBSLWO", TextId::BslOnlyBox, &Controls::ChkBoxBSLWO},
+    Entry{"RadioGrpVolt", TextId::VoltageGroup, &Controls::RadioGrpVolt},
     // Serial number page.
-    Entry{"CheckBoxCtrl", "限制烧写总数", "Limit the production count", &Controls::CheckBoxCtrl,
-          CheckBoxCtrlClick},
-    Entry{"SpinEditNum", "烧写总数", "Production count limit", &Controls::SpinEditNum},
-    Entry{"CheckBoxSN", "添加序列号功能", "Write serial numbers", &Controls::CheckBoxSN, CheckBoxSNClick},
-    Entry{"SNEdit", "序列号低位", "Serial number, low word", &Controls::SNEdit},
-    Entry{"SNEditH", "序列号高位", "Serial number, high word", &Controls::SNEditH},
-    Entry{"CheckBox8B", "序列号8字节长度", "8-byte serial number", &Controls::CheckBox8B, CheckBox8BClick},
-    Entry{"ChkBoxOrder", "大端模式(Big Endian)", "Big-endian serial number", &Controls::ChkBoxOrder},
-    Entry{"ChkBoxPCSN", "允许联机序列号", "Serial numbers from the PC", &Controls::ChkBoxPCSN},
-    Entry{"GainEdit", "序列号增量", "Serial number step", &Controls::GainEdit, nullptr, nullptr,
-          SerialStepRefusal},
-    Entry{"AddrEdit", "序列号地址", "Serial number address (hexadecimal)", &Controls::AddrEdit},
-    Entry{"ChkBoxSNDP", "序列号十进制显示", "Show serial numbers in decimal", &Controls::ChkBoxSNDP,
-          ChkBoxSNDPClick},
+    Entry{"CheckBoxCtrl", TextId::CountLimitBox, &Controls::CheckBoxCtrl, CheckBoxCtrlClick},
+    Entry{"SpinEditNum", TextId::CapCountLimit, &Controls::SpinEditNum},
+    Entry{"CheckBoxSN", TextId::SerialNumbersBox, &Controls::CheckBoxSN, CheckBoxSNClick},
+    Entry{"SNEdit", TextId::CapSerialLow, &Controls::SNEdit},
+    Entry{"SNEditH", TextId::CapSerialHigh, &Controls::SNEditH},
+    Entry{"CheckBox8B", TextId::SerialLength8Box, &Controls::CheckBox8B, CheckBox8BClick},
+    Entry{"ChkBoxOrder", TextId::BigEndianBox, &Controls::ChkBoxOrder},
+    Entry{"ChkBoxPCSN", TextId::PcSerialBox, &Controls::ChkBoxPCSN},
+    Entry{"GainEdit", TextId::CapSerialStep, &Controls::GainEdit, nullptr, nullptr, SerialStepRefusal},
+    Entry{"AddrEdit", TextId::CapSerialAddress, &Controls::AddrEdit},
+    Entry{"ChkBoxSNDP", TextId::SerialDecimalBox, &Controls::ChkBoxSNDP, ChkBoxSNDPClick},
     // Signal page.
-    Entry{"SpinEditPowOn", "上电稳定时间(ms)", "Power-on settling time (ms)", &Controls::SpinEditPowOn},
-    Entry{"SpinEditPowDw", "掉电稳定时间(ms)", "Power-off settling time (ms)", &Controls::SpinEditPowDw},
-    Entry{"ComBoxSpdCLK", "SWB TCK输出速度选择", "Spy-Bi-Wire TCK speed", &Controls::ComBoxSpdCLK},
-    Entry{"SpinEditSDIO", "SWB TDIO输入输出延时（nS)", "Spy-Bi-Wire TDIO delay (ns)",
-          &Controls::SpinEditSDIO},
+    Entry{"SpinEditPowOn", TextId::CapPowerOn, &Controls::SpinEditPowOn},
+    Entry{"SpinEditPowDw", TextId::CapPowerOff, &Controls::SpinEditPowDw},
+    Entry{"ComBoxSpdCLK", TextId::CapTckSpeed, &Controls::ComBoxSpdCLK},
+    Entry{"SpinEditSDIO", TextId::CapTdioDelay, &Controls::SpinEditSDIO},
     // Chip detection page.
-    Entry{"CheckBoxShutPW", "编程完成后关闭电源输出", "Switch the target power off when done",
-          &Controls::CheckBoxShutPW},
-    Entry{"ChkBoxBlkEr", "使能非空报错", "Report a chip that is not blank", &Controls::ChkBoxBlkEr},
-    Entry{"CheckBoxAut", "Auto-Chip Detect", "Automatic chip detection", &Controls::CheckBoxAut,
-          CheckBoxAutClick},
-    Entry{"SpinEditIn", "芯片放入稳定时间(ms)", "Chip insertion settling time (ms)", &Controls::SpinEditIn},
-    Entry{"SpinEditOut", "芯片拿开稳定时间(ms)", "Chip removal settling time (ms)", &Controls::SpinEditOut},
-    Entry{"RadioGrpDSP", "校验和显示", "Checksum shown", &Controls::RadioGrpDSP},
+    Entry{"CheckBoxShutPW", TextId::PowerOffBox, &Controls::CheckBoxShutPW},
+    Entry{"ChkBoxBlkEr", TextId::NotBlankErrorBox, &Controls::ChkBoxBlkEr},
+    Entry{"CheckBoxAut", TextId::CapAutoDetect, &Controls::CheckBoxAut, CheckBoxAutClick},
+    Entry{"SpinEditIn", TextId::CapChipIn, &Controls::SpinEditIn},
+    Entry{"SpinEditOut", TextId::CapChipOut, &Controls::SpinEditOut},
+    Entry{"RadioGrpDSP", TextId::ChecksumShownGroup, &Controls::RadioGrpDSP},
     // Communication group.
-    Entry{"ComboBoxCOM", "通讯口", "Serial port", &Controls::ComboBoxCOM},
+    Entry{"ComboBoxCOM", TextId::CapSerialPort, &Controls::ComboBoxCOM},
     // Checksum tool panel.
-    Entry{"SpinEditKB", "校验长度(KB)", "Checksum length (KB)", &Controls::SpinEditKB, nullptr,
-          CrcPanelShown},
-    Entry{"EditCRC", "校验值", "Checksum value", &Controls::EditCRC, nullptr, CrcPanelShown},
+    Entry{"SpinEditKB", TextId::CapCrcLength, &Controls::SpinEditKB, nullptr, CrcPanelShown},
+    Entry{"EditCRC", TextId::CapCrcValue, &Controls::EditCRC, nullptr, CrcPanelShown},
 };
 
 // The interface buttons are one group: ticking one unticks the others.
@@ -134,8 +122,16 @@ size_t CharacterCount(std::string_view utf8) {
       utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// An item's text is taken in either language, whichever the list shows.
 std::optional<int> ItemPosition(const std::vector<std::string>& items, std::string_view text) {
-  const auto it = std::find(items.begin(), items.end(), text);
+  const auto it = std::find_if(items.begin(), items.end(), [text](const std::string& item) {
+    if (item == text) return true;
+    const auto texts = AllTexts();
+    return std::any_of(texts.begin(), texts.end(), [&](const TextForms& forms) {
+      return (item == forms.Chinese && text == forms.English) ||
+             (item == forms.English && text == forms.Chinese);
+    });
+  });
   if (it != items.end()) return static_cast<int>(it - items.begin());
   const auto number = ParseDecimal(text);
   if (number && *number >= 0 && *number < static_cast<long long>(items.size()))
@@ -337,7 +333,8 @@ struct Describe {
 std::vector<ControlInfo> DescribeControls(const Context& ctx) {
   std::vector<ControlInfo> infos;
   for (const Entry& entry : kEntries) {
-    ControlInfo info{entry.Name, entry.Caption, entry.CaptionEnglish};
+    const TextForms& caption = FormsOf(entry.Caption);
+    ControlInfo info{entry.Name, caption.Chinese, caption.English};
     info.Shown = entry.PanelShown == nullptr || entry.PanelShown(ctx.controls);
     std::visit(Describe{ctx.controls, info}, entry.Control);
     infos.push_back(std::move(info));

@@ -7,6 +7,7 @@
 #include "log/log_files.h"
 #include "log/run_log.h"
 #include "state/context.h"
+#include "state/control_texts.h"
 
 namespace quorlin {
 namespace {
@@ -98,6 +99,7 @@ void LogCfgFormShow(Context& ctx) {
   f.RadioGrpCreat.Items = texts.RadioGrpCreat.Items;
   f.RadioGrpMod.Caption = texts.RadioGrpMod.Caption;
   f.RadioGrpMod.Items = texts.RadioGrpMod.Items;
+  ApplyLanguage(ctx);
   ApplyLogEnables(f);
 }
 
@@ -115,7 +117,9 @@ void SpeedButtonOPClick(Context& ctx) {
   FileDialogRequest request;
   request.DefaultExt = "*.log";
   request.Filter = "All Log Files(*.Log,*.Txt)|*.log;*.Txt";
-  // A save dialog: the log file may be one that does not exist yet.
+  // A save dialog: the log file may be one that does not exist yet. Naming an
+  // existing one replaces nothing: the dialog's mode says what the log does.
+  request.ConfirmReplace = false;
   const FileDialogAnswer answer = ctx.prompter.SaveFile(request);
   if (answer.Accepted) ctx.controls.LogCfg.EditLogName.Text = answer.Path;
 }
@@ -123,7 +127,7 @@ void SpeedButtonOPClick(Context& ctx) {
 bool LogCfgOKClick(Context& ctx) {
   const LogCfgForm& f = ctx.controls.LogCfg;
   if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer && f.EditLogName.Text.empty()) {
-    ctx.prompter.ShowBox(BoxKind::Information, "请输入有效的Log文件名称！", BoxButtons::Ok);
+    ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, TextId::LogNameMissing), BoxButtons::Ok);
     return false;
   }
   return true;

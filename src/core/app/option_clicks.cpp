@@ -1,6 +1,7 @@
 #include "app/option_clicks.h"
 
 #include "state/context.h"
+#include "state/control_texts.h"
 
 namespace quorlin {
 
@@ -10,6 +11,7 @@ void ClearInformation1Click(Context& ctx) {
 
 void EnglishMessages1Click(Context& ctx) {
   ctx.state.LangEnglish = ctx.state.LangEnglish ? 0 : 1;
+  ApplyLanguage(ctx);
 }
 
 bool KeyStartsAutoProgramming(const Context& ctx, int key) {

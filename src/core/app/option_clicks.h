@@ -12,7 +12,8 @@ struct Context;
 // "Clear Information" of the message panel's pop-up menu.
 void ClearInformation1Click(Context& ctx);
 
-// "English messages": switches between the Chinese and the English messages.
+// "English messages": switches between the Chinese and the English texts, the
+// controls' captions with them.
 void EnglishMessages1Click(Context& ctx);
 
 // Space or Enter starts automatic programming once a chip is chosen and a file

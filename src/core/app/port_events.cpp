@@ -27,7 +27,7 @@ void RouteFrame(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
         ctx.controls.InfoPanel.Text = ctx.state.ModelText.data();
         break;
       case IdentityOutcome::NotFound:
-        ctx.controls.InfoPanel.Text = kDeviceNotFoundText;
+        ctx.controls.InfoPanel.Text = PickText(ctx, TextId::DeviceNotFound);
         break;
       case IdentityOutcome::UpgradeModel:
         StartFirmwareUpgrade(ctx, channel);
@@ -57,9 +57,7 @@ void OnReceiveError(Context& ctx, int channel, uint32_t errorMask) {
   if (!ch.Busy) return;
   // The bytes of the running step are lost with the error: its answer can
   // never be read whole, so the step ends now rather than at its time-out.
-  PostChannelMessage(ctx, channel,
-                     PickText(ctx, Format("串口线路错误（0x%X），操作已终止！", errorMask),
-                              Format("Serial line error (0x%X): operation ended!", errorMask)));
+  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::SerialLineError, errorMask));
   FinishChannel(ctx, channel, true);
 }
 
@@ -73,9 +71,7 @@ void OnRequestHangup(Context& ctx, int channel) {
   ch.ProgrammerFound = 0;
   ResetRx(ch);
   RemovePortListEntry(ctx, port);
-  PostChannelMessage(ctx, channel,
-                     PickText(ctx, Format("编程器已断开（端口%s）！", port.c_str()),
-                              Format("Programmer lost on port %s!", port.c_str())));
+  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::ProgrammerLost, port.c_str()));
   // Nothing more can arrive for the running step.
   if (ch.Busy) FinishChannel(ctx, channel, true);
 }

@@ -62,8 +62,7 @@ bool WriteRunLog(Context& ctx) {
   } else if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
     // A customer log without a name still keeps the run: under the run log's name.
     const std::string path = FreeName(RunLogPath(ctx));
-    AddInfoLine(ctx, PickText(ctx, "客户Log文件名为空，Log保存为：" + path,
-                              "The customer log file name is empty: the log is saved as " + path));
+    AddInfoLine(ctx, FormatText(ctx, TextId::LogNameEmptySaved, path.c_str()));
     error = SaveAutomaticLog(ctx, path);
   } else if (ctx.panel.Lines().size() >= kRunLogMinLines) {
     error = SaveAutomaticLog(ctx, FreeName(RunLogPath(ctx)));

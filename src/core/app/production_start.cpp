@@ -47,14 +47,12 @@ void RunProductionStart(Context& ctx, int found) {
     return;
   }
   if (LoadProjectFromPath(ctx, s.ProductionProject).Result != kProjectOk) {
-    Stop(ctx, PickText(ctx, "工程文件未能加载，不开始下载。", "The project file was not loaded: no download started."),
-         kProductionRefused);
+    Stop(ctx, PickText(ctx, TextId::ProjectNotLoaded), kProductionRefused);
     return;
   }
   if (!s.ProductionDownload) return;
   if (found == 0) {
-    Stop(ctx, PickText(ctx, "没有找到编程器，不开始下载。", "No programmer was found: no download started."),
-         kProductionFailed);
+    Stop(ctx, PickText(ctx, TextId::NoProgrammerFound), kProductionFailed);
     return;
   }
   SpdBtnDownLoadClick(ctx);
@@ -110,9 +108,7 @@ void ProductionStartTick(Context& ctx) {
   s.ProductionPending = 0;
   for (int k = 0; k < s.ChannelCount; ++k) {
     if (!ctx.channels[k].ProgrammerFound)
-      PostChannelMessage(
-          ctx, k,
-          PickText(ctx, "此端口未找到编程器，不下载。", "No programmer found on this port: not downloaded."));
+      PostChannelMessage(ctx, k, PickText(ctx, TextId::NoProgrammerOnPort));
   }
   RunProductionStart(ctx, found);
 }

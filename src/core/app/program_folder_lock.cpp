@@ -56,17 +56,15 @@ bool ProgramFolderLock::Take(const Context& ctx, const std::string& dir, std::st
   }
   if (fd < 0) {
     const std::string reason = std::strerror(errno);
-    error = PickText(ctx, "无法锁定程序文件夹 " + dir + "：" + reason,
-                     "Cannot lock the program folder " + dir + ": " + reason);
+    error = FormatText(ctx, TextId::FolderLockFailed, dir.c_str(), reason.c_str());
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const std::string holder = Holder(fd);
     ::close(fd);
-    const std::string who = holder.empty() ? PickText(ctx, "另一个进程", "another process")
-                                           : PickText(ctx, "进程 ", "process ") + holder;
-    error = PickText(ctx, "程序文件夹 " + dir + " 正被" + who + "使用，本程序未做任何改动即退出。",
-                     "The program folder " + dir + " is in use by " + who + "; nothing was changed.");
+    const std::string who = holder.empty() ? PickText(ctx, TextId::AnotherProcess)
+                                           : FormatText(ctx, TextId::ProcessNamed, holder.c_str());
+    error = FormatText(ctx, TextId::FolderInUse, dir.c_str(), who.c_str());
     return false;
   }
   if (writable) WriteOwnPid(fd);

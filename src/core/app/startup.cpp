@@ -18,6 +18,7 @@
 #include "ops/production_records.h"
 #include "ops/watchdog.h"
 #include "state/context.h"
+#include "state/control_texts.h"
 #include "state/gauge_layout.h"
 #include "state/text_format.h"
 
@@ -63,9 +64,14 @@ void FormShow(Context& ctx, const std::string& programDir, const std::vector<std
   ctx.controls.ActiveOptionPage = OptionPage::TabShtSnNum;
   ctx.controls.PanelCRCVisible = false;
   ctx.controls.TabSheetBSL.Visible = false;
-  // Every run-state field starts from its default; the control texts and lists
-  // are part of the Controls record's start-up state.
+  // Every run-state field starts from its default but the language, chosen
+  // before start-up (command line or saved setting) so that its first box
+  // speaks it; the control texts and lists are part of the Controls record's
+  // start-up state.
+  const uint8_t english = s.LangEnglish;
   s = AppState{};
+  s.LangEnglish = english;
+  ApplyLanguage(ctx);
   s.ProgramDir = WithSeparator(programDir);
   std::error_code error;
   std::filesystem::remove(s.ProgramDir + kResultFileName, error);

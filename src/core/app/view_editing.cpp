@@ -79,7 +79,8 @@ void PopEditOBClick(Context& ctx) {
   uint8_t* byte = SelectedByte(ctx);
   if (byte == nullptr) return;
   const auto answer =
-      ctx.prompter.EnterText({"数据编辑", "请输入（16进制数据）： ", "0x" + HexByteCell(*byte), 4});
+      ctx.prompter.EnterText({PickText(ctx, TextId::EditDataCaption), PickText(ctx, TextId::EnterHexPrompt),
+                              "0x" + HexByteCell(*byte), 4});
   if (!answer) return;
   const auto value = ParseInteger32(WithHexPrefix(*answer));
   if (!value) {
@@ -92,13 +93,13 @@ void PopEditOBClick(Context& ctx) {
 
 void PopEditFSClick(Context& ctx) {
   if (!ctx.state.ImageLoaded || ctx.controls.InfoViewerCol > 16) return;
-  const auto answer = ctx.prompter.EnterText({"数据编辑", "请输入字符或数字（不超过16个） ：", "", 16});
+  const auto answer = ctx.prompter.EnterText(
+      {PickText(ctx, TextId::EditDataCaption), PickText(ctx, TextId::EnterTextPrompt), "", 16});
   if (!answer) return;
   // The bytes are the characters' 8-bit codes, as the text column shows them.
   const std::optional<std::string> codes = Utf8ToLatin1(*answer);
   if (!codes) {
-    const std::string refusal = PickText(ctx, "只能填入Latin-1字符（代码不超过0xFF），数据未改变。",
-                                         "Only Latin-1 characters (codes up to 0xFF) can be filled in: nothing changed.");
+    const std::string refusal = PickText(ctx, TextId::Latin1Only);
     AddInfoLine(ctx, refusal);
     ctx.prompter.ShowBox(BoxKind::Error, refusal, BoxButtons::Ok);
     return;

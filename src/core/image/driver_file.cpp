@@ -77,8 +77,7 @@ bool StepCarriesDriverPiece(const ChipMap& state, StepCode stepCode) {
 }
 
 std::string NoDriverText(const Context& ctx) {
-  return PickText(ctx, "未加载有效的Flash驱动文件，MSPM0操作已取消！",
-                  "No valid flash driver file loaded, MSPM0 operation refused!");
+  return PickText(ctx, TextId::DriverNotLoaded);
 }
 
 bool DriverPieceAvailable(const Context& ctx, StepCode stepCode, std::string& message) {
@@ -88,8 +87,7 @@ bool DriverPieceAvailable(const Context& ctx, StepCode stepCode, std::string& me
     return false;
   }
   if (!DriverPieceForStep(ctx.images, stepCode, kDriverImageSize)) {
-    message = PickText(ctx, "Flash驱动文件的描述符超出范围，MSPM0操作已取消！",
-                       "Flash driver descriptor out of range, MSPM0 operation refused!");
+    message = PickText(ctx, TextId::DriverDescriptorOutOfRange);
     return false;
   }
   return true;

@@ -194,46 +194,30 @@ std::string ElfRefusalText(const Context& ctx, const ElfFile& elf) {
     case ElfRefusal::None:
       return "";
     case ElfRefusal::TooLarge:
-      return PickText(ctx, "ELF 文件大于 64 MiB，未加载！",
-                      "The ELF file is larger than 64 MiB; nothing loaded!");
+      return PickText(ctx, TextId::ElfTooLarge);
     case ElfRefusal::NotElf32:
-      return PickText(ctx, "不是 32 位 ELF 文件，未加载！", "Not a 32-bit ELF file; nothing loaded!");
+      return PickText(ctx, TextId::ElfNot32Bit);
     case ElfRefusal::BigEndian:
-      return PickText(ctx, "ELF 文件是大端字节序，只能加载小端文件，未加载！",
-                      "The ELF file is big-endian; only little-endian files load. Nothing loaded!");
+      return PickText(ctx, TextId::ElfBigEndian);
     case ElfRefusal::OtherMachine: {
       const std::string chipMachine = MachineName(ctx.state.IsMSPM0 ? kMachineArm : kMachineMsp430);
       const std::string fileMachine = MachineName(detail);
-      return PickText(ctx,
-                      Format("ELF 文件的机器类型是 %s，所选芯片需要 %s，未加载！", fileMachine.c_str(),
-                             chipMachine.c_str()),
-                      Format("The ELF file is for %s; the chosen chip needs %s. Nothing loaded!",
-                             fileMachine.c_str(), chipMachine.c_str()));
+      return FormatText(ctx, TextId::ElfOtherMachine, fileMachine.c_str(), chipMachine.c_str());
     }
     case ElfRefusal::HeaderPastEnd:
-      return PickText(ctx, "ELF 文件头超出文件末尾，未加载！",
-                      "The ELF header runs past the end of the file; nothing loaded!");
+      return PickText(ctx, TextId::ElfHeaderPastEnd);
     case ElfRefusal::ShortEntries:
-      return PickText(
-          ctx, Format("ELF 文件的程序头项只有 %u 字节（至少 32），未加载！", detail),
-          Format("The ELF program header entries are %u bytes, fewer than 32; nothing loaded!", detail));
+      return FormatText(ctx, TextId::ElfShortEntries, detail);
     case ElfRefusal::TablePastEnd:
-      return PickText(ctx, "ELF 文件的程序头表超出文件末尾，未加载！",
-                      "The ELF program header table runs past the end of the file; nothing loaded!");
+      return PickText(ctx, TextId::ElfTablePastEnd);
     case ElfRefusal::SegmentPastEnd:
-      return PickText(
-          ctx, Format("ELF 文件的第 %u 段超出文件末尾，未加载！", detail),
-          Format("Segment %u of the ELF file runs past the end of the file; nothing loaded!", detail));
+      return FormatText(ctx, TextId::ElfSegmentPastEnd, detail);
     case ElfRefusal::SegmentWraps:
-      return PickText(
-          ctx, Format("ELF 文件的第 %u 段超出 32 位地址空间，未加载！", detail),
-          Format("Segment %u of the ELF file runs past address 0xFFFFFFFF; nothing loaded!", detail));
+      return FormatText(ctx, TextId::ElfSegmentWraps, detail);
     case ElfRefusal::SegmentsExceedFile:
-      return PickText(ctx, "ELF 文件的可加载段合计超过文件长度，未加载！",
-                      "The loadable segments of the ELF file add up to more than the file; nothing loaded!");
+      return PickText(ctx, TextId::ElfSegmentsExceedFile);
     case ElfRefusal::NoLoadableSegment:
-      return PickText(ctx, "ELF 文件没有可加载的数据段，未加载！",
-                      "The ELF file has no loadable segment; nothing loaded!");
+      return PickText(ctx, TextId::ElfNoLoadableSegment);
   }
   return "";
 }

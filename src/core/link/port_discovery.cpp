@@ -70,7 +70,7 @@ IdentityOutcome HandleIdentityReply(Context& ctx, int channel, std::span<const u
   if (CheckIdentity(packet, kUpgradeModel, kIdentityTextOffset, text) == kIdentityAccepted)
     return IdentityOutcome::UpgradeModel;
   ch.Connected = 0;
-  PostChannelMessage(ctx, channel, kDeviceNotFoundText);
+  PostChannelMessage(ctx, channel, PickText(ctx, TextId::DeviceNotFound));
   return IdentityOutcome::NotFound;
 }
 

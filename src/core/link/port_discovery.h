@@ -19,8 +19,6 @@ inline constexpr std::string_view kUpgradeModel = "Fenlix200XXX";
 inline constexpr size_t kModelTextSize = 128;
 using ModelText = std::array<char, kModelTextSize>;
 
-inline constexpr const char* kDeviceNotFoundText = "未找到设备！";
-
 // CheckIdentity results.
 inline constexpr uint8_t kIdentityAccepted = 0;
 inline constexpr uint8_t kNotAnIdentityReply = 15;
@@ -38,7 +36,7 @@ enum class IdentityOutcome {
   Ignored,       // no valid channel, or the frame does not decode
   Connected,     // the expected model answered: the channel is linked
   FoundAgain,    // the expected model answered on a port plugged back in: linked again
-  NotFound,      // another model answered: kDeviceNotFoundText
+  NotFound,      // another model answered: the programmer was not found
   UpgradeModel,  // the upgrade model answered: its firmware upgrade is due
 };
 

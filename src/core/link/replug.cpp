@@ -81,9 +81,7 @@ void AnnounceReplug(Context& ctx, int channel) {
   ch.Replugged = 0;
   if (!ch.FoundBeforeLoss) ++ctx.state.DevicesFound;
   const std::string port = ch.Port->Name();
-  PostChannelMessage(ctx, channel,
-                     PickText(ctx, Format("在 %s 上重新找到编程器", port.c_str()),
-                              Format("programmer found again on %s", port.c_str())));
+  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::ProgrammerFoundAgain, port.c_str()));
 }
 
 }  // namespace quorlin

@@ -161,8 +161,7 @@ void RecoverRunLogs(Context& ctx) {
       ReportRunLogFailure(ctx, "Cannot rename " + journal + ": " + error.message());
       continue;
     }
-    AddInfoLine(ctx, PickText(ctx, "已恢复异常结束的运行的Log文件：" + path,
-                              "Log file of a run that ended abnormally recovered: " + path));
+    AddInfoLine(ctx, FormatText(ctx, TextId::LogRecovered, path.c_str()));
   }
 }
 

@@ -13,8 +13,9 @@ void UpdateMainChecksums(Context& ctx) {
   AddInfoText(ctx, "");
   AddInfoText(ctx, Format("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
   if (s.IsMSPM0) AddInfoText(ctx, Format("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));
-  ctx.controls.StatusPanels[0] = Format("文件校验和：0x%04X", s.FileAcc32);
-  ctx.controls.StatusPanels[1] = Format("芯片校验和：0x%04X", s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
+  ctx.controls.StatusPanels[0] = PickText(ctx, TextId::FileChecksumLabel) + Format("0x%04X", s.FileAcc32);
+  ctx.controls.StatusPanels[1] =
+      PickText(ctx, TextId::ChipChecksumLabel) + Format("0x%04X", s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
 }
 
 void ButtonXClick(Context& ctx) {

@@ -29,17 +29,13 @@ void PostLockNotice(Context& ctx) {
     case ChipLock::None:
       return;
     case ChipLock::Fuse:
-      AddInfoLine(ctx, PickText(ctx, "注意：已选择吹熔丝，烧写后的芯片将被永久锁定！",
-                                "Note: the fuse box is ticked: the chips programmed will be locked for good!"));
+      AddInfoLine(ctx, PickText(ctx, TextId::LockFuseNote));
       return;
     case ChipLock::KeySignature:
-      AddInfoLine(ctx, PickText(ctx, "注意：目标在0xFF80处写入JTAG锁定签名，烧写后的芯片将被锁定！",
-                                "Note: the JTAG lock signature goes to 0xFF80: the chips programmed will be locked!"));
+      AddInfoLine(ctx, PickText(ctx, TextId::LockKeyNote));
       return;
     case ChipLock::Nonmain:
-      AddInfoLine(ctx, PickText(ctx, "注意：NONMAIN配置关闭芯片的调试访问或SWD端口，烧写后的芯片将被锁定！",
-                                "Note: the NONMAIN configuration disables debug access or the SWD port: the chips "
-                                "programmed will be locked!"));
+      AddInfoLine(ctx, PickText(ctx, TextId::LockNonmainNote));
       return;
   }
 }
@@ -49,10 +45,7 @@ bool FuseLocksForever(const Context& ctx) {
 }
 
 bool AskPermanentLock(Context& ctx) {
-  const std::string text = PickText(ctx,
-                                     "警告：此设置将永久锁定芯片，芯片将永远无法再擦除、烧写或调试！是否继续？",
-                                     "Warning: this chip can never be erased, reprogrammed or debugged again once "
-                                     "this is written. Go on?");
+  const std::string text = PickText(ctx, TextId::LockForeverQuestion);
   return ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
@@ -60,27 +53,27 @@ std::string DescribeBootConfig(const Context& ctx, const BootConfig& config) {
   const auto access = [&](Access a) -> std::string {
     switch (a) {
       case Access::Enabled:
-        return PickText(ctx, "允许", "enabled");
+        return PickText(ctx, TextId::AccessEnabled);
       case Access::Password:
-        return PickText(ctx, "密码", "password");
+        return PickText(ctx, TextId::AccessPassword);
       case Access::Disabled:
         break;
     }
-    return PickText(ctx, "禁止", "disabled");
+    return PickText(ctx, TextId::AccessDisabled);
   };
-  std::string text = PickText(ctx, "NONMAIN启动配置（发送时）", "NONMAIN boot configuration (as sent)") + "\n";
-  const auto line = [&](const char* chinese, const char* english, const std::string& value) {
-    text += PickText(ctx, chinese, english) + ": " + value + "\n";
+  std::string text = PickText(ctx, TextId::BootConfigTitle) + "\n";
+  const auto line = [&](TextId label, const std::string& value) {
+    text += PickText(ctx, label) + ": " + value + "\n";
   };
-  line("布局", "Layout", BootLayoutName(config.Layout));
-  line("调试访问", "Debug access", access(config.DebugAccess));
-  line("SWD端口", "SWD port", access(config.SwdPort));
-  line("引导加载程序", "Bootloader", access(config.Bootloader));
-  line("批量擦除", "Mass erase", access(config.MassErase));
-  line("恢复出厂设置", "Factory reset", access(config.FactoryReset));
-  line("NONMAIN写保护", "NONMAIN write protection",
-       config.WriteProtectPermanent ? PickText(ctx, "永久", "permanent") : PickText(ctx, "关闭", "off"));
-  line("可恢复", "Recoverable", config.Recoverable ? PickText(ctx, "是", "yes") : PickText(ctx, "否", "no"));
+  line(TextId::BootLayout, BootLayoutName(config.Layout));
+  line(TextId::BootDebugAccess, access(config.DebugAccess));
+  line(TextId::BootSwdPort, access(config.SwdPort));
+  line(TextId::BootBootloader, access(config.Bootloader));
+  line(TextId::BootMassErase, access(config.MassErase));
+  line(TextId::FactoryReset, access(config.FactoryReset));
+  line(TextId::BootWriteProtection,
+       PickText(ctx, config.WriteProtectPermanent ? TextId::WordPermanent : TextId::WordOff));
+  line(TextId::BootRecoverable, PickText(ctx, config.Recoverable ? TextId::WordYes : TextId::WordNo));
   return text;
 }
 

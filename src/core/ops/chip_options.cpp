@@ -94,9 +94,9 @@ void ApplyMsp430Options(Context& ctx, bool infoOptionAvailable) {
   if (s.FamilyCode != 0xFA) c.TabSheetBSL.Visible = false;
 
   c.InfoFlash.Caption = "Info Flash";
-  c.CheckBoxFuse.Text = "吹熔丝位（启动读保护）";
-  c.ChkBoxEnInfoEP.Text = "擦除/编程信息FLASH";
-  c.ChkBoxEnPrtInfoEP.Text = "允许更改保护信息FLASH";
+  c.CheckBoxFuse.Text = PickText(ctx, TextId::FuseBox);
+  c.ChkBoxEnInfoEP.Text = PickText(ctx, TextId::EraseInfoBox);
+  c.ChkBoxEnPrtInfoEP.Text = PickText(ctx, TextId::ProtectedInfoBox);
 
   c.ChkBoxEnInfoEP.Enabled = infoOptionAvailable;
   if (!infoOptionAvailable) {
@@ -130,11 +130,11 @@ void ApplyMspm0Options(Context& ctx) {
 
   c.ChkBoxEnInfoEP.Visible = true;
   c.ChkBoxEnInfoEP.Checked = false;
-  c.ChkBoxEnInfoEP.Text = "允许擦写NONMAIN";
+  c.ChkBoxEnInfoEP.Text = PickText(ctx, TextId::EraseNonmainBox);
   c.ChkBoxEnPrtInfoEP.Enabled = false;
   c.ChkBoxEnPrtInfoEP.Visible = false;
   c.ChkBoxEnPrtInfoEP.Checked = false;
-  c.ChkBoxEnPrtInfoEP.Text = "允许编程NONMAIN";
+  c.ChkBoxEnPrtInfoEP.Text = PickText(ctx, TextId::ProgramNonmainBox);
 
   c.TabSheetBSL.Visible = false;
   c.InfoFlash.Visible = true;
@@ -201,7 +201,7 @@ void CheckBoxFuseClick(Context& ctx) {
     ConfirmFuseTick(ctx);
     if (!ctx.controls.CheckBoxFuse.Checked) return;
   } else if (!ctx.state.CmdLineMode) {
-    ctx.prompter.ShowBox(BoxKind::Warning, "注意：关闭SWD， 芯片将不可再烧写！", BoxButtons::Ok);
+    ctx.prompter.ShowBox(BoxKind::Warning, PickText(ctx, TextId::SwdOffWarning), BoxButtons::Ok);
   }
   ctx.controls.ChkBoxEnInfoEP.Checked = true;
 }

@@ -30,23 +30,15 @@ std::string ChoiceError(const ChipChoice& choice) {
   return Format("No chip at series %d, index %d of the chip table", choice.Series, choice.Chip);
 }
 
-// The size and the two ranges under the "Selected" line. The texts are copied:
-// PickText hands back a reference to one of its (here temporary) arguments.
+// The size and the two ranges under the "Selected" line.
 void ReportChip(Context& ctx) {
   const AppState& s = ctx.state;
   const bool mspm0 = IsMspm0Family(s.FamilyCode);
-  const std::string sizeLine =
-      PickText(ctx, "> MCU Flash大小(KB)   = %d KBytes.", "> Chip Flash Size(KB) = %d KBytes.");
-  const std::string mainLine = PickText(ctx, "> Main Flash地址空间  = 0x%.6X - 0x%.6X.",
-                                        "> Main Flash Address Range = 0x%.6X - 0x%.6X.");
-  const std::string infoLine = mspm0 ? PickText(ctx, "> NONMAIN地址空间   = 0x%.6X - 0x%.6X.",
-                                                "> NONMAIN Address range = 0x%.6X - 0x%.6X.")
-                                     : PickText(ctx, "> 信息Flash地址空间 = 0x%.6X - 0x%.6X.",
-                                                "> Info Flash Address Range = 0x%.6X - 0x%.6X.");
+  const TextId infoLine = mspm0 ? TextId::ChipNonmainRangeLine : TextId::ChipInfoRangeLine;
   AddInfoText(ctx, "");
-  AddInfoText(ctx, Format(sizeLine.c_str(), s.FlashSizeKB));
-  AddInfoText(ctx, Format(mainLine.c_str(), s.MainFlashStart, s.MainFlashEnd));
-  AddInfoText(ctx, Format(infoLine.c_str(), s.InfoFlashStart, s.InfoFlashEnd));
+  AddInfoText(ctx, FormatText(ctx, TextId::ChipFlashSizeLine, s.FlashSizeKB));
+  AddInfoText(ctx, FormatText(ctx, TextId::ChipMainRangeLine, s.MainFlashStart, s.MainFlashEnd));
+  AddInfoText(ctx, FormatText(ctx, infoLine, s.InfoFlashStart, s.InfoFlashEnd));
   AddInfoText(ctx, std::string(46, '-'));
 }
 
@@ -133,18 +125,18 @@ bool SelectChip(Context& ctx, const ChipChoice& choice, std::string& error) {
   return true;
 }
 
-std::string ClosestChipsText(const Context& ctx, const std::string& name) {
+std::string ClosestChipsText(const std::string& name) {
   constexpr size_t kSuggestions = 3;
   std::string names;
   for (std::string_view chip : ClosestChipNames(name, kSuggestions))
     names += (names.empty() ? "" : ", ") + std::string(chip);
-  return PickText(ctx, "；最接近的型号：", "; closest names: ") + names;
+  return "; closest names: " + names;
 }
 
 bool SelectChipByName(Context& ctx, const std::string& name, std::string& error) {
   const auto position = FindChip(name);
   if (!position) {
-    error = "Unknown chip name \"" + name + "\"" + ClosestChipsText(ctx, name);
+    error = "Unknown chip name \"" + name + "\"" + ClosestChipsText(name);
     return false;
   }
   return SelectChip(ctx, ChipChoice{position->Series, position->Chip, name}, error);

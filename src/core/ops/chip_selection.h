@@ -40,8 +40,9 @@ void SetMcuNameEditText(Context& ctx, const std::string& text);
 // nothing changed) when the choice indexes no entry of the chip table.
 [[nodiscard]] bool SelectChip(Context& ctx, const ChipChoice& choice, std::string& error);
 
-// "; closest names: A, B, C": the table's names nearest to a mistyped one.
-std::string ClosestChipsText(const Context& ctx, const std::string& name);
+// "; closest names: A, B, C": the table's names nearest to a mistyped one, in
+// English as the "Unknown chip name" error it ends.
+std::string ClosestChipsText(const std::string& name);
 
 // SelectChip for the first entry of the chip table, in table order, whose name
 // equals name.

@@ -137,8 +137,7 @@ std::optional<uint16_t> SerialStepOf(std::string_view text) {
 
 std::string SerialStepErrorText(const Context& ctx, std::string_view text) {
   const std::string quoted = "\"" + std::string(text) + "\"";
-  return PickText(ctx, "序列号增量必须是1到65535之间的整数：" + quoted,
-                  "The serial number step must be an integer from 1 to 65535: " + quoted);
+  return FormatText(ctx, TextId::SerialStepInvalid, quoted.c_str());
 }
 
 bool CollectSettings(Context& ctx) {

@@ -37,7 +37,7 @@ void LoadDriverFile(Context& ctx) {
 
   state.DriverFileName = DriverFilePath(ctx, state.ChipName);
   if (state.DriverFileName.empty()) {
-    ShowDriverBox(ctx, "为发现指定的驱动文件，请确认！");
+    ShowDriverBox(ctx, PickText(ctx, TextId::DriverNotFound));
     return;
   }
   std::error_code error;

@@ -20,19 +20,19 @@ namespace {
 constexpr CommandNeeds kChipOnly{};
 constexpr CommandNeeds kChipAndFile{.File = true};
 
-void InformationBox(Context& ctx, const char* text) {
-  ctx.prompter.ShowBox(BoxKind::Information, text, BoxButtons::Ok);
+void InformationBox(Context& ctx, TextId text) {
+  ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, text), BoxButtons::Ok);
 }
 
 }  // namespace
 
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
   if (!ctx.state.ChipChosen) {
-    InformationBox(ctx, "请先选择芯片型号！");
+    InformationBox(ctx, TextId::ChooseChipFirst);
     return false;
   }
   if (needs.File && !ctx.state.ImageLoaded) {
-    InformationBox(ctx, "请先加载目标文件！");
+    InformationBox(ctx, TextId::LoadFileFirst);
     return false;
   }
   if (needs.File && !ImageReady(ctx)) return false;
@@ -59,8 +59,7 @@ bool ChannelsIdle(Context& ctx, std::span<const int> channels) {
     busy += "C" + std::to_string(k + 1);
   }
   if (busy.empty()) return true;
-  AddInfoLine(ctx, PickText(ctx, "通道忙（" + busy + "），命令未执行！",
-                            "Channels busy (" + busy + "): command not started!"));
+  AddInfoLine(ctx, FormatText(ctx, TextId::ChannelsBusy, busy.c_str()));
   return false;
 }
 

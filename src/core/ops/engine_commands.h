@@ -8,6 +8,7 @@
 
 #include "ops/lock_guard.h"
 #include "state/step_codes.h"
+#include "state/texts.h"
 
 namespace quorlin {
 
@@ -18,7 +19,7 @@ struct Context;
 struct CommandNeeds {
   bool File = false;      // an image is loaded
   bool Channel1 = false;  // channel 1 is connected
-  const char* Channel1Missing = "请连接好设备！";
+  TextId Channel1Missing = TextId::ConnectDeviceFirst;
   LockingCommand Locks = LockingCommand::None;  // a lock for good needs the operator's consent
 };
 

@@ -65,7 +65,7 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
   ObjectFileLoad load = LoadObjectFileAt(ctx, answer.Path, askOnBadLine);
   switch (load.Result) {
     case ObjectFileLoad::Outcome::RefusedExtension:
-      ctx.prompter.ShowBox(BoxKind::Warning, kInvalidFileFormatText, BoxButtons::Ok);
+      ctx.prompter.ShowBox(BoxKind::Warning, PickText(ctx, TextId::InvalidFileFormat), BoxButtons::Ok);
       break;
     case ObjectFileLoad::Outcome::Unreadable:
     case ObjectFileLoad::Outcome::NoData:

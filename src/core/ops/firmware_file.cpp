@@ -49,8 +49,7 @@ void Refuse(Context& ctx, const std::string& path, const std::string& reason) {
 
 std::string FirmwareNotFoundText(const Context& ctx) {
   const std::string name = kFirmwareFileName;
-  return ctx.state.ProgramDir + PickText(ctx, "文件\"" + name + "\"没有找到，请确认！",
-                                         "File \"" + name + "\" Not Found, Please Confirm!");
+  return ctx.state.ProgramDir + FormatText(ctx, TextId::FirmwareNotFound, name.c_str());
 }
 
 uint16_t FirmwareBlockCount(uint16_t fwStart, uint16_t fwEnd) {

@@ -64,9 +64,7 @@ void StartFirmwareUpgrade(Context& ctx, int channel) {
   ch.FirmwareFailedBlock = 0;
   ch.FirmwareFailedResult = 0;
   const int number = channel + 1;
-  PostChannelMessage(ctx, channel,
-                     PickText(ctx, Format("开始升级编程器%d固件......", number),
-                              Format("Start C%d Firmware Upgrade......", number)));
+  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::FirmwareUpgradeStart, number));
   SendBlock(ctx, channel, 0);
 }
 

@@ -77,7 +77,7 @@ std::string LoadBslFile(Context& ctx, const std::string& path) {
     s.BslFlashStart = static_cast<uint16_t>(read.RangeStart);
     s.BslFlashEnd = 0xFFFF;
   } else {
-    ctx.controls.FileLabel = Label{kInvalidFileFormatText, true};
+    ctx.controls.FileLabel = Label{PickText(ctx, TextId::InvalidFileFormat), true};
     return error;
   }
   ShowBslView(ctx);

@@ -26,9 +26,7 @@ PermanentLocks LocksForever(const Context& ctx, LockingCommand command) {
 }
 
 std::string PermanentLockRefusedText(const Context& ctx) {
-  return PickText(ctx, "已拒绝：此操作将永久锁定芯片，需用 --allow-permanent-lock 允许；未向编程器发送任何命令。",
-                  "Refused: this would lock the chips for good (allow it with --allow-permanent-lock); nothing "
-                  "was sent to any programmer.");
+  return PickText(ctx, TextId::LockRefused);
 }
 
 bool PermanentLockCleared(Context& ctx, LockingCommand command) {
@@ -40,7 +38,7 @@ bool PermanentLockCleared(Context& ctx, LockingCommand command) {
     return false;
   }
   if (!locks.Nonmain || AskPermanentLock(ctx)) return true;
-  AddInfoLine(ctx, PickText(ctx, "已取消：未向编程器发送任何命令。", "Cancelled: nothing was sent to any programmer."));
+  AddInfoLine(ctx, PickText(ctx, TextId::LockCancelled));
   return false;
 }
 

@@ -27,14 +27,9 @@ namespace {
 void AddLoadSummary(Context& ctx) {
   const AppState& s = ctx.state;
   AddInfoText(ctx, "");
-  AddInfoText(
-      ctx,
-      PickText(ctx, Format("> 目标文件首地址空间 = 0x%06X - 0x%06X.", s.FileRangeStart, s.FileRangeEnd),
-               Format("> Target File Address Range   = 0x%06X - 0x%06X.", s.FileRangeStart, s.FileRangeEnd)));
-  AddInfoText(ctx, PickText(ctx, Format("> 目标文件 CRC32 AccChkSum = 0x%08X", s.FileCrc32),
-                            Format("> Target File CRC32 AccChkSum = 0x%08X", s.FileCrc32)));
-  AddInfoText(ctx, PickText(ctx, Format("> 目标文件 ACC32 AccChkSum = 0x%08X", s.FileAcc32),
-                            Format("> Target File ACC32 AccChkSum = 0x%08X", s.FileAcc32)));
+  AddInfoText(ctx, FormatText(ctx, TextId::FileRangeLine, s.FileRangeStart, s.FileRangeEnd));
+  AddInfoText(ctx, FormatText(ctx, TextId::FileCrc32Line, s.FileCrc32));
+  AddInfoText(ctx, FormatText(ctx, TextId::FileAcc32Line, s.FileAcc32));
 }
 
 // The standard CRC-32 of the file's first MiB of raw bytes; 0 when it cannot be read.
@@ -105,19 +100,12 @@ bool ReadByFormat(Context& ctx, const std::string& path, ObjectFormat format, co
 void ReportOutsideRanges(Context& ctx, const ChipCoverage& coverage) {
   if (coverage.OutsideRangeCount == 0) return;
   const uint32_t count = coverage.OutsideRangeCount;
-  AddInfoLine(ctx, PickText(ctx, Format("目标文件有 %u 段数据不在芯片的存储区内，不能编程！", count),
-                            Format("Data ranges of the file outside the chip's memories: %u; the image "
-                                   "cannot be programmed!",
-                                   count)));
+  AddInfoLine(ctx, FormatText(ctx, TextId::FileOutsideChip, count));
   for (const AddressRange& range : coverage.Outside) {
-    AddInfoText(
-        ctx, PickText(ctx, Format("> 芯片存储区以外的数据：0x%06X - 0x%06X", range.Start, range.End),
-                      Format("> Data outside the chip's memories: 0x%06X - 0x%06X", range.Start, range.End)));
+    AddInfoText(ctx, FormatText(ctx, TextId::FileOutsideRangeLine, range.Start, range.End));
   }
   const uint32_t more = count - static_cast<uint32_t>(coverage.Outside.size());
-  if (more > 0)
-    AddInfoText(ctx, PickText(ctx, Format("> 另有 %u 段未列出。", more),
-                              Format("> %u more ranges not listed.", more)));
+  if (more > 0) AddInfoText(ctx, FormatText(ctx, TextId::FileMoreRangesLine, more));
 }
 
 std::string LoadFileLine(const std::string& path) {
@@ -126,8 +114,8 @@ std::string LoadFileLine(const std::string& path) {
 
 void RefuseFileType(Context& ctx) {
   ctx.state.ImageLoaded = 0;
-  ctx.controls.FileLabel = Label{kInvalidFileFormatText, true};
-  AddInfoLine(ctx, kInvalidFileFormatText);
+  ctx.controls.FileLabel = Label{PickText(ctx, TextId::InvalidFileFormat), true};
+  AddInfoLine(ctx, PickText(ctx, TextId::InvalidFileFormat));
 }
 
 // An unreadable file loads nothing: the images go back to what ResetImages
@@ -222,8 +210,7 @@ ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const Bad
   ReportOutsideRanges(ctx, coverage);
   if (coverage.BytesInChip == 0) {
     // An empty file would program nothing at all and still report success.
-    load.Error = PickText(ctx, "无数据：目标文件没有可写入芯片存储区的数据，未加载！",
-                          "No data: the file puts no byte into any memory of the chip; nothing loaded!");
+    load.Error = PickText(ctx, TextId::FileNoData);
     DiscardFailedLoad(ctx, nonmainBefore, load.Error);
     load.Result = ObjectFileLoad::Outcome::NoData;
     return load;
@@ -242,14 +229,10 @@ ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const Bad
 std::string ImageRefusalText(const Context& ctx) {
   const AppState& s = ctx.state;
   if (s.FileLineErrorCount != 0) {
-    return PickText(ctx, Format("目标文件有 %u 行数据错误，请加载正确的文件后再编程！", s.FileLineErrorCount),
-                    Format("Bad lines in the loaded object file: %u; load a correct file before "
-                           "programming!",
-                           s.FileLineErrorCount));
+    return FormatText(ctx, TextId::FileBadLines, s.FileLineErrorCount);
   }
   if (s.FileOutsideRangeCount != 0) {
-    return PickText(ctx, "目标文件含有芯片存储区以外的数据，请检查芯片型号和目标文件！",
-                    "The object file holds data outside the chip's memories: check the chip and the file!");
+    return PickText(ctx, TextId::FileOutsideChipRefused);
   }
   return "";
 }

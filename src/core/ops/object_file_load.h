@@ -15,8 +15,6 @@ namespace quorlin {
 
 struct Context;
 
-inline constexpr const char* kInvalidFileFormatText = "无效的文件格式!";
-
 struct LineError {
   uint32_t Line = 0;
   int Code = 0;

@@ -17,9 +17,6 @@
 namespace quorlin {
 namespace {
 
-constexpr const char* kNoPortText = "无可用的串口";
-constexpr const char* kConnectDeviceText = "请连接设备......";
-
 void ShowLastEntry(ComboBox& box) {
   box.ItemIndex = static_cast<int>(box.Items.size()) - 1;
   box.Text = box.Items.back();
@@ -49,11 +46,9 @@ void ResetChannelForSearch(Context& ctx, int k) {
   if (ch.Port != nullptr && ch.Port->IsOpen()) ch.Port->Close();
 }
 
-void LeaveOutPort(Context& ctx, const std::string& port, const std::string& chineseReason,
-                  const std::string& englishReason) {
-  const std::string file = kConnectionFileName;
-  AddInfoLine(ctx, PickText(ctx, file + "：" + port + chineseReason + "，已忽略",
-                            file + ": " + port + englishReason + ": left out"));
+void LeaveOutPort(Context& ctx, const std::string& port, TextId reason) {
+  AddInfoLine(ctx, FormatText(ctx, TextId::PortLeftOut, kConnectionFileName, port.c_str(),
+                              PickText(ctx, reason).c_str()));
 }
 
 // The connection file's ports without those that lead to no serial line, each
@@ -68,11 +63,10 @@ std::vector<std::string> SerialPortsOnly(Context& ctx, const std::vector<std::st
         kept.push_back(port);
         break;
       case SerialDeviceCheck::NotSerial:
-        LeaveOutPort(ctx, port, " 不是串口", " is not a serial port");
+        LeaveOutPort(ctx, port, TextId::NotSerialPort);
         break;
       case SerialDeviceCheck::ConsoleOrTerminal:
-        LeaveOutPort(ctx, port, " 是本机的控制台或终端，不是编程器的串口",
-                     " is this computer's console or a terminal, not a programmer's serial port");
+        LeaveOutPort(ctx, port, TextId::ConsolePort);
         break;
     }
   }
@@ -91,7 +85,7 @@ void BuildPortList(Context& ctx) {
     box.Items = SerialPortsOnly(ctx, file.Ports);
   } else {
     if (ctx.listFreeSerialPorts) box.Items = ctx.listFreeSerialPorts();
-    if (box.Items.empty()) box.Text = kNoPortText;
+    if (box.Items.empty()) box.Text = PickText(ctx, TextId::NoSerialPort);
   }
   if (!box.Items.empty()) ShowLastEntry(box);
   ctx.state.ChannelCount = static_cast<uint8_t>(std::min<size_t>(box.Items.size(), kChannelCount));
@@ -109,7 +103,7 @@ void BitBtnFindDevClick(Context& ctx) {
   const size_t count = std::min<size_t>(ports.size(), kChannelCount);
   if (count == 0) return;
   for (size_t k = 0; k < count; ++k) {
-    AddInfoLine(ctx, "查找设备" + std::to_string(k + 1) + "............");
+    AddInfoLine(ctx, FormatText(ctx, TextId::SearchingDevice, static_cast<int>(k + 1)));
     Channel& ch = ctx.channels[k];
     ch.Connected = 0;
     if (ch.Port == nullptr) continue;
@@ -118,8 +112,7 @@ void BitBtnFindDevClick(Context& ctx) {
       // A socket or adapter named by its link stays this channel's, empty
       // until its programmer is plugged in; the later slots keep their places.
       PostChannelMessage(ctx, static_cast<int>(k),
-                         PickText(ctx, "此位置没有编程器（" + ports[k] + "），插上后自动连接",
-                                  "no programmer on " + ports[k] + ": linked when plugged in"));
+                         FormatText(ctx, TextId::NoProgrammerHere, ports[k].c_str()));
       AwaitReplug(ch);
       continue;
     }
@@ -142,7 +135,7 @@ void RemovePortListEntry(Context& ctx, const std::string& port) {
   if (entry != box.Items.end()) box.Items.erase(entry);
   if (box.Items.empty()) {
     box.ItemIndex = -1;
-    box.Text = kConnectDeviceText;
+    box.Text = PickText(ctx, TextId::ConnectDevicePrompt);
   } else if (box.ItemIndex >= static_cast<int>(box.Items.size())) {
     ShowLastEntry(box);
   } else if (box.ItemIndex >= 0) {

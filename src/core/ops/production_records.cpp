@@ -51,15 +51,12 @@ std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t cou
   std::string error;
   std::optional<SerialReservation> numbers;
   if (ctx.records == nullptr)
-    error = PickText(ctx, "生产记录数据库未打开", "the production record store is not open");
+    error = PickText(ctx, TextId::RecordStoreNotOpen);
   else
     numbers = ctx.records->Reserve(ctx.serialSeries, count, error);
   if (numbers) return numbers;
   const char* series = ctx.serialSeries.c_str();
-  AddInfoLine(ctx,
-              PickText(ctx, Format("序列号系列%s未能分配号码（%s），操作未开始！", series, error.c_str()),
-                       Format("Serial number series %s gave no numbers (%s): nothing started!", series,
-                              error.c_str())));
+  AddInfoLine(ctx, FormatText(ctx, TextId::SeriesGaveNoNumbers, series, error.c_str()));
   return std::nullopt;
 }
 

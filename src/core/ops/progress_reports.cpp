@@ -65,7 +65,9 @@ void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
     PostChannelMessage(ctx, channel, Format("Progrmming Completed : Failed : Error=0x%.2X!", runResult));
   }
   RecordStandaloneChip(ctx, channel, runResult,
-                       good ? "操作成功！" : ResultText(runResult, ctx.state.IsMSPM0 != 0), good);
+                       good ? PickText(ctx, TextId::OperationSuccess)
+                            : ResultText(runResult, ctx.state.IsMSPM0 != 0, EnglishChosen(ctx)),
+                       good);
   PostChannelMessage(ctx, channel, Format("OK=%d, NG=%d.", ch.OkCount, ch.NgCount));
   AddTotalsLine(ctx);
 }

@@ -60,8 +60,8 @@ void BuildProjectFlagBytes(Context& ctx) {
                        Bit(s.IsMSPM0, 5) | Bit(s.NonmainInFile, 6);
 }
 
-bool Guard(Context& ctx, bool condition, const char* text) {
-  if (!condition) ctx.prompter.ShowBox(BoxKind::Information, text, BoxButtons::Ok);
+bool Guard(Context& ctx, bool condition, TextId text) {
+  if (!condition) ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, text), BoxButtons::Ok);
   return condition;
 }
 
@@ -206,8 +206,8 @@ namespace {
 // A project needs a chip and an image that may be programmed: it would carry
 // a refused image on as a clean one.
 bool ProjectCanBeSaved(Context& ctx) {
-  return Guard(ctx, ctx.state.ChipChosen != 0, "请先选择芯片型号！") &&
-         Guard(ctx, ctx.state.ImageLoaded != 0, "请先加载目标文件！") && ImageReady(ctx);
+  return Guard(ctx, ctx.state.ChipChosen != 0, TextId::ChooseChipFirst) &&
+         Guard(ctx, ctx.state.ImageLoaded != 0, TextId::LoadFileFirst) && ImageReady(ctx);
 }
 
 bool WriteProject(Context& ctx, const std::string& path) {

@@ -72,7 +72,8 @@ void ReadBSLMemory1Click(Context& ctx) {
 }
 
 bool ReadAddressReady(Context& ctx) {
-  return CheckPreconditions(ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = "请连接好设备和芯片！"}) &&
+  return CheckPreconditions(
+             ctx, CommandNeeds{.Channel1 = true, .Channel1Missing = TextId::ConnectDeviceAndChipFirst}) &&
          ChannelsIdle(ctx, kReadChannels) && CollectSettings(ctx);
 }
 
@@ -105,7 +106,7 @@ void ReadAddressRange(Context& ctx, uint32_t address, int length) {
 void StartReadMain(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::ReadMain;
   ArmChannel(ctx, channel, 0, ctx.state.FlashSizeKB);
-  PostChannelMessage(ctx, channel, "读取芯片Main Flash Data......");
+  PostChannelMessage(ctx, channel, PickText(ctx, TextId::StartReadMain));
   AwaitAnswer(ctx, channel, ReadMainBlock(ctx, channel, 0));
 }
 
@@ -124,7 +125,7 @@ void StartReadBsl(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::ReadBsl;
   const int span = std::max(0, s.BslFlashEnd - s.BslFlashStart);
   ArmChannel(ctx, channel, kStepBudget, static_cast<uint16_t>(span / kBlockIndexBytes));
-  PostChannelMessage(ctx, channel, "读取芯片BSL数据......");
+  PostChannelMessage(ctx, channel, PickText(ctx, TextId::StartReadBsl));
   AwaitAnswer(ctx, channel, ReadBslBlock(ctx, channel, 0));
 }
 

@@ -18,32 +18,37 @@ struct CodeText {
   const char* Text;
 };
 
-constexpr std::array<CodeText, 25> kDeviceResults{{
-    {kStatusNotErased, "芯片未擦除！"},
-    {kStatusReadProtected, "芯片已被读保护！"},
-    {kStatusWriteProtected, "芯片已被写保护！"},
-    {kResultFrameError, "数据包错误！"},
-    {kResultPacketCheckError, "数据包校验错误！"},
-    {kStatusUnknownCommand, "命令不正确或不认识!"},
-    {kStatusFlashError, "Flash Memory错误！"},
-    {kStatusProgramVerifyError, "数据编程校验错误!"},
-    {kResultVerifyMismatch, "芯片校验和不正确！"},
-    {kStatusWrongChip, "芯片型号错误或不存在!"},
-    {kStatusChipMakerMismatch, "芯片型号与厂家不匹配!"},
-    {kStatusTimeout, "命令执行超时!"},
-    {kStatusCommandFailed, "命令执行错误!"},
-    {kStatusProductCodeError, "写产品代码数据错误"},
-    {kStatusChipNoResponse, "芯片错误: 无响应!"},
-    {kStatusOptionByteError, "写Option Byte出错！"},
-    {kStatusFlashSizeMismatch, "Flash的大小与芯片不匹配"},
-    {kStatusAddressOutOfRange, "地址空间超出芯片范围！"},
-    {kStatusChipTypeMismatch, "芯片类型不匹配或没有连接"},
-    {kStatusInterfaceNoResponse, "编程接口错误：无响应!"},
-    {kStatusFuseIntact, "芯片FUSE未被吹断！"},
-    {kStatusFuseBlown, "芯片FUSE已吹，被保护！"},
-    {kStatusChipNoResponse2, "芯片错误: 无响应!"},
-    {kStatusChipResponseError, "芯片响应错误！"},
-    {kStatusUsbError, "USB设备通讯错误！"},
+struct CodeTextId {
+  uint8_t Code;
+  TextId Text;
+};
+
+constexpr std::array<CodeTextId, 25> kDeviceResults{{
+    {kStatusNotErased, TextId::ResNotErased},
+    {kStatusReadProtected, TextId::ResReadProtected},
+    {kStatusWriteProtected, TextId::ResWriteProtected},
+    {kResultFrameError, TextId::ResFrameError},
+    {kResultPacketCheckError, TextId::ResPacketCheckError},
+    {kStatusUnknownCommand, TextId::ResUnknownCommand},
+    {kStatusFlashError, TextId::ResFlashError},
+    {kStatusProgramVerifyError, TextId::ResProgramVerifyError},
+    {kResultVerifyMismatch, TextId::ResVerifyMismatch},
+    {kStatusWrongChip, TextId::ResWrongChip},
+    {kStatusChipMakerMismatch, TextId::ResChipMakerMismatch},
+    {kStatusTimeout, TextId::ResTimeout},
+    {kStatusCommandFailed, TextId::ResCommandFailed},
+    {kStatusProductCodeError, TextId::ResProductCodeError},
+    {kStatusChipNoResponse, TextId::ResChipNoResponse},
+    {kStatusOptionByteError, TextId::ResOptionByteError},
+    {kStatusFlashSizeMismatch, TextId::ResFlashSizeMismatch},
+    {kStatusAddressOutOfRange, TextId::ResAddressOutOfRange},
+    {kStatusChipTypeMismatch, TextId::ResChipTypeMismatch},
+    {kStatusInterfaceNoResponse, TextId::ResInterfaceNoResponse},
+    {kStatusFuseIntact, TextId::ResFuseIntact},
+    {kStatusFuseBlown, TextId::ResFuseBlown},
+    {kStatusChipNoResponse2, TextId::ResChipNoResponse},
+    {kStatusChipResponseError, TextId::ResChipResponseError},
+    {kStatusUsbError, TextId::ResUsbError},
 }};
 
 constexpr std::array<CodeText, 17> kMspm0Results{{
@@ -66,31 +71,31 @@ constexpr std::array<CodeText, 17> kMspm0Results{{
     {0xD5, "BSL ERROR - UNKNOW ERROR!"},
 }};
 
-template <size_t N>
-const char* Lookup(const std::array<CodeText, N>& table, uint8_t code) {
-  const auto it =
-      std::find_if(table.begin(), table.end(), [code](const CodeText& e) { return e.Code == code; });
-  return it == table.end() ? nullptr : it->Text;
+template <typename Entry, size_t N>
+const Entry* Lookup(const std::array<Entry, N>& table, uint8_t code) {
+  const auto it = std::find_if(table.begin(), table.end(), [code](const Entry& e) { return e.Code == code; });
+  return it == table.end() ? nullptr : &*it;
 }
 
-std::string DeviceResultText(uint8_t code) {
-  if (const char* text = Lookup(kDeviceResults, code)) return text;
-  return Format("操作失败！错误代码: 0%d/0x%.2X", code, code);
+std::string DeviceResultText(uint8_t code, bool english) {
+  if (const CodeTextId* entry = Lookup(kDeviceResults, code)) return TextIn(english, entry->Text);
+  return Format(TextIn(english, TextId::ResOtherCode), code, code);
 }
 
 }  // namespace
 
-std::string ResultText(uint8_t code, bool isMspm0) {
+std::string ResultText(uint8_t code, bool isMspm0, bool english) {
   if (!isMspm0 || (code < kStatusMspm0TableFirst && code != kStatusBslDetailedError))
-    return DeviceResultText(code);
-  if (const char* text = Lookup(kMspm0Results, code)) return text;
+    return DeviceResultText(code, english);
+  if (const CodeText* entry = Lookup(kMspm0Results, code)) return entry->Text;
   return Format("Command Execute Error : 0x%.2X.", code);
 }
 
 void ReportResult(Context& ctx, uint8_t code, int channel) {
   if (!ValidChannel(channel)) return;
   const bool good = code == kResultOk || code == kResultAcknowledge;
-  const std::string text = good ? "操作成功！" : ResultText(code, ctx.state.IsMSPM0 != 0);
+  const std::string text =
+      good ? PickText(ctx, TextId::OperationSuccess) : ResultText(code, ctx.state.IsMSPM0 != 0, EnglishChosen(ctx));
   NoteChipResult(ctx, channel, code, text);
   FinishChannel(ctx, channel, code != kResultOk);
   ctx.channels[channel].LastResultCode = code;

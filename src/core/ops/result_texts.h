@@ -13,10 +13,11 @@ namespace quorlin {
 struct Context;
 
 // The text of a result code: the MSPM0 table for an MSPM0 chip (falling back
-// to the device table below 0xC0), else the device table. Never empty.
-std::string ResultText(uint8_t code, bool isMspm0);
+// to the device table below 0xC0), else the device table; the MSPM0 table is
+// English only. Never empty.
+std::string ResultText(uint8_t code, bool isMspm0, bool english = false);
 
-// Ends the chain (failed unless the code is 0), then posts "操作成功！" with a
+// Ends the chain (failed unless the code is 0), then posts the success text with a
 // beep for 0 and 6, else the code's text.
 void ReportResult(Context& ctx, uint8_t code, int channel);
 

@@ -131,14 +131,12 @@ std::string NumberText(const SerialNumberSettings& s, uint64_t number) {
 
 std::string CurrentSerialLine(const Context& ctx, uint32_t number) {
   const auto shown = static_cast<int32_t>(number);
-  return ctx.state.LangEnglish ? Format("> Current CBurned Chip S/N: 0x%.4X / %d. ", number, shown)
-                               : Format("> 当前已烧写的芯片的序列号为：0x%.4X / %d. ", number, shown);
+  return FormatText(ctx, TextId::CurrentSerialLine, number, shown);
 }
 
 std::string NextSerialLine(const Context& ctx, uint32_t number) {
   const auto shown = static_cast<int32_t>(number);
-  return ctx.state.LangEnglish ? Format("> Next Chip S/N: 0x%.4X / %d. ", number, shown)
-                               : Format("> 下一个要烧写芯片的序列号为：0x%.4X / %d. ", number, shown);
+  return FormatText(ctx, TextId::NextSerialLine, number, shown);
 }
 
 }  // namespace
@@ -188,7 +186,7 @@ void StartAutoEraseWithSerialNumber(Context& ctx, int channel) {
   ++s.SnRunTaken;
   ctx.channels[channel].Serial = SerialWithNumber(ctx, number);
   const std::string text = NumberText(s, number);
-  PostChannelMessage(ctx, channel, PickText(ctx, "本芯片的序列号：" + text, "Chip S/N: " + text));
+  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::ChipSerial, text.c_str()));
   StartAutoErase(ctx, channel);
 }
 

@@ -39,26 +39,18 @@ bool ReserveDownloadNumbers(Context& ctx) {
   AppState& s = ctx.state;
   if (ctx.serialSeries.empty() || s.SnMode == 0) return true;
   if (!s.CountLimitOn || s.CountLimit <= 0) {
-    Refuse(ctx, PickText(ctx, "使用序列号系列下载时必须限制烧写总数量，下载未开始！",
-                         "A download with a serial number series needs the production count limit: "
-                         "download not started!"));
+    Refuse(ctx, PickText(ctx, TextId::SeriesNeedsCountLimit));
     return false;
   }
   // The blocks interleave the numbers over the programmers found: each of
   // them must take part, or its share would be handed to nobody.
   if (IdleConnectedChannels(ctx) != s.DevicesFound) {
-    Refuse(ctx, PickText(ctx, "使用序列号系列下载时每台找到的编程器都须空闲并参与下载，下载未开始！",
-                         "A download with a serial number series needs every programmer found idle: "
-                         "download not started!"));
+    Refuse(ctx, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
     return false;
   }
   const uint64_t count = uint64_t{static_cast<uint32_t>(s.CountLimit)} * s.DevicesFound;
   if (count > kSeriesNumbersMax) {
-    Refuse(ctx, PickText(ctx,
-                         Format("序列号系列一次下载最多分配%llu个号码，下载未开始！",
-                                static_cast<unsigned long long>(kSeriesNumbersMax)),
-                         Format("A download takes at most %llu numbers from a series: download not started!",
-                                static_cast<unsigned long long>(kSeriesNumbersMax))));
+    Refuse(ctx, FormatText(ctx, TextId::SeriesDownloadTooMany, static_cast<unsigned long long>(kSeriesNumbersMax)));
     return false;
   }
   const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(count));
@@ -106,7 +98,7 @@ void StartDownload(Context& ctx, int channel) {
   HandOutStandaloneNumbers(ctx, channel, numbers.First, numbers.Step, count, s.SnLength,
                            !ctx.serialSeries.empty());
   ch.StepState = StepCode::DownloadStart;
-  PostChannelMessage(ctx, channel, "开始下载芯片数据......");
+  PostChannelMessage(ctx, channel, PickText(ctx, TextId::StartDownload));
   ArmChannel(ctx, channel, 0, kDownloadPackageLimit);
   AwaitAnswer(ctx, channel,
               DownloadPackage(ctx, channel, static_cast<uint16_t>(ctx.random.Below(kDownloadKeyLimit))));

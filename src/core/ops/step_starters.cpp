@@ -14,7 +14,8 @@
 namespace quorlin {
 namespace {
 
-void Begin(Context& ctx, int channel, StepCode step, const char* message, uint16_t budget, uint16_t limit) {
+void Begin(Context& ctx, int channel, StepCode step, const std::string& message, uint16_t budget,
+           uint16_t limit) {
   ctx.channels[channel].StepState = step;
   PostChannelMessage(ctx, channel, message);
   ArmChannel(ctx, channel, budget, limit);
@@ -29,16 +30,12 @@ std::string UnsentCommandText(const Context& ctx, int channel) {
   const Channel& ch = ctx.channels[channel];
   if (ch.Port == nullptr || !ch.Port->IsOpen()) {
     const std::string port = ch.Port == nullptr ? std::string() : ch.Port->Name();
-    return PickText(ctx, Format("端口%s未打开，命令未发送！", port.c_str()),
-                    Format("Port %s is not open: command not sent!", port.c_str()));
+    return FormatText(ctx, TextId::PortNotOpen, port.c_str());
   }
   std::string message;
   if (!DriverPieceAvailable(ctx, ch.StepState, message)) return message;
-  if (StepCarriesDriverPiece(ctx.state, ch.StepState))
-    return PickText(ctx, "Flash驱动片段超出数据包长度，命令未发送！",
-                    "Flash driver piece too long for its packet: command not sent!");
-  return PickText(ctx, "命令数据包无法完整生成，命令未发送！",
-                  "The command packet could not be built whole: command not sent!");
+  if (StepCarriesDriverPiece(ctx.state, ch.StepState)) return PickText(ctx, TextId::DriverPieceTooLong);
+  return PickText(ctx, TextId::PacketNotBuilt);
 }
 
 void EndUnsent(Context& ctx, int channel, const std::string& why) {
@@ -92,7 +89,7 @@ void ShowRunOutcome(Context& ctx, int channel, bool failed) {
   gauge.Colour = failed ? GaugeColour::Red : GaugeColour::Blue;
   gauge.Position = gauge.MaxValue;
   gauge.Outcome = failed ? GaugeOutcome::Failed : GaugeOutcome::Good;
-  gauge.OutcomeText = failed ? PickText(ctx, "失败", "Failed") : PickText(ctx, "良好", "Good");
+  gauge.OutcomeText = failed ? PickText(ctx, TextId::GaugeFailed) : PickText(ctx, TextId::GaugeGood);
 }
 
 void SetGaugePosition(Context& ctx, int channel, int position) {
@@ -101,12 +98,13 @@ void SetGaugePosition(Context& ctx, int channel, int position) {
 }
 
 void StartBlankCheck(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::BlankCheck, "开始芯片查空......", kBlankCheckBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::BlankCheck, PickText(ctx, TextId::StartBlankCheck), kBlankCheckBudget,
+        OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::BlankCheck));
 }
 
 void StartErase(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::Erase, "执行芯片擦除......", kEraseBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::Erase, PickText(ctx, TextId::StartErase), kEraseBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Erase));
 }
 
@@ -116,12 +114,12 @@ void StartAutoErase(Context& ctx, int channel) {
 }
 
 void StartProgramMain(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::ProgramMain, "开始Main Flash编程......", 0, OpKB(ctx));
+  Begin(ctx, channel, StepCode::ProgramMain, PickText(ctx, TextId::StartProgramMain), 0, OpKB(ctx));
   AwaitAnswer(ctx, channel, ProgramMainBlock(ctx, channel, 0));
 }
 
 void StartVerify(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::Verify, "开始Main Flash数据校验......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::Verify, PickText(ctx, TextId::StartVerify), kStepBudget, OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
@@ -132,17 +130,16 @@ void StartVerifyAfterBsl(Context& ctx, int channel) {
 }
 
 void StartWriteNonmain(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::WriteConfig, "写芯片NONMAIN数据......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::WriteConfig, PickText(ctx, TextId::StartWriteNonmain), kStepBudget,
+        OpKB(ctx));
   // An MSP430 has no NONMAIN: its information memory must not get these bytes.
-  if (!ctx.state.IsMSPM0)
-    return EndUnsent(ctx, channel,
-                     PickText(ctx, "NONMAIN只适用于MSPM0芯片，命令未发送！",
-                              "NONMAIN is written to MSPM0 chips only: command not sent!"));
+  if (!ctx.state.IsMSPM0) return EndUnsent(ctx, channel, PickText(ctx, TextId::NonmainMspm0Only));
   AwaitAnswer(ctx, channel, WriteNonmain(ctx, channel));
 }
 
 void StartWriteLockBits(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::WriteConfig, "写芯片Lock Bits数据......", kStepBudget, OpKB(ctx));
+  Begin(ctx, channel, StepCode::WriteConfig, PickText(ctx, TextId::StartWriteLockBits), kStepBudget,
+        OpKB(ctx));
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::WriteLockBits));
 }
 

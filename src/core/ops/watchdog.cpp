@@ -22,7 +22,7 @@ void WatchdogTick(Context& ctx) {
     if (ch.TimeoutTicks == 0) {
       // A reply still on its way belongs to the step that has ended.
       ResetRx(ch);
-      PostChannelMessage(ctx, k, "命令执行操作超时！");
+      PostChannelMessage(ctx, k, PickText(ctx, TextId::CommandTimedOut));
       FinishChannel(ctx, k, true);
     }
   }

@@ -23,6 +23,9 @@ struct FileDialogRequest {
   int FilterIndex = 1;  // 1-based, as the dialog counts
   std::string InitialDir;
   std::string FileName;
+  // A save dialog asks before it names an existing file; false where the file
+  // is appended to or replaced by a choice made elsewhere.
+  bool ConfirmReplace = true;
 };
 
 struct FileDialogAnswer {

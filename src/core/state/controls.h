@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "state/texts.h"
+
 namespace quorlin {
 
 struct Button {
@@ -128,13 +130,19 @@ struct HexView {
 // configuration in force; there is no other copy.
 struct LogCfgForm {
   std::string Caption{"Config Log File."};
-  CheckBox CheckBoxLog{"生成Log文件", true};
-  RadioGroup RadioGrpCreat{"Log文件生成方式", {"系统自动生成Logo文件", "客户指定Log文件"}, 0};
-  RadioGroup RadioGrpMod{
-      "客户Log文件配置", {"生成新的文件", "覆盖原文件", "追加到原文件尾部"}, 0, true, false};
-  Label LabelLogName{"指定Log文件名：   "};
+  CheckBox CheckBoxLog{ChineseOf(TextId::LogCreateBox), true};
+  RadioGroup RadioGrpCreat{ChineseOf(TextId::LogHowGroup),
+                           {ChineseOf(TextId::LogAutomaticItem), ChineseOf(TextId::LogCustomerItem)},
+                           0};
+  RadioGroup RadioGrpMod{ChineseOf(TextId::LogCustomerGroup),
+                         {ChineseOf(TextId::LogNewFileItem), ChineseOf(TextId::LogOverwriteItem),
+                          ChineseOf(TextId::LogAppendItem)},
+                         0,
+                         true,
+                         false};
+  Label LabelLogName{ChineseOf(TextId::LogNameLabel)};
   Edit EditLogName{"ZunTIx.log", 0, true, false};
-  Button SpeedButtonOP{"浏览", "", true, false};
+  Button SpeedButtonOP{ChineseOf(TextId::BrowseButton), "", true, false};
   Button OK{"OK"};
 };
 
@@ -145,19 +153,19 @@ inline constexpr int kChannelSlots = 10;
 
 struct Controls {
   // Toolbar.
-  Button SpdBtnExit{"退出", "Exit Application"};
-  Button SpdBtnOpen{"加载数据", "Load Object File"};
-  Button SpdBtnSave{"保存", "Save as Binary File"};
-  Button SpdBtnDownLoad{"下载", "下载目标程序到编程器的FLASH中"};
-  Button SpBtnFsctRst{"恢复出厂设置", "", false, true};
-  Button CheckFuseBtn{"查熔丝", "在线擦除目标MCU Flash", false, true};
-  Button AutoSpdBtn{"自动烧写", "在线擦除目标MCU Flash"};
-  Button SpdBtnBlankChk{"查空", "目标MCU Flash查空"};
-  Button SpdBtnErase{"擦除", "在线擦除目标MCU Flash"};
-  Button SpdBtnProg{"编程", "对目标MCU进行代码的烧写"};
-  Button SpdBtnVerify{"校验", "目标MCU编程结果校验"};
-  Button SpdBtnFuse{"吹熔丝", "目标MCU吹熔丝（读保护）", false, false};
-  Button SpdBtnWtNoMA{"写NONMAIN", "在线擦除目标MCU Flash", false, true};
+  Button SpdBtnExit{ChineseOf(TextId::BtnExit), "Exit Application"};
+  Button SpdBtnOpen{ChineseOf(TextId::BtnLoad), "Load Object File"};
+  Button SpdBtnSave{ChineseOf(TextId::BtnSave), "Save as Binary File"};
+  Button SpdBtnDownLoad{ChineseOf(TextId::BtnDownload), ChineseOf(TextId::HintDownload)};
+  Button SpBtnFsctRst{ChineseOf(TextId::FactoryReset), "", false, true};
+  Button CheckFuseBtn{ChineseOf(TextId::BtnCheckFuse), ChineseOf(TextId::HintErase), false, true};
+  Button AutoSpdBtn{ChineseOf(TextId::BtnAutoProgram), ChineseOf(TextId::HintErase)};
+  Button SpdBtnBlankChk{ChineseOf(TextId::BtnBlankCheck), ChineseOf(TextId::HintBlankCheck)};
+  Button SpdBtnErase{ChineseOf(TextId::BtnErase), ChineseOf(TextId::HintErase)};
+  Button SpdBtnProg{ChineseOf(TextId::BtnProgram), ChineseOf(TextId::HintProgram)};
+  Button SpdBtnVerify{ChineseOf(TextId::BtnVerify), ChineseOf(TextId::HintVerify)};
+  Button SpdBtnFuse{ChineseOf(TextId::BtnBlowFuse), ChineseOf(TextId::HintBlowFuse), false, false};
+  Button SpdBtnWtNoMA{ChineseOf(TextId::BtnWriteNonmain), ChineseOf(TextId::HintErase), false, true};
 
   // Pages of InfoMemory and of TabSheetX.
   Page TabSheetChip{"Chip Setting"};
@@ -165,9 +173,9 @@ struct Controls {
   Page InfoFlash{"Info Flash"};
   Page TabSheetBSL{"BSL Flash", false};
   ChipPage ActiveChipPage = ChipPage::TabSheetChip;
-  Page TabShtSnNum{"序列号设置"};
-  Page TabSheetSig{"信号输出控制"};
-  Page TabSheetDET{"芯片检测"};
+  Page TabShtSnNum{ChineseOf(TextId::PageSerialNumbers)};
+  Page TabSheetSig{ChineseOf(TextId::PageSignals)};
+  Page TabSheetDET{ChineseOf(TextId::PageChipDetection)};
   OptionPage ActiveOptionPage = OptionPage::TabShtSnNum;
 
   // Right half of the chip page.
@@ -176,81 +184,85 @@ struct Controls {
   int InfoMemoHeight = 433;
 
   // Chip group.
-  Edit MCUNameEdit{"请选择目标MCU的型号...", 16, true, true, true};
+  Edit MCUNameEdit{ChineseOf(TextId::ChooseChipPrompt), 16, true, true, true};
   Button DevButton{"..."};
   Label LabelMF{"Main Flash :  "};
   Label LabelIF{"Info Flash  :  "};
-  Label LabelFlash{"芯片信息："};
+  Label LabelFlash{ChineseOf(TextId::ChipInfoLabel)};
   Label FlashLabel{"xxxxK Bytes"};
   RadioButton RadioBtnJTAG{"JTAG", true};
   RadioButton RadioButtonSBW{"SBW"};
   RadioButton RadioBtnBSL{"BSL", false, false, false};
-  CheckBox CheckBoxFuse{"吹熔丝位（启动读保护）", false, false, false, 99};
-  CheckBox ChkBoxEnInfoEP{"擦除/编程信息FLASH", false, true, true, 120};
-  CheckBox ChkBoxEnPrtInfoEP{"允许更改保护信息FLASH", false, true, false, 146};
-  CheckBox CheckBoxBSL{"允许擦写BSL区", false, true, false};
-  CheckBox ChkBoxBSLWO{"只烧写BSL", false, true, false};
-  RadioGroup RadioGrpVolt{"接口电平", {"3.3V", "1.8V"}, 0, false};
+  CheckBox CheckBoxFuse{ChineseOf(TextId::FuseBox), false, false, false, 99};
+  CheckBox ChkBoxEnInfoEP{ChineseOf(TextId::EraseInfoBox), false, true, true, 120};
+  CheckBox ChkBoxEnPrtInfoEP{ChineseOf(TextId::ProtectedInfoBox), false, true, false, 146};
+  CheckBox CheckBoxBSL{ChineseOf(TextId::BslBox), false, true, false};
+  CheckBox ChkBoxBSLWO{ChineseOf(TextId::BslOnlyBox), false, true, false};
+  RadioGroup RadioGrpVolt{ChineseOf(TextId::VoltageGroup), {"3.3V", "1.8V"}, 0, false};
 
   // Serial number page.
-  CheckBox CheckBoxCtrl{"限制烧写总数"};
+  CheckBox CheckBoxCtrl{ChineseOf(TextId::CountLimitBox)};
   SpinEdit SpinEditNum{0, 0, 999999999, 10, 8, true, false};
-  CheckBox CheckBoxSN{"添加序列号功能"};
+  CheckBox CheckBoxSN{ChineseOf(TextId::SerialNumbersBox)};
   Edit SNEdit{"0x00000000", 10, true, false};
   Edit SNEditH{"0x00000000", 10, true, false};
-  CheckBox CheckBox8B{"序列号8字节长度", false, true, false};
-  CheckBox ChkBoxOrder{"大端模式(Big Endian)", false, true, false};
-  CheckBox ChkBoxPCSN{"允许联机序列号", false, true, false};
+  CheckBox CheckBox8B{ChineseOf(TextId::SerialLength8Box), false, true, false};
+  CheckBox ChkBoxOrder{ChineseOf(TextId::BigEndianBox), false, true, false};
+  CheckBox ChkBoxPCSN{ChineseOf(TextId::PcSerialBox), false, true, false};
   Edit GainEdit{"0x01", 8, true, false};
   Edit AddrEdit{"0x0000000", 10, true, false};
-  CheckBox ChkBoxSNDP{"序列号十进制显示", false, true, false};
+  CheckBox ChkBoxSNDP{ChineseOf(TextId::SerialDecimalBox), false, true, false};
 
   // Signal page.
   SpinEdit SpinEditPowOn{100, 10, 2000, 10};
   SpinEdit SpinEditPowDw{100, 10, 2000, 10};
   ComboBox ComBoxSpdCLK{
-      {"TCK速度1 － 最快", "TCK速度2 － 更快", "TCK速度2 － 较快", "TCK速度3 － 快  ", "TCK速度4 － 中速",
-       "TCK速度5 － 慢  ", "TCK速度6 － 较慢", "TCK速度7 － 更慢", "TCK速度8 － 最慢"},
+      {ChineseOf(TextId::TckSpeed1), ChineseOf(TextId::TckSpeed2Faster), ChineseOf(TextId::TckSpeed2Fast),
+       ChineseOf(TextId::TckSpeed3), ChineseOf(TextId::TckSpeed4), ChineseOf(TextId::TckSpeed5),
+       ChineseOf(TextId::TckSpeed6), ChineseOf(TextId::TckSpeed7), ChineseOf(TextId::TckSpeed8)},
       0,
-      "TCK速度1 － 最快"};
+      ChineseOf(TextId::TckSpeed1)};
   SpinEdit SpinEditSDIO{100, 100, 10000, 100, 5};
 
   // Chip detection page.
-  CheckBox CheckBoxShutPW{"编程完成后关闭电源输出", true};
-  CheckBox ChkBoxBlkEr{"使能非空报错"};
+  CheckBox CheckBoxShutPW{ChineseOf(TextId::PowerOffBox), true};
+  CheckBox ChkBoxBlkEr{ChineseOf(TextId::NotBlankErrorBox)};
   CheckBox CheckBoxAut{"Auto-Chip Detect"};
   SpinEdit SpinEditIn{510, 300, 1500, 10, 0, true, false};
   SpinEdit SpinEditOut{510, 300, 2000, 10, 0, true, false};
   RadioGroup RadioGrpDSP{
-      "校验和显示", {"文件和芯片", "芯片CRC32(TI)", "芯片ACC32", "文件CRC32(TI)", "文件ACC32"}, 0};
+      ChineseOf(TextId::ChecksumShownGroup),
+      {ChineseOf(TextId::ShowFileAndChip), ChineseOf(TextId::ShowChipCrc32), ChineseOf(TextId::ShowChipAcc32),
+       ChineseOf(TextId::ShowFileCrc32), ChineseOf(TextId::ShowFileAcc32)},
+      0};
 
   // Communication group.
-  ComboBox ComboBoxCOM{{}, -1, "请选择通讯口......"};
-  Button BitBtnFindDev{"查找并连接设备"};
+  ComboBox ComboBoxCOM{{}, -1, ChineseOf(TextId::ChoosePortPrompt)};
+  Button BitBtnFindDev{ChineseOf(TextId::FindDevicesButton)};
 
   // Main menu, in menu order.
-  MenuItem LoadFiles{"Load File-加载数据"};
-  MenuItem SaveFile1{"Save File-保存数据"};
-  MenuItem ConfigLogFile1{"Config Log File-配置Log"};
+  MenuItem LoadFiles{ChineseOf(TextId::MenuLoadFile)};
+  MenuItem SaveFile1{ChineseOf(TextId::MenuSaveFile)};
+  MenuItem ConfigLogFile1{ChineseOf(TextId::MenuConfigLog)};
   MenuItem SavetoProjectFile1{"Save to Project File"};
   MenuItem LoadProjectFile1{"Load From Project File"};
-  MenuItem Exit1{"E&xit-退出"};
-  MenuItem Download1{"&Download-下载"};
-  MenuItem CheckFuse1{"&Check Fuse-检查熔丝"};
-  MenuItem BlankCheck1{"&Blank Check-查空"};
-  MenuItem EraseChip1{"&Erase Chip - 擦除"};
-  MenuItem Programming1{"&Programming-编程"};
-  MenuItem VerifyProgram1{"&Verify Program-校验"};
-  MenuItem BlewFuse1{"Blew &Fuse-吹熔丝", false};
-  MenuItem ReadChipmemory1{"Read Chip - 读取芯片"};
-  MenuItem ReadBSLMemory1{"Read BSL Memory-读BSL"};
-  MenuItem AutoProg1{"Auto Program-自动"};
+  MenuItem Exit1{ChineseOf(TextId::MenuExit)};
+  MenuItem Download1{ChineseOf(TextId::MenuDownload)};
+  MenuItem CheckFuse1{ChineseOf(TextId::MenuCheckFuse)};
+  MenuItem BlankCheck1{ChineseOf(TextId::MenuBlankCheck)};
+  MenuItem EraseChip1{ChineseOf(TextId::MenuEraseChip)};
+  MenuItem Programming1{ChineseOf(TextId::MenuProgramming)};
+  MenuItem VerifyProgram1{ChineseOf(TextId::MenuVerify)};
+  MenuItem BlewFuse1{ChineseOf(TextId::MenuBlewFuse), false};
+  MenuItem ReadChipmemory1{ChineseOf(TextId::MenuReadChip)};
+  MenuItem ReadBSLMemory1{ChineseOf(TextId::MenuReadBsl)};
+  MenuItem AutoProg1{ChineseOf(TextId::MenuAutoProgram)};
   MenuItem DSSMMASSERASE1{"DSSM-Mass Erase"};
   MenuItem DSSMFactoryReset1{"DSSM-Factory Reset"};
-  MenuItem DoFirmwareUpgrade1{"Do Firmware Upgrade-固件升级"};
-  MenuItem ResetProgX{"启用联机监控（复位）"};
-  MenuItem ReadAdresData{"读指定地址数据"};
-  MenuItem OpenComX{"断开COM口连接"};
+  MenuItem DoFirmwareUpgrade1{ChineseOf(TextId::MenuFirmwareUpgrade)};
+  MenuItem ResetProgX{ChineseOf(TextId::MenuResetProgrammers)};
+  MenuItem ReadAdresData{ChineseOf(TextId::MenuReadAddress)};
+  MenuItem OpenComX{ChineseOf(TextId::MenuClosePorts)};
   // Our own: switches LangEnglish; ticked while the English texts are chosen.
   MenuItem EnglishMessages1{"English messages"};
   MenuItem About1{"About"};
@@ -271,7 +283,8 @@ struct Controls {
   MenuItem SaveNONMAINData1{"Save NONMAIN Data", false};
 
   // Status bar and the file label above the pages.
-  std::array<std::string, 3> StatusPanels{"文件校验和：", "芯片校验和：", ""};
+  std::array<std::string, 3> StatusPanels{ChineseOf(TextId::FileChecksumLabel),
+                                          ChineseOf(TextId::ChipChecksumLabel), ""};
   Label FileLabel{"", false};
 
   // Hidden checksum tool panel.
@@ -303,7 +316,7 @@ struct Controls {
 
   // Operation settings and command packets.
   // Check boxes carry no hint of their own; this one explains the byte order.
-  std::string ChkBoxOrderHint{"逆序指低字节存储在高地址，高字节存储在低地址，否则相反；"};
+  std::string ChkBoxOrderHint{ChineseOf(TextId::BigEndianHint)};
 
   // Channels and programmer discovery.
 

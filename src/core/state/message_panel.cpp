@@ -28,8 +28,4 @@ void ClearInfo(Context& ctx) {
   ctx.panel.Clear();
 }
 
-const std::string& PickText(const Context& ctx, const std::string& chinese, const std::string& english) {
-  return ctx.state.LangEnglish ? english : chinese;
-}
-
 }  // namespace quorlin

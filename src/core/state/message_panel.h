@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "state/texts.h"
+
 namespace quorlin {
 
 class MessagePanel {
@@ -33,7 +35,5 @@ void AddInfoLine(Context& ctx, const std::string& text);
 // The text as one line, unchanged.
 void AddInfoText(Context& ctx, const std::string& text);
 void ClearInfo(Context& ctx);
-// The English text when LangEnglish is set, else the Chinese one.
-const std::string& PickText(const Context& ctx, const std::string& chinese, const std::string& english);
 
 }  // namespace quorlin
