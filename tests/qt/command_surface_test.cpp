@@ -76,12 +76,13 @@ TEST(CommandSurface, EveryMenuItemShortcutAndToolbarButtonReachesItsCommand) {
   const QStringList inert = {QString::fromStdString(c.CheckFuse1.Caption),
                              QString::fromStdString(c.BlewFuse1.Caption)};
   const QString exit = QString::fromStdString(c.Exit1.Caption);
-  // Opens the production records window, which its own test covers.
-  const QString records = "生产记录...";
+  // Opens the production records window, which its own test covers; the walk
+  // switches the language on the way.
+  const QStringList records = {"生产记录...", "Production records..."};
   int walked = 0;
   for (QAction* menu : w.window->menuBar()->actions()) {
     for (QAction* item : menu->menu()->actions()) {
-      if (item->isSeparator() || item->text() == exit || item->text() == records) continue;
+      if (item->isSeparator() || item->text() == exit || records.contains(item->text())) continue;
       SCOPED_TRACE(item->text().toStdString());
       const QKeySequence key = item->shortcut();
       const bool trace = w.LeavesTrace([&] {
