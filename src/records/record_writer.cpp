@@ -23,8 +23,8 @@ RecordWriter::~RecordWriter() {
   thread_.join();
 }
 
-void RecordWriter::Insert(const ChipRecord& row, AttemptId attempt, bool ended) {
-  Push({false, ended, attempt, row, 0});
+void RecordWriter::Insert(const ChipRecord& row, AttemptId attempt, bool endFollows) {
+  Push({false, endFollows, attempt, row, 0});
 }
 
 void RecordWriter::End(AttemptId attempt, int resultCode, const std::string& resultText,

@@ -27,8 +27,8 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  // ended: an End for this attempt follows (a started row).
-  void Insert(const ChipRecord& row, AttemptId attempt, bool ended);
+  // endFollows: an End for this attempt follows (a started row).
+  void Insert(const ChipRecord& row, AttemptId attempt, bool endFollows);
   void End(AttemptId attempt, int resultCode, const std::string& resultText, const std::string& outcome,
            long long durationMs);
   // Waits until every queued row is written or given up; false when

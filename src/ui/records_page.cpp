@@ -36,6 +36,7 @@ namespace {
 
 constexpr size_t kShownRows = 200;
 constexpr int kFlushMs = 2000;  // rows queued before a reading are written first
+constexpr int kChipAxisTicks = 5;  // at most this many steps up the chip axis
 constexpr const char* kStationKey = "Records/Station";
 constexpr const char* kDatabaseKey = "Records/Database";
 constexpr const char* kSeriesKey = "Records/Series";
@@ -77,6 +78,8 @@ RecordsPage::RecordsPage(Context& ctx, const QString& settingsPath, const QStrin
   slots_ = new QBarCategoryAxis;
   chips_ = new QValueAxis;
   chips_->setLabelFormat("%d");
+  chips_->setTickType(QValueAxis::TicksDynamic);
+  chips_->setTickAnchor(0);
   chart_->addAxis(slots_, Qt::AlignBottom);
   chart_->addAxis(chips_, Qt::AlignLeft);
   series->attachAxis(slots_);
@@ -255,7 +258,11 @@ void RecordsPage::ShowChart(const std::vector<SqlRecordStore::SlotCounts>& count
   }
   slots_->clear();
   slots_->append(categories);
-  chips_->setRange(0, highest + highest / 5 + 1);
+  // Whole chips on the axis: ticks a whole number apart, from 0.
+  const int top = highest + highest / 5 + 1;
+  const int interval = std::max(1, (top + kChipAxisTicks - 1) / kChipAxisTicks);
+  chips_->setTickInterval(interval);
+  chips_->setRange(0, (top + interval - 1) / interval * interval);
 }
 
 void RecordsPage::ShowRows(const std::vector<ChipRecord>& rows) {

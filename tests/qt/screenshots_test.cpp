@@ -57,7 +57,9 @@ TEST(Screenshots, RecordsPage) {
     w.Choose("MSP430F5529");
     w.Load(samples + "/demo_msp430f5529.hex");
     RecordsPage* page = w.window->Records();
-    w.MenuAction(english ? "Production records..." : "生产记录...")->trigger();
+    QAction* openRecords = w.MenuAction(english ? "Production records..." : "生产记录...");
+    ASSERT_NE(openRecords, nullptr);
+    openRecords->trigger();
     for (int run = 0; run < 3; ++run) EXPECT_TRUE(w.AutoProgram());
     // Programmed chips are not blank: a failed row on every slot.
     w.MenuAction(w.ctx->controls.BlankCheck1.Caption)->trigger();

@@ -19,6 +19,7 @@
 #include "main_window.h"
 #include "seams/clock.h"
 #include "seams/scripted_prompter.h"
+#include "state/texts.h"
 
 namespace quorlin::ui {
 
@@ -49,7 +50,10 @@ inline void ChooseChipThroughDialog(MainWindow& window, ScriptedPrompter& prompt
 // Load File, its dialog answering with path.
 inline void LoadThroughDialog(MainWindow& window, ScriptedPrompter& prompter, const std::string& path) {
   prompter.QueueFileAnswer({true, path, 1});
-  FindMenuAction(window, "Load File-加载数据")->trigger();
+  QAction* load = FindMenuAction(window, TextIn(false, TextId::MenuLoadFile));
+  if (load == nullptr) load = FindMenuAction(window, TextIn(true, TextId::MenuLoadFile));
+  ASSERT_NE(load, nullptr);
+  load->trigger();
 }
 
 // The window on in-memory ports in a folder of its own, answered by a

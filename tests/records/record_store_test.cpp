@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -300,10 +301,13 @@ TEST(RecordLocationTest, ADeadServerNeverHoldsTheCallerBack) {
   {
     records::RecordWriter writer(location, records::ThisProcess(), 4);
     const auto before = std::chrono::steady_clock::now();
-    for (int k = 0; k < 10; ++k) writer.Insert(Attempt(1, ""), static_cast<AttemptId>(k + 1), true);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
-    // The queue holds four (and the writer perhaps one more): the rest are counted, not waited for.
-    EXPECT_GE(writer.Lost(), 5u);
+    // The first row keeps the writer waiting for the server; then the queue
+    // holds four and the last five are counted, not waited for.
+    writer.Insert(Attempt(1, ""), 1, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int k = 1; k < 10; ++k) writer.Insert(Attempt(1, ""), static_cast<AttemptId>(k + 1), true);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    EXPECT_EQ(writer.Lost(), 5u);
     // A lost row is counted once: its end adds nothing.
     const uint64_t lost = writer.Lost();
     writer.End(10, 0, "OK", "good", 1);

@@ -35,7 +35,7 @@ constexpr std::array kTexts{
     TextForms{PageSignals, "信号输出控制", "Signal Output"},
     TextForms{PageChipDetection, "芯片检测", "Chip Detection"},
 
-    TextForms{ChooseChipPrompt, "请选择目标MCU的型号...", "Choose the target MCU..."},
+    TextForms{ChooseChipPrompt, "请选择目标MCU的型号...", "Choose a chip..."},
     TextForms{ChipInfoLabel, "芯片信息：", "Chip info:"},
     TextForms{FuseBox, "吹熔丝位（启动读保护）", "Blow the fuse (read protection)"},
     TextForms{EraseInfoBox, "擦除/编程信息FLASH", "Erase/program information flash"},
