@@ -5,7 +5,6 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "ops/port_search.h"
 #include "app/startup.h"
 #include "app_timers.h"
 #include "cli_support.h"
@@ -13,6 +12,7 @@
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "linux_port_lister.h"
+#include "ops/port_search.h"
 #include "qt_serial_port.h"
 #include "state/context.h"
 
@@ -44,7 +44,7 @@ int RunFind(const FindRequest& request) {
   ctx->listFreeSerialPorts = [] { return platform::ListFreeSerialPorts(); };
   ctx->state.ProgramDir = request.ProgramDir;
   if (ctx->state.ProgramDir.empty() || ctx->state.ProgramDir.back() != '/') ctx->state.ProgramDir += '/';
-  InitChannelTable(*ctx);
+  InitChannelTable(ctx->channels, ctx->ports, ctx->state);
 
   platform::AppTimers timers(*ctx);
   timers.StartTimer1();
@@ -59,7 +59,7 @@ int RunFind(const FindRequest& request) {
 
   PrintPanel(*ctx);
   const bool found = ctx->state.DevicesFound > 0;
-  CloseAllPorts(*ctx);
+  CloseAllPorts(ctx->channels);
   return found ? kExitOk : kExitFailure;
 }
 

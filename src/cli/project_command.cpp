@@ -115,11 +115,11 @@ int RunSave(const SaveRequest& request) {
   if (bin) {
     error = WriteBinRange(*bin, ctx.images.MainImage, 0, s.MainFlashEnd);
   } else if (txt) {
-    error = WriteTiTxtImage(ctx, *txt);
+    error = WriteTiTxtImage(ctx.state, ctx.images, *txt);
   } else if (bsl) {
     // The BSL area as TI-TXT for a .txt name, else as binary.
     error = UpperExtension(*bsl) == ".TXT"
-                ? WriteTiTxtBsl(ctx, *bsl)
+                ? WriteTiTxtBsl(ctx.state, ctx.images, *bsl)
                 : WriteBinRange(*bsl, ctx.images.MainImage, s.BslFlashStart, s.BslFlashEnd);
   } else {
     error = WriteBinRange(*nonmain, ctx.images.NonmainImage, 0, s.InfoSegCount * 128 - 1);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,11 +16,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 #include <QSettings>
-#include <QDir>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,18 +32,18 @@
 #include "app/option_clicks.h"
 #include "app/startup.h"
 #include "app/view_editing.h"
-#include "ops/chip_options.h"
-#include "ops/chip_selection.h"
-#include "ops/chip_locks.h"
 #include "image/nonmain.h"
-#include "ops/nonmain_view.h"
 #include "link/channels.h"
 #include "link/port_discovery.h"
 #include "lock_policy_dialog.h"
 #include "log_config_dialog.h"
+#include "ops/chip_locks.h"
+#include "ops/chip_options.h"
+#include "ops/chip_selection.h"
 #include "ops/engine_commands.h"
 #include "ops/file_commands.h"
 #include "ops/firmware_upgrade.h"
+#include "ops/nonmain_view.h"
 #include "ops/port_search.h"
 #include "ops/project_commands.h"
 #include "ops/read_back.h"
@@ -106,7 +106,7 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
   // Every caption is built in the language chosen before start-up: the
   // window's own and the controls'.
   language_.Apply(ctx_.state.LangEnglish != 0);
-  ApplyLanguage(ctx_);
+  ApplyLanguage(ctx_.controls, EnglishChosen(ctx_));
   // The windows come up in the program's start-up order: this one, the
   // lock-policy dialog, then the caption.
   new LockPolicyDialog(binder_, ctx_.controls.RadioGrpLOCK, this);
@@ -155,7 +155,8 @@ MainWindow::MainWindow(Context& ctx, std::string programDir, std::vector<std::st
     records_->Retranslate();
     // The captions of the other language are as wide as they are, once the
     // layouts have taken them in.
-    QMetaObject::invokeMethod(this, [this] { FitOptionColumn(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FitOptionColumn(); }, Qt::QueuedConnection);
   });
 
   // The operator presses Space or Enter with one hand while placing chips:
@@ -465,9 +466,10 @@ QWidget* MainWindow::BuildGaugeRow(Gauge& gauge) {
     row->setVisible(g.Visible);
     slot->setText(Q(g.Slot));
     outcome->setText(Q(g.OutcomeText));
-    const QColor colour = GaugeBarColour(g.Outcome == GaugeOutcome::Failed ? GaugeColour::Red : GaugeColour::Blue);
-    outcome->setStyleSheet(g.Outcome == GaugeOutcome::None ? QString()
-                                                           : "font-weight: bold; color: " + colour.name() + ";");
+    const QColor colour =
+        GaugeBarColour(g.Outcome == GaugeOutcome::Failed ? GaugeColour::Red : GaugeColour::Blue);
+    outcome->setStyleSheet(
+        g.Outcome == GaugeOutcome::None ? QString() : "font-weight: bold; color: " + colour.name() + ";");
   });
   return row;
 }
@@ -507,7 +509,8 @@ QWidget* MainWindow::BuildOptionPages() {
   labelled(serialForm, QT_TR_NOOP("序列号高位："), edit(c.SNEditH));
   serialForm->addRow(checkBox(c.CheckBox8B, CheckBox8BClick));
   auto* order = checkBox(c.ChkBoxOrder);
-  binder_.Watch<std::string>(c.ChkBoxOrderHint, [order](const std::string& hint) { order->setToolTip(Q(hint)); });
+  binder_.Watch<std::string>(c.ChkBoxOrderHint,
+                             [order](const std::string& hint) { order->setToolTip(Q(hint)); });
   serialForm->addRow(order);
   serialForm->addRow(checkBox(c.ChkBoxPCSN));
   serialForm->addRow(checkBox(c.ChkBoxSNDP, ChkBoxSNDPClick));
@@ -540,7 +543,8 @@ QWidget* MainWindow::BuildOptionPages() {
       {{serial, &c.TabShtSnNum}, {signal, &c.TabSheetSig}, {detect, &c.TabSheetDET}}};
   for (const auto& [widget, page] : pages) {
     const int index = optionPages_->addTab(widget, Q(page->Caption));
-    binder_.Watch<Page>(*page, [this, index](const Page& p) { optionPages_->setTabText(index, Q(p.Caption)); });
+    binder_.Watch<Page>(*page,
+                        [this, index](const Page& p) { optionPages_->setTabText(index, Q(p.Caption)); });
   }
   connect(optionPages_, &QTabWidget::currentChanged, this,
           [this](int index) { ctx_.controls.ActiveOptionPage = static_cast<OptionPage>(index); });
@@ -636,8 +640,9 @@ QWidget* MainWindow::BuildInfoPage() {
 
 void MainWindow::ShowNonmainFields() {
   // What the next operation sends: the fuse box changes it without a view rebuild.
-  const QString text =
-      ctx_.state.IsMSPM0 && ctx_.state.ChipChosen ? Q(DescribeBootConfig(ctx_, BootConfigAsSent(ctx_))) : QString();
+  const QString text = ctx_.state.IsMSPM0 && ctx_.state.ChipChosen
+                           ? Q(DescribeBootConfig(ctx_, BootConfigAsSent(ctx_)))
+                           : QString();
   if (text == nonmainFields_->text()) return;
   nonmainFields_->setText(text);
   nonmainFields_->setVisible(!text.isEmpty());

@@ -9,6 +9,7 @@
 #include "link/channels.h"
 #include "ops/collect_settings.h"
 #include "ops/engine_commands.h"
+#include "ops/standalone_download.h"
 #include "ops/step_starters.h"
 #include "transfer_fixture.h"
 
@@ -105,6 +106,21 @@ TEST_F(ChannelFaultsTest, ACommandThatCannotBeSentEndsItsChannelAtOnce) {
     std::string error;
     Port(0).Open(error);
   }
+}
+
+TEST_F(ChannelFaultsTest, ADownloadBlockThatCannotBeSentEndsItsChannelAtOnce) {
+  Connect(1);
+  LoadImage("MSP430F149x");
+  ASSERT_TRUE(CollectSettings(*ctx));
+  StartDownloadMain(*ctx, 0);
+  ASSERT_GT(Ch(0).BlockTotal, kBlockKB);
+  Port(0).SetName("ttyQ1");
+  Port(0).Close();
+  AnswerStatus(0, 0, kCmdDownloadMainBlock);
+  ExpectEndedRed(0);
+  EXPECT_EQ(LastLine(0), "端口ttyQ1未打开，命令未发送！");
+  std::string error;
+  Port(0).Open(error);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(BuildParamBlock, EveryFieldAtItsOffset) {
   std::array<uint8_t, kParamBlockSize> block;
   block.fill(0xEE);
   t.ctx.random.Seed(31);
-  BuildParamBlock(t.ctx, block);
+  BuildParamBlock(t.ctx.state, t.ctx.random, block);
 
   const std::vector<uint8_t> want = {
       0xA1, 0xA2, 0xA3,     0x0D,     0xA4, 0xA5, random6, 0x0F,  // 0

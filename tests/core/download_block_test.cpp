@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "link/param_block.h"
 #include "link/download_block.h"
+#include "link/param_block.h"
 #include "packet_fixture.h"
 #include "wire/byte_order.h"
 #include "wire/checks.h"
@@ -51,7 +51,7 @@ class DownloadBlockTest : public PacketFixture {
 TEST_F(DownloadBlockTest, FieldsAtTheirOffsets) {
   std::array<uint8_t, kParamBlockSize> param{};
   ctx->random.Seed(99);
-  BuildParamBlock(*ctx, param);
+  BuildParamBlock(ctx->state, ctx->random, param);
   ctx->random.Seed(99);
   const auto block = Build(0);
 

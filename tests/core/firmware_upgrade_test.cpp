@@ -56,7 +56,7 @@ TEST_F(FirmwareUpgradeTest, AProgrammerAwaitingFirmwareIsUpgradedWhenFound) {
   Ch(0).ProgrammerFound = 0;
   ctx->state.DevicesFound = 0;
   Sim(0).SetModelText("Fenlix200XXX");
-  ASSERT_TRUE(IdentifyRequest(*ctx, 0));
+  ASSERT_TRUE(IdentifyRequest(ctx->channels, 0));
   Settle();
 
   EXPECT_EQ(Sim(0).FirmwareBlocks(), 4);

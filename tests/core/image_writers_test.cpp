@@ -74,7 +74,7 @@ TEST_F(ImageWritersTest, TiTxtLayouts) {
   EXPECT_EQ(t.prompter.Boxes().back().Text, "File of " + folder.PathOf("image.txt") + " has been saved!");
 
   t.ctx.state.InfoSegCount = 0;  // no information flash: the two address lines follow each other
-  EXPECT_TRUE(TiTxtImageText(t.ctx).starts_with("@1000\r\n@C000\r\n"));
+  EXPECT_TRUE(TiTxtImageText(t.ctx.state, t.ctx.images).starts_with("@1000\r\n@C000\r\n"));
 
   ASSERT_EQ(SaveBslFile(t.ctx, folder.PathOf("bsl.txt"), ImageFileFormat::TiTxt), "");
   const auto bsl = SplitCrLf(ReadText(folder.PathOf("bsl.txt")));
@@ -89,7 +89,7 @@ TEST_F(ImageWritersTest, Mspm0TextTakesItsNonmainBlockFromTheNonmainImage) {
   ChooseMspm0(t.ctx.state);
   t.ctx.state.MainFlashEnd = 0x3FF;
   t.ctx.images.NonmainImage.fill(0x11);
-  const auto lines = SplitCrLf(TiTxtImageText(t.ctx));
+  const auto lines = SplitCrLf(TiTxtImageText(t.ctx.state, t.ctx.images));
   ASSERT_EQ(lines.size(), 1u + 32 + 1 + 64 + 1);
   EXPECT_EQ(lines[0], "@41C00000");
   EXPECT_EQ(lines[1].substr(0, 6), "11 11 ");
@@ -102,7 +102,7 @@ TEST_F(ImageWritersTest, WrittenTiTxtReadsBackInSrecCat) {
   Images& images = t.ctx.images;
   for (uint32_t a = 0x1000; a < 0x1100; ++a) images.MainImage[a] = static_cast<uint8_t>(a * 3);
   for (uint32_t a = 0xC000; a <= 0xFFFF; ++a) images.MainImage[a] = static_cast<uint8_t>(a ^ (a >> 8));
-  ASSERT_EQ(WriteTiTxtImage(t.ctx, folder.PathOf("image.txt")), "");
+  ASSERT_EQ(WriteTiTxtImage(t.ctx.state, t.ctx.images, folder.PathOf("image.txt")), "");
   const std::string out = folder.PathOf("decoded.bin");
   const std::string command = "srec_cat '" + folder.PathOf("image.txt") +
                               "' -ti-txt -fill 0xFF 0x1000 0x10000 -o '" + out + "' -binary 2>&1";

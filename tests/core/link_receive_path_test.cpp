@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "ops/step_starters.h"
 #include "app/port_events.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "link/port_discovery.h"
 #include "link_test_support.h"
+#include "ops/port_search.h"
+#include "ops/step_starters.h"
 #include "state/step_codes.h"
 
 namespace quorlin {
@@ -281,7 +282,7 @@ TEST_F(ReceivePathTest, DisconnectClosesThePortsButKeepsTheChannelsLinked) {
     EXPECT_EQ(ctx.channels[k].Connected, 1);
   }
   // A later command is refused: nothing goes out.
-  EXPECT_FALSE(ResetProgrammer(ctx, 0));
+  EXPECT_FALSE(ResetProgrammer(ctx.channels, 0));
   EXPECT_TRUE(Port(0).TakeSent().empty());
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "link/param_block.h"
 #include "link/command_packets.h"
 #include "link/download_block.h"
 #include "link/download_package.h"
 #include "link/dssm_commands.h"
+#include "link/param_block.h"
 #include "packet_fixture.h"
 #include "wire/byte_order.h"
 
@@ -49,7 +49,7 @@ class PacketBuilderTest : public PacketFixture {
   std::vector<uint8_t> ExpectedParamBlock(uint32_t seed) {
     std::array<uint8_t, kParamBlockSize> block{};
     ctx->random.Seed(seed);
-    BuildParamBlock(*ctx, block);
+    BuildParamBlock(ctx->state, ctx->random, block);
     ctx->random.Seed(seed);
     return {block.begin(), block.end()};
   }
@@ -66,11 +66,14 @@ TEST_F(PacketBuilderTest, ImageBlocksComeFromTheirBaseAndBlockIndex) {
   ctx->state.InfoFlashStart = 0x1808;  // rounded down to 0x1800
   const std::vector<Case> cases = {
       {"DownloadMainBlock 8 from 0x1100 carries 0x3100..0x40FF",
-       [&] { return DownloadMainBlock(*ctx, 0, 8); }, Header(0x55, 8, 4096), 0x3100},
-      {"ProgramBslBlock 4 from 0x1000", [&] { return ProgramBslBlock(*ctx, 0, 4); }, Header(0x9A, 4, 4096),
+       [&] { return DownloadMainBlock(ctx->channels, 0, ctx->state, ctx->images, 8); }, Header(0x55, 8, 4096),
+       0x3100},
+      {"ProgramBslBlock 4 from 0x1000",
+       [&] { return ProgramBslBlock(ctx->channels, 0, ctx->state, ctx->images, 4); }, Header(0x9A, 4, 4096),
        0x2000},
-      {"ProgramInfoBlock takes the information memory itself", [&] { return ProgramInfoBlock(*ctx, 0); },
-       Header(0x93, 0x35, 4096), 0x1800},
+      {"ProgramInfoBlock takes the information memory itself",
+       [&] { return ProgramInfoBlock(ctx->channels, 0, ctx->state, ctx->images); }, Header(0x93, 0x35, 4096),
+       0x1800},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,13 +87,13 @@ TEST_F(PacketBuilderTest, ImageBlocksComeFromTheirBaseAndBlockIndex) {
 
 TEST_F(PacketBuilderTest, DownloadMainBlockRoundsAnUnalignedBaseDown) {
   ctx->state.MainFlashStart = 0x4408;
-  ASSERT_TRUE(DownloadMainBlock(*ctx, 1, 4));
+  ASSERT_TRUE(DownloadMainBlock(ctx->channels, 1, ctx->state, ctx->images, 4));
   EXPECT_EQ(Slice(SentPacket(1), 8, 4096), Main(0x5400, 4096));
 }
 
 TEST_F(PacketBuilderTest, DownloadDataBlockInfoAndBslForm) {
   ctx->state.InfoFlashStart = 0x1808;
-  ASSERT_TRUE(DownloadDataBlock(*ctx, 2));
+  ASSERT_TRUE(DownloadDataBlock(ctx->channels, 2, ctx->state, ctx->images));
   const auto packet = SentPacket(2);
   EXPECT_EQ(Slice(packet, 0, 8), Header(0x5A, 0, 4096));
   EXPECT_EQ(Slice(packet, 8, 2048), Main(0x1800, 2048));
@@ -99,11 +102,12 @@ TEST_F(PacketBuilderTest, DownloadDataBlockInfoAndBslForm) {
 
 TEST_F(PacketBuilderTest, DownloadDataBlockDataFlashFormStaysInsideTheImage) {
   const auto& data = ctx->images.DataFlashImage;
-  ASSERT_TRUE(DownloadDataBlock(*ctx, 0, 60));  // the last block: 61440..65535
+  ASSERT_TRUE(
+      DownloadDataBlock(ctx->channels, 0, ctx->state, ctx->images, 60));  // the last block: 61440..65535
   const auto packet = SentPacket(0);
   EXPECT_EQ(Slice(packet, 0, 8), Header(0x5A, 60, 4096));
   EXPECT_EQ(Slice(packet, 8, 4096), std::vector<uint8_t>(data.end() - 4096, data.end()));
-  EXPECT_FALSE(DownloadDataBlock(*ctx, 0, 61));
+  EXPECT_FALSE(DownloadDataBlock(ctx->channels, 0, ctx->state, ctx->images, 61));
   EXPECT_TRUE(Port(0).TakeSent().empty());
 }
 
@@ -161,7 +165,7 @@ TEST_F(PacketBuilderTest, ReadAtAddressReplacesTheChecksInTheParamBlock) {
 TEST_F(PacketBuilderTest, DssmCommandsCarryTheStepTable) {
   for (const auto op : {DssmOperation::MassErase, DssmOperation::FactoryReset}) {
     const auto param = ExpectedParamBlock(3);
-    ASSERT_TRUE(DssmCommand(*ctx, 0, op));
+    ASSERT_TRUE(DssmCommand(ctx->channels, 0, ctx->state, ctx->random, op));
     const auto packet = SentPacket(0);
     ASSERT_EQ(packet.size(), 8u + 352 + 2);
     EXPECT_EQ(Slice(packet, 0, 8), Header(0x93, static_cast<uint16_t>(op), 352));
@@ -217,7 +221,7 @@ TEST_F(PacketBuilderTest, FirmwareBlockMasksTheDataWithKeyAndPad) {
   const std::vector<Case> cases = {{0, 0, 0}, {1, 4, 2048}, {31, 124, 31 * 2048}, {32, 128, 0}, {64, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.block);
-    ASSERT_TRUE(FirmwareBlock(*ctx, 0, c.block, firmware));
+    ASSERT_TRUE(FirmwareBlock(ctx->channels, 0, ctx->random, c.block, firmware));
     const auto packet = SentPacket(0);
     ASSERT_EQ(packet.size(), 8u + 4128 + 2);
     EXPECT_EQ(packet[0], 0xB7);
@@ -242,19 +246,19 @@ TEST_F(PacketBuilderTest, FirmwareBlockMasksTheDataWithKeyAndPad) {
     }
   }
   firmware.resize(0x1000);
-  EXPECT_FALSE(FirmwareBlock(*ctx, 0, 2, firmware));  // would read 4096..6143
+  EXPECT_FALSE(FirmwareBlock(ctx->channels, 0, ctx->random, 2, firmware));  // would read 4096..6143
   EXPECT_TRUE(Port(0).TakeSent().empty());
 }
 
 TEST_F(PacketBuilderTest, BlocksOutsideTheImageOrClosedPortsSendNothing) {
   ctx->channels[0].PacketBuf.fill(0xEE);
   ctx->state.MainFlashStart = kMainImageSize - 0x800;
-  EXPECT_FALSE(DownloadMainBlock(*ctx, 0, 0));
+  EXPECT_FALSE(DownloadMainBlock(ctx->channels, 0, ctx->state, ctx->images, 0));
   EXPECT_FALSE(ProgramMainBlock(*ctx, 0, 0));
   ctx->state.InfoFlashStart = 0xFFFFFFF0;
-  EXPECT_FALSE(ProgramInfoBlock(*ctx, 0));
-  EXPECT_FALSE(DownloadDataBlock(*ctx, 0));
-  EXPECT_FALSE(ProgramBslBlock(*ctx, 0, 0xFFFF));
+  EXPECT_FALSE(ProgramInfoBlock(ctx->channels, 0, ctx->state, ctx->images));
+  EXPECT_FALSE(DownloadDataBlock(ctx->channels, 0, ctx->state, ctx->images));
+  EXPECT_FALSE(ProgramBslBlock(ctx->channels, 0, ctx->state, ctx->images, 0xFFFF));
   EXPECT_TRUE(Port(0).TakeSent().empty());
   // A refused packet leaves the buffer as it was.
   EXPECT_TRUE(std::all_of(ctx->channels[0].PacketBuf.begin(), ctx->channels[0].PacketBuf.end(),
@@ -262,7 +266,7 @@ TEST_F(PacketBuilderTest, BlocksOutsideTheImageOrClosedPortsSendNothing) {
 
   Port(7).Close();
   EXPECT_FALSE(ChipCommand(*ctx, 7, ChipOperation::Erase));
-  EXPECT_FALSE(DssmCommand(*ctx, 7, DssmOperation::MassErase));
+  EXPECT_FALSE(DssmCommand(ctx->channels, 7, ctx->state, ctx->random, DssmOperation::MassErase));
   EXPECT_FALSE(DownloadPackage(*ctx, 7, 1));
   EXPECT_TRUE(Port(7).TakeSent().empty());
 
@@ -270,7 +274,7 @@ TEST_F(PacketBuilderTest, BlocksOutsideTheImageOrClosedPortsSendNothing) {
     EXPECT_FALSE(ChipCommand(*ctx, channel, ChipOperation::Erase));
     EXPECT_FALSE(ProgramMainBlock(*ctx, channel, 0));
     EXPECT_FALSE(DownloadPackage(*ctx, channel, 0));
-    EXPECT_FALSE(DssmCommand(*ctx, channel, DssmOperation::FactoryReset));
+    EXPECT_FALSE(DssmCommand(ctx->channels, channel, ctx->state, ctx->random, DssmOperation::FactoryReset));
     EXPECT_FALSE(ReadAtAddress(*ctx, channel, 0, 16));
   }
 }
@@ -280,23 +284,31 @@ TEST_F(PacketBuilderTest, BlocksOutsideTheImageOrClosedPortsSendNothing) {
 TEST_F(PacketBuilderTest, EveryBuilderFrameDecodesBackToItsPacket) {
   std::vector<uint8_t> firmware(0x10000, 0xC0);  // every data byte needs escaping before masking
   const std::vector<std::pair<std::string, std::function<bool(int)>>> builders = {
-      {"ResetProgrammer", [&](int ch) { return ResetProgrammer(*ctx, ch); }},
-      {"FirmwareFinish", [&](int ch) { return FirmwareFinish(*ctx, ch); }},
-      {"FirmwareBlock", [&](int ch) { return FirmwareBlock(*ctx, ch, 3, firmware); }},
+      {"ResetProgrammer", [&](int ch) { return ResetProgrammer(ctx->channels, ch); }},
+      {"FirmwareFinish", [&](int ch) { return FirmwareFinish(ctx->channels, ch); }},
+      {"FirmwareBlock", [&](int ch) { return FirmwareBlock(ctx->channels, ch, ctx->random, 3, firmware); }},
       {"DownloadPackage", [&](int ch) { return DownloadPackage(*ctx, ch, 0xABCD); }},
-      {"DownloadMainBlock", [&](int ch) { return DownloadMainBlock(*ctx, ch, 4); }},
-      {"DownloadDataBlock info", [&](int ch) { return DownloadDataBlock(*ctx, ch); }},
-      {"DownloadDataBlock data", [&](int ch) { return DownloadDataBlock(*ctx, ch, 8); }},
+      {"DownloadMainBlock",
+       [&](int ch) { return DownloadMainBlock(ctx->channels, ch, ctx->state, ctx->images, 4); }},
+      {"DownloadDataBlock info",
+       [&](int ch) { return DownloadDataBlock(ctx->channels, ch, ctx->state, ctx->images); }},
+      {"DownloadDataBlock data",
+       [&](int ch) { return DownloadDataBlock(ctx->channels, ch, ctx->state, ctx->images, 8); }},
       {"ChipCommand", [&](int ch) { return ChipCommand(*ctx, ch, ChipOperation::Verify); }},
       {"ReadMainBlock", [&](int ch) { return ReadMainBlock(*ctx, ch, 0); }},
       {"ReadBslBlock", [&](int ch) { return ReadBslBlock(*ctx, ch, 0); }},
       {"ProgramMainBlock", [&](int ch) { return ProgramMainBlock(*ctx, ch, 4); }},
-      {"ProgramBslBlock", [&](int ch) { return ProgramBslBlock(*ctx, ch, 0); }},
-      {"ProgramInfoBlock", [&](int ch) { return ProgramInfoBlock(*ctx, ch); }},
+      {"ProgramBslBlock",
+       [&](int ch) { return ProgramBslBlock(ctx->channels, ch, ctx->state, ctx->images, 0); }},
+      {"ProgramInfoBlock",
+       [&](int ch) { return ProgramInfoBlock(ctx->channels, ch, ctx->state, ctx->images); }},
       {"ReadAtAddress", [&](int ch) { return ReadAtAddress(*ctx, ch, 0xC0DBC0DB, 0xDBC0); }},
-      {"DssmCommand", [&](int ch) { return DssmCommand(*ctx, ch, DssmOperation::MassErase); }},
+      {"DssmCommand",
+       [&](int ch) {
+         return DssmCommand(ctx->channels, ch, ctx->state, ctx->random, DssmOperation::MassErase);
+       }},
       {"WriteNonmain", [&](int ch) { return WriteNonmain(*ctx, ch); }},
-      {"DownloadDriver", [&](int ch) { return DownloadDriver(*ctx, ch); }},
+      {"DownloadDriver", [&](int ch) { return DownloadDriver(ctx->channels, ch, ctx->state, ctx->images); }},
   };
   // Images full of delimiter and escape bytes give the longest frames.
   ctx->images.MainImage.fill(0xC0);

@@ -98,7 +98,7 @@ TEST_F(Mspm0ChipPacketTest, OperationsCarryThePiecesOfTheLoadedDriverFile) {
             std::vector<uint8_t>(ctx->images.NonmainImage.begin(), ctx->images.NonmainImage.begin() + 1024));
   EXPECT_EQ(Slice(packet, 8 + 1152, 10), Slice(data, 554 - 64, 10));
 
-  ASSERT_TRUE(DownloadDriver(*ctx, 0));
+  ASSERT_TRUE(DownloadDriver(ctx->channels, 0, ctx->state, ctx->images));
   packet = SentPacket(0);
   EXPECT_EQ(GetLe16(packet, 1), 704);  // the file's size
   EXPECT_EQ(Slice(packet, 8 + 64, 600), data);
@@ -112,7 +112,7 @@ TEST_F(Mspm0ChipPacketTest, MissingDriverFileRefusesTheDriverCommands) {
   ctx->channels[0].StepState = StepCode::Verify;
   EXPECT_FALSE(ChipCommand(*ctx, 0, ChipOperation::Verify));
   EXPECT_FALSE(WriteNonmain(*ctx, 0));
-  EXPECT_FALSE(DownloadDriver(*ctx, 0));
+  EXPECT_FALSE(DownloadDriver(ctx->channels, 0, ctx->state, ctx->images));
   EXPECT_TRUE(SentPackets(0).empty());
 }
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "image/driver_file.h"
-#include "link/param_block.h"
 #include "link/command_packets.h"
+#include "link/param_block.h"
 #include "packet_fixture.h"
-#include "wire/byte_order.h"
 #include "state/step_codes.h"
+#include "wire/byte_order.h"
 
 namespace quorlin {
 namespace {
@@ -99,7 +99,7 @@ TEST_F(DriverPacketTest, ProgramMainBlockPutsThePieceBehindThirtyTwoZeros) {
 
 TEST_F(DriverPacketTest, NonmainWriteAlwaysTakesTheWriteConfigurationPiece) {
   ctx->state.UsesFlashDriver = 0;  // the NONMAIN write carries its piece regardless
-  SetStep(2, StepCode::Erase);           // and whatever step the channel is in
+  SetStep(2, StepCode::Erase);     // and whatever step the channel is in
   const auto& nonmain = ctx->images.NonmainImage;
   ASSERT_TRUE(WriteNonmain(*ctx, 2));
   const auto packet = SentPacket(2);
@@ -112,7 +112,7 @@ TEST_F(DriverPacketTest, NonmainWriteAlwaysTakesTheWriteConfigurationPiece) {
 }
 
 TEST_F(DriverPacketTest, DownloadDriverSendsTheFirstTwoKilobytes) {
-  ASSERT_TRUE(DownloadDriver(*ctx, 0));
+  ASSERT_TRUE(DownloadDriver(ctx->channels, 0, ctx->state, ctx->images));
   const auto packet = SentPacket(0);
   ASSERT_EQ(packet.size(), 8u + 2048 + 2);
   EXPECT_EQ(Slice(packet, 0, 3), (std::vector<uint8_t>{0x5F, 0x34, 0x12}));
@@ -127,7 +127,7 @@ TEST_F(DriverPacketTest, NoDriverLoadedRefusesEveryCommandThatCarriesOne) {
   SetStep(0, StepCode::ProgramMain);
   EXPECT_FALSE(ProgramMainBlock(*ctx, 0, 0));
   EXPECT_FALSE(WriteNonmain(*ctx, 0));
-  EXPECT_FALSE(DownloadDriver(*ctx, 0));
+  EXPECT_FALSE(DownloadDriver(ctx->channels, 0, ctx->state, ctx->images));
   EXPECT_TRUE(Port(0).TakeSent().empty());
   SetStep(0, StepCode::ReadMain);  // a step that carries no piece still goes out
   EXPECT_TRUE(ReadMainBlock(*ctx, 0, 0));

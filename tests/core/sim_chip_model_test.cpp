@@ -52,7 +52,7 @@ TEST_F(SimChipModelTest, Msp430EraseAreasAndInformationMemory) {
   // The information write lands its first bytes on the information memory.
   Port(0).TakeSent();
   ctx->channels[0].StepState = StepCode::ProgramInfo;
-  ASSERT_TRUE(ProgramInfoBlock(*ctx, 0));
+  ASSERT_TRUE(ProgramInfoBlock(ctx->channels, 0, ctx->state, ctx->images));
   EXPECT_EQ(Result(), kResultAcknowledge);
   const auto infoPacket = SentPacket(0);
   ASSERT_EQ(infoPacket.size(), 8 + 4096 + 2u);
@@ -74,7 +74,7 @@ TEST_F(SimChipModelTest, Msp430EraseAreasAndInformationMemory) {
   // BSL block: only the BSL area of the 4 KB from 0x1000 is written.
   for (uint32_t a = 0x1000; a < 0x2000; ++a) ctx->images.MainImage[a] = 0x5A;
   ctx->channels[0].StepState = StepCode::ProgramBsl;
-  ASSERT_TRUE(ProgramBslBlock(*ctx, 0, 0));
+  ASSERT_TRUE(ProgramBslBlock(ctx->channels, 0, ctx->state, ctx->images, 0));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(main[s.BslFlashStart], s.BslFlashStart >= 0x1000 ? 0x5A : 0xFF);
 }
@@ -128,7 +128,7 @@ TEST_F(SimChipModelTest, Mspm0ReadProtectionUntilDssm) {
   EXPECT_EQ(Chip(ChipOperation::Erase, StepCode::Erase), kStatusReadProtected);
 
   ctx->channels[0].StepState = StepCode::Dssm;
-  ASSERT_TRUE(DssmCommand(*ctx, 0, DssmOperation::FactoryReset));
+  ASSERT_TRUE(DssmCommand(ctx->channels, 0, ctx->state, ctx->random, DssmOperation::FactoryReset));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(programmer.Chip().GetProtection(), sim::Protection::None);
   EXPECT_TRUE(std::equal(factory.begin(), factory.end(), programmer.Chip().Nonmain().begin()));
@@ -136,7 +136,7 @@ TEST_F(SimChipModelTest, Mspm0ReadProtectionUntilDssm) {
 
   // Mass erase clears main flash and leaves NONMAIN as it is.
   EXPECT_EQ(ProgramAll(), kResultAcknowledge);
-  ASSERT_TRUE(DssmCommand(*ctx, 0, DssmOperation::MassErase));
+  ASSERT_TRUE(DssmCommand(ctx->channels, 0, ctx->state, ctx->random, DssmOperation::MassErase));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kResultAcknowledge);
 }

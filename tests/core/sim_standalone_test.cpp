@@ -17,13 +17,13 @@ class SimStandaloneTest : public SimFixture {
     ASSERT_TRUE(DownloadPackage(*ctx, 0, 0x1234));
     EXPECT_EQ(Result(), kResultAcknowledge);
     for (uint16_t kb = 0; kb < ctx->state.FlashSizeKB; kb += 4) {
-      ASSERT_TRUE(DownloadMainBlock(*ctx, 0, kb));
+      ASSERT_TRUE(DownloadMainBlock(ctx->channels, 0, ctx->state, ctx->images, kb));
       EXPECT_EQ(Result(), kResultAcknowledge);
     }
-    ASSERT_TRUE(DownloadDataBlock(*ctx, 0));
+    ASSERT_TRUE(DownloadDataBlock(ctx->channels, 0, ctx->state, ctx->images));
     EXPECT_EQ(Result(), kResultAcknowledge);
     EXPECT_FALSE(programmer.StandaloneMode().Active());
-    ASSERT_TRUE(ResetProgrammer(*ctx, 0));
+    ASSERT_TRUE(ResetProgrammer(ctx->channels, 0));
     EXPECT_EQ(Result(), kResultAcknowledge);
   }
 
@@ -99,7 +99,7 @@ TEST_F(SimStandaloneTest, RefusesADamagedPackageAndStaysOnline) {
   frame.resize(EncodeFrame(packet, frame));
   programmer.Receive(frame);
   EXPECT_EQ(Result(), kResultPacketCheckError);
-  ASSERT_TRUE(ResetProgrammer(*ctx, 0));
+  ASSERT_TRUE(ResetProgrammer(ctx->channels, 0));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_TRUE(programmer.StandaloneMode().Active());  // the first, good package stays
 }
@@ -110,9 +110,9 @@ TEST_F(SimStandaloneTest, Mspm0DownloadKeepsDriverDataFlashAndNonmain) {
   for (size_t i = 0; i < 4096; ++i) ctx->images.DataFlashImage[i] = static_cast<uint8_t>(i);
   ASSERT_TRUE(DownloadPackage(*ctx, 0, 7));
   EXPECT_EQ(Result(), kResultAcknowledge);
-  ASSERT_TRUE(DownloadDriver(*ctx, 0));
+  ASSERT_TRUE(DownloadDriver(ctx->channels, 0, ctx->state, ctx->images));
   EXPECT_EQ(Result(), kResultAcknowledge);
-  ASSERT_TRUE(DownloadDataBlock(*ctx, 0, 0));
+  ASSERT_TRUE(DownloadDataBlock(ctx->channels, 0, ctx->state, ctx->images, 0));
   EXPECT_EQ(Result(), kResultAcknowledge);
   const sim::Standalone& stored = programmer.StandaloneMode();
   EXPECT_EQ(stored.StoredNonmain()[0x10], 0x42);
@@ -125,13 +125,13 @@ TEST_F(SimStandaloneTest, FirmwareUpgradeThenTheNormalModel) {
   programmer.SetModelText(sim::kAwaitingFirmwareModel);
   Prepare("MSP430F149x");
   EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kStatusUnknownCommand);
-  ASSERT_TRUE(FirmwareFinish(*ctx, 0));
+  ASSERT_TRUE(FirmwareFinish(ctx->channels, 0));
   EXPECT_EQ(Result(), kStatusCommandFailed);  // no firmware yet
 
   std::vector<uint8_t> firmware(0x10000);
   for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
   for (uint16_t block = 0; block < 4; ++block) {
-    ASSERT_TRUE(FirmwareBlock(*ctx, 0, block, firmware));
+    ASSERT_TRUE(FirmwareBlock(ctx->channels, 0, ctx->random, block, firmware));
     EXPECT_EQ(Result(), kResultAcknowledge);
   }
   const auto memory = programmer.FirmwareMemory();
@@ -140,7 +140,7 @@ TEST_F(SimStandaloneTest, FirmwareUpgradeThenTheNormalModel) {
       ASSERT_EQ(memory[i], firmware[i]) << i;  // every fourth byte travels as zero
     }
   EXPECT_EQ(programmer.ModelText(), sim::kAwaitingFirmwareModel);
-  ASSERT_TRUE(FirmwareFinish(*ctx, 0));
+  ASSERT_TRUE(FirmwareFinish(ctx->channels, 0));
   EXPECT_EQ(Result(), kResultAcknowledge);
   EXPECT_EQ(programmer.ModelText(), sim::kDefaultModelText);
   EXPECT_EQ(Chip(ChipOperation::BlankCheck, StepCode::BlankCheck), kResultAcknowledge);

@@ -177,7 +177,7 @@ TEST(GaugeLayout, GaugesShownAndPanelHeight) {
   for (const Case& c : cases) {
     TestContext t;
     t.ctx.state.ChannelCount = c.channels;
-    LayoutGauges(t.ctx);
+    LayoutGauges(t.ctx.controls, t.ctx.state.ChannelCount);
     int shown = 0;
     for (const auto& g : t.ctx.controls.Gauges) shown += g.Visible ? 1 : 0;
     EXPECT_EQ(shown, c.shown) << int(c.channels);

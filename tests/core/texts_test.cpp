@@ -12,8 +12,8 @@
 
 #include "app/control_registry.h"
 #include "app/option_clicks.h"
-#include "ops/object_file_load.h"
 #include "ops/engine_commands.h"
+#include "ops/object_file_load.h"
 #include "state/control_texts.h"
 #include "state/texts.h"
 #include "test_context.h"
@@ -98,7 +98,7 @@ TEST(ControlTexts, EnglishAndBackGivesTheBornTexts) {
   testing::TestContext t;
   Controls born;
   t.ctx.state.LangEnglish = 1;
-  ApplyLanguage(t.ctx);
+  ApplyLanguage(t.ctx.controls, EnglishChosen(t.ctx));
   for (const std::string& text : ControlTexts(t.ctx.controls)) EXPECT_FALSE(HasCjk(text)) << text;
   EXPECT_EQ(t.ctx.controls.AutoSpdBtn.Text, "Auto Program");
   EXPECT_EQ(t.ctx.controls.AutoProg1.Caption, "Auto Program");
@@ -109,10 +109,10 @@ TEST(ControlTexts, EnglishAndBackGivesTheBornTexts) {
   EXPECT_EQ(SetControl(t.ctx, "ComBoxSpdCLK", "TCK speed 1 - fastest"), "");
   EXPECT_EQ(t.ctx.controls.ComBoxSpdCLK.ItemIndex, 0);
   t.ctx.state.LangEnglish = 0;
-  ApplyLanguage(t.ctx);
+  ApplyLanguage(t.ctx.controls, EnglishChosen(t.ctx));
   EXPECT_EQ(ControlTexts(t.ctx.controls), ControlTexts(born));
   // Chinese twice changes nothing: born captions given only in English stay.
-  ApplyLanguage(t.ctx);
+  ApplyLanguage(t.ctx.controls, EnglishChosen(t.ctx));
   EXPECT_EQ(ControlTexts(t.ctx.controls), ControlTexts(born));
 }
 

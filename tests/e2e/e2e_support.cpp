@@ -81,12 +81,12 @@ SerialContext::SerialContext(const QString& programDir)
     : ctx(std::make_unique<Context>(prompter, clock, platform::MakeQtSerialPorts())) {
   platform::BindQtSerialPorts(*ctx);
   ctx->state.ProgramDir = programDir.toStdString() + "/";
-  InitChannelTable(*ctx);
+  InitChannelTable(ctx->channels, ctx->ports, ctx->state);
   timers.StartTimer1();
 }
 
 SerialContext::~SerialContext() {
-  CloseAllPorts(*ctx);
+  CloseAllPorts(ctx->channels);
 }
 
 int SerialContext::Connected() const {

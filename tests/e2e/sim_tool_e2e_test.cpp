@@ -183,9 +183,9 @@ TEST_F(SimToolE2e, DownloadThenStandaloneRunsWithProgressReports) {
   s.SnAddress = s.MainFlashStart;
 
   EXPECT_EQ(Send(DownloadPackage(ctx, 0, 0x4321)), 0x06);
-  EXPECT_EQ(Send(DownloadMainBlock(ctx, 0, 0)), 0x06);
-  EXPECT_EQ(Send(DownloadDataBlock(ctx, 0)), 0x06);
-  EXPECT_EQ(Send(ResetProgrammer(ctx, 0)), 0x06);
+  EXPECT_EQ(Send(DownloadMainBlock(ctx.channels, 0, ctx.state, ctx.images, 0)), 0x06);
+  EXPECT_EQ(Send(DownloadDataBlock(ctx.channels, 0, ctx.state, ctx.images)), 0x06);
+  EXPECT_EQ(Send(ResetProgrammer(ctx.channels, 0)), 0x06);
   std::vector<uint8_t> results;
   while (results.size() < 4) {
     const Bytes report = link->Next();

@@ -99,7 +99,7 @@ void LogCfgFormShow(Context& ctx) {
   f.RadioGrpCreat.Items = texts.RadioGrpCreat.Items;
   f.RadioGrpMod.Caption = texts.RadioGrpMod.Caption;
   f.RadioGrpMod.Items = texts.RadioGrpMod.Items;
-  ApplyLanguage(ctx);
+  ApplyLanguage(ctx.controls, EnglishChosen(ctx));
   ApplyLogEnables(f);
 }
 

@@ -11,7 +11,7 @@ void ClearInformation1Click(Context& ctx) {
 
 void EnglishMessages1Click(Context& ctx) {
   ctx.state.LangEnglish = ctx.state.LangEnglish ? 0 : 1;
-  ApplyLanguage(ctx);
+  ApplyLanguage(ctx.controls, EnglishChosen(ctx));
 }
 
 bool KeyStartsAutoProgramming(const Context& ctx, int key) {

@@ -42,7 +42,7 @@ void StartProductionLog(Context& ctx) {
 void FollowLogConfig(Context& ctx) {
   const bool journalOpen = !ctx.runLogJournal.Path.empty();
   if (LogOn(ctx) && !journalOpen) StartJournal(ctx);
-  if (!LogOn(ctx) && journalOpen) EndJournal(ctx, false);
+  if (!LogOn(ctx) && journalOpen) EndJournal(ctx.panel, ctx.runLogJournal, false);
 }
 
 std::string CustomerLogPath(const Context& ctx) {
@@ -54,27 +54,28 @@ bool WriteRunLog(Context& ctx) {
   const LogCfgForm& f = ctx.controls.LogCfg;
   std::string error;
   if (!LogOn(ctx)) {
-    EndJournal(ctx, false);
+    EndJournal(ctx.panel, ctx.runLogJournal, false);
     return true;
   }
   if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer && !f.EditLogName.Text.empty()) {
     error = SaveCustomerLog(ctx, CustomerLogPath(ctx));
   } else if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
     // A customer log without a name still keeps the run: under the run log's name.
-    const std::string path = FreeName(RunLogPath(ctx));
+    const std::string path = FreeName(RunLogPath(ctx.state, ctx.clock));
     AddInfoLine(ctx, FormatText(ctx, TextId::LogNameEmptySaved, path.c_str()));
-    error = SaveAutomaticLog(ctx, path);
+    error = SaveAutomaticLog(ctx.runLogJournal, ctx.panel, ctx.state, path);
   } else if (ctx.panel.Lines().size() >= kRunLogMinLines) {
-    error = SaveAutomaticLog(ctx, FreeName(RunLogPath(ctx)));
+    error =
+        SaveAutomaticLog(ctx.runLogJournal, ctx.panel, ctx.state, FreeName(RunLogPath(ctx.state, ctx.clock)));
   }
   if (error.empty()) {
-    EndJournal(ctx, false);
+    EndJournal(ctx.panel, ctx.runLogJournal, false);
     return true;
   }
   ReportRunLogFailure(ctx, error);
   // A journal whose lines reached no log file is left for the next start-up.
-  KeepJournal(ctx);
-  EndJournal(ctx, true);
+  KeepJournal(ctx.panel, ctx.runLogJournal);
+  EndJournal(ctx.panel, ctx.runLogJournal, true);
   return false;
 }
 

@@ -71,15 +71,15 @@ void FormShow(Context& ctx, const std::string& programDir, const std::vector<std
   const uint8_t english = s.LangEnglish;
   s = AppState{};
   s.LangEnglish = english;
-  ApplyLanguage(ctx);
+  ApplyLanguage(ctx.controls, EnglishChosen(ctx));
   s.ProgramDir = WithSeparator(programDir);
   std::error_code error;
   std::filesystem::remove(s.ProgramDir + kResultFileName, error);
   ctx.images.MainImage.fill(0xFF);
   AddInfoLine(ctx, "Hello Quorlin User!------");
-  InitChannelTable(ctx);
+  InitChannelTable(ctx.channels, ctx.ports, ctx.state);
   BuildPortList(ctx);
-  LayoutGauges(ctx);
+  LayoutGauges(ctx.controls, ctx.state.ChannelCount);
   CheckFirmwareFile(ctx);
   ReadCommandLine(ctx, arguments);
   s.StartupPending = 1;
@@ -138,7 +138,7 @@ bool WriteResultFile(Context& ctx, const std::string& line) {
 }
 
 void SpdBtnExitClick(Context& ctx) {
-  CloseAllPorts(ctx);
+  CloseAllPorts(ctx.channels);
   // The operator asked to leave: a result file that cannot be written has been
   // reported by WriteResultFile and does not keep the window open.
   std::ignore = WriteResultFile(ctx, AllDownloadsDone(ctx.state) ? "Download Success" : "Download Failed!");
@@ -147,7 +147,7 @@ void SpdBtnExitClick(Context& ctx) {
 
 bool FormClose(Context& ctx) {
   InterruptChipAttempts(ctx);
-  CloseAllPorts(ctx);
+  CloseAllPorts(ctx.channels);
   const bool logWritten = WriteRunLog(ctx);
   ctx.mainWindowClosed = true;
   return logWritten;

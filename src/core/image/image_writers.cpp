@@ -1,8 +1,9 @@
 #include "image/image_writers.h"
 
-#include "state/context.h"
-#include "state/text_format.h"
 #include "image/file_bytes.h"
+#include "state/app_state.h"
+#include "state/images.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
@@ -39,9 +40,7 @@ std::string WriteBinRange(const std::string& path, std::span<const uint8_t> buff
   return WriteFileBytes(path, buffer.subspan(first, static_cast<size_t>(last - first + 1)));
 }
 
-std::string TiTxtImageText(const Context& ctx) {
-  const AppState& s = ctx.state;
-  const Images& images = ctx.images;
+std::string TiTxtImageText(const ChipMap& s, const Images& images) {
   std::string text;
   const uint32_t infoRows = s.InfoSegCount * 8u;
   if (s.IsMSPM0) {
@@ -62,24 +61,23 @@ std::string TiTxtImageText(const Context& ctx) {
   return text;
 }
 
-std::string WriteTiTxtImage(const Context& ctx, const std::string& path) {
-  return WriteFileText(path, TiTxtImageText(ctx));
+std::string WriteTiTxtImage(const ChipMap& chip, const Images& images, const std::string& path) {
+  return WriteFileText(path, TiTxtImageText(chip, images));
 }
 
-std::string TiTxtBslText(const Context& ctx) {
-  const AppState& s = ctx.state;
+std::string TiTxtBslText(const ChipMap& s, const Images& images) {
   std::string text;
   const auto firstRow = static_cast<uint16_t>(s.BslFlashStart / kImageRowSize);
   AddressLine(text, s.BslFlashStart & ~(kImageRowSize - 1));
   const int span = static_cast<int>(s.BslFlashEnd) - static_cast<int>(s.BslFlashStart);
   const auto lines = static_cast<uint8_t>(span / static_cast<int>(kImageRowSize)) + 1u;
-  MainRows(text, ctx.images, firstRow, lines);
+  MainRows(text, images, firstRow, lines);
   text += "q\r\n";
   return text;
 }
 
-std::string WriteTiTxtBsl(const Context& ctx, const std::string& path) {
-  return WriteFileText(path, TiTxtBslText(ctx));
+std::string WriteTiTxtBsl(const ChipMap& chip, const Images& images, const std::string& path) {
+  return WriteFileText(path, TiTxtBslText(chip, images));
 }
 
 }  // namespace quorlin

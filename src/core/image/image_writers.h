@@ -8,7 +8,8 @@
 
 namespace quorlin {
 
-struct Context;
+struct ChipMap;
+struct Images;
 
 // Creates or replaces the file with buffer[first] to buffer[last]; an empty
 // file when last < first. A range past the buffer's end is refused. Returns an
@@ -18,11 +19,11 @@ std::string WriteBinRange(const std::string& path, std::span<const uint8_t> buff
 
 // The information block and then main flash as TI-TXT. An MSP430 takes the
 // information block from MainImage, an MSPM0 its NONMAIN block from NonmainImage.
-std::string TiTxtImageText(const Context& ctx);
-std::string WriteTiTxtImage(const Context& ctx, const std::string& path);
+std::string TiTxtImageText(const ChipMap& chip, const Images& images);
+std::string WriteTiTxtImage(const ChipMap& chip, const Images& images, const std::string& path);
 
 // The BSL area of MainImage as TI-TXT: 1 to 256 data lines.
-std::string TiTxtBslText(const Context& ctx);
-std::string WriteTiTxtBsl(const Context& ctx, const std::string& path);
+std::string TiTxtBslText(const ChipMap& chip, const Images& images);
+std::string WriteTiTxtBsl(const ChipMap& chip, const Images& images, const std::string& path);
 
 }  // namespace quorlin

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "state/context.h"
+#include "state/app_state.h"
+#include "state/images.h"
 
 namespace quorlin {
 namespace {
 
 // The channel's serial number, or nothing when its chain has none.
-const OnlineSerial* ActiveSerial(const Context& ctx, int channel) {
+const OnlineSerial* ActiveSerial(const ChannelTable& channels, int channel) {
   if (!ValidChannel(channel)) return nullptr;
-  const OnlineSerial& serial = ctx.channels[channel].Serial;
+  const OnlineSerial& serial = channels[channel].Serial;
   return serial.Active ? &serial : nullptr;
 }
 
@@ -26,13 +27,13 @@ ImageChecks SharedImageChecks(const ImageSums& s) {
                      .NonmainAcc16 = s.NonmainAcc16};
 }
 
-ImageChecks ChannelImageChecks(const Context& ctx, int channel) {
-  const OnlineSerial* serial = ActiveSerial(ctx, channel);
-  return serial ? serial->Checks : SharedImageChecks(ctx.state);
+ImageChecks ChannelImageChecks(const ChannelTable& channels, int channel, const ImageSums& sums) {
+  const OnlineSerial* serial = ActiveSerial(channels, channel);
+  return serial ? serial->Checks : SharedImageChecks(sums);
 }
 
-void PutChannelMainBytes(const Context& ctx, int channel, size_t first, std::span<uint8_t> dest) {
-  const OnlineSerial* serial = ActiveSerial(ctx, channel);
+void PutChannelMainBytes(const ChannelTable& channels, int channel, size_t first, std::span<uint8_t> dest) {
+  const OnlineSerial* serial = ActiveSerial(channels, channel);
   if (!serial) return;
   const size_t count = std::min<size_t>(serial->MainByteCount, serial->MainBytes.size());
   for (size_t i = 0; i < count; ++i) {
@@ -41,10 +42,11 @@ void PutChannelMainBytes(const Context& ctx, int channel, size_t first, std::spa
   }
 }
 
-std::span<const uint8_t> ChannelNonmainImage(const Context& ctx, int channel) {
-  const OnlineSerial* serial = ActiveSerial(ctx, channel);
+std::span<const uint8_t> ChannelNonmainImage(const ChannelTable& channels, int channel,
+                                             const Images& images) {
+  const OnlineSerial* serial = ActiveSerial(channels, channel);
   if (serial && !serial->Nonmain.empty()) return serial->Nonmain;
-  return ctx.images.NonmainImage;
+  return images.NonmainImage;
 }
 
 }  // namespace quorlin

@@ -7,24 +7,25 @@
 #include <cstdint>
 #include <span>
 
+#include "state/channel.h"
 #include "state/online_serial.h"
 
 namespace quorlin {
 
 struct ImageSums;
-struct Context;
+struct Images;
 
 // The checks of the shared images.
 ImageChecks SharedImageChecks(const ImageSums& sums);
 
 // The checks the channel's packets carry and its verify compares.
-ImageChecks ChannelImageChecks(const Context& ctx, int channel);
+ImageChecks ChannelImageChecks(const ChannelTable& channels, int channel, const ImageSums& sums);
 
 // Puts the channel's serial-number bytes that fall inside dest, which holds
 // MainImage bytes from index first on.
-void PutChannelMainBytes(const Context& ctx, int channel, size_t first, std::span<uint8_t> dest);
+void PutChannelMainBytes(const ChannelTable& channels, int channel, size_t first, std::span<uint8_t> dest);
 
 // The NONMAIN image the channel writes.
-std::span<const uint8_t> ChannelNonmainImage(const Context& ctx, int channel);
+std::span<const uint8_t> ChannelNonmainImage(const ChannelTable& channels, int channel, const Images& images);
 
 }  // namespace quorlin

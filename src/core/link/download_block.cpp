@@ -26,28 +26,27 @@ void PutName(const std::string& text, std::span<uint8_t> field) {
 // The programmer's place among those the last search found, so that first
 // numbers 0 .. DevicesFound - 1 steps above SnLow never overlap, whatever
 // gaps lie between the channels.
-uint32_t ProgrammerRank(const Context& ctx, int channel) {
+uint32_t ProgrammerRank(const ChannelTable& channels, int channel) {
   uint32_t rank = 0;
-  for (int k = 0; k < channel && k < kChannelCount; ++k) rank += ctx.channels[k].ProgrammerFound ? 1 : 0;
+  for (int k = 0; k < channel && k < kChannelCount; ++k) rank += channels[k].ProgrammerFound ? 1 : 0;
   return rank;
 }
 
 }  // namespace
 
-ProgrammerNumbers DownloadSerialNumbers(const Context& ctx, int channel) {
-  const AppState& s = ctx.state;
-  const uint32_t first = s.SnLow + ProgrammerRank(ctx, channel) * s.SnStep;
+ProgrammerNumbers DownloadSerialNumbers(const ChannelTable& channels, int channel, const AppState& s) {
+  const uint32_t first = s.SnLow + ProgrammerRank(channels, channel) * s.SnStep;
   return ProgrammerNumbers{(uint64_t{s.SnHigh} << 32) | first,
                            static_cast<uint16_t>(s.SnStep * s.DevicesFound)};
 }
 
 void BuildDownloadBlock(Context& ctx, int channel, std::span<uint8_t, kDownloadBlockSize> out) {
   const AppState& s = ctx.state;
-  const ProgrammerNumbers numbers = DownloadSerialNumbers(ctx, channel);
+  const ProgrammerNumbers numbers = DownloadSerialNumbers(ctx.channels, channel, ctx.state);
   std::fill(out.begin(), out.end(), uint8_t{0});
 
   std::copy(db::kSignature.begin(), db::kSignature.end(), out.begin());
-  BuildParamBlock(ctx, out.subspan<db::kParamBlock, kParamBlockSize>());
+  BuildParamBlock(ctx.state, ctx.random, out.subspan<db::kParamBlock, kParamBlockSize>());
 
   // This programmer's serial numbers interleave with those of the others; the
   // step is cut to its 16-bit field.

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <span>
 
+#include "state/channel.h"
 #include "wire/protocol.h"
 
 namespace quorlin {
 
+struct AppState;
 struct Context;
 
 inline constexpr size_t kDownloadBlockSize = download_block::kSize;
@@ -26,6 +28,6 @@ struct ProgrammerNumbers {
   uint64_t First = 0;
   uint16_t Step = 0;
 };
-ProgrammerNumbers DownloadSerialNumbers(const Context& ctx, int channel);
+ProgrammerNumbers DownloadSerialNumbers(const ChannelTable& channels, int channel, const AppState& state);
 
 }  // namespace quorlin

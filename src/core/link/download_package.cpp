@@ -2,6 +2,7 @@
 
 #include "link/command_packets.h"
 #include "link/packet_header.h"
+#include "state/context.h"
 
 namespace quorlin {
 
@@ -15,12 +16,13 @@ void ScrambleDownloadPackage(std::span<uint8_t, kDownloadBlockSize> package, uin
 }
 
 bool DownloadPackage(Context& ctx, int channel, uint16_t key) {
-  const auto payload = BeginPacket(ctx, channel, kCmdDownloadPackage, key, kDownloadBlockSize);
+  const auto payload =
+      BeginPacket(ctx.channels, channel, ctx.state, kCmdDownloadPackage, key, kDownloadBlockSize);
   if (!payload) return false;
   const auto package = payload->first<kDownloadBlockSize>();
   BuildDownloadBlock(ctx, channel, package);
   ScrambleDownloadPackage(package, key);
-  return FinishPacket(ctx, channel, kDownloadBlockSize);
+  return FinishPacket(ctx.channels, channel, kDownloadBlockSize);
 }
 
 }  // namespace quorlin

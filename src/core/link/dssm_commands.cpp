@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "link/param_block.h"
 #include "link/command_packets.h"
 #include "link/packet_header.h"
+#include "link/param_block.h"
 
 namespace quorlin {
 
@@ -23,13 +23,14 @@ const std::array<uint8_t, kDssmStepTableSize> kDssmStepTable = {
     0x00, 0x00, 0x91, 0xF9, 0xFC, 0x03, 0x00, 0x04, 0xF0, 0x03, 0xFC, 0x03, 0x00, 0x08, 0xFF, 0xFF,  //
 };
 
-bool DssmCommand(Context& ctx, int channel, DssmOperation operation) {
-  const auto payload =
-      BeginPacket(ctx, channel, kCmdChipCommand, static_cast<uint16_t>(operation), kDssmPayloadSize);
+bool DssmCommand(ChannelTable& channels, int channel, const AppState& state, RandomSource& random,
+                 DssmOperation operation) {
+  const auto payload = BeginPacket(channels, channel, state, kCmdChipCommand,
+                                   static_cast<uint16_t>(operation), kDssmPayloadSize);
   if (!payload) return false;
-  BuildParamBlock(ctx, payload->first<kParamBlockSize>());
+  BuildParamBlock(state, random, payload->first<kParamBlockSize>());
   std::copy(kDssmStepTable.begin(), kDssmStepTable.end(), payload->begin() + kParamBlockSize);
-  return FinishPacket(ctx, channel, kDssmPayloadSize);
+  return FinishPacket(channels, channel, kDssmPayloadSize);
 }
 
 }  // namespace quorlin

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "state/channel.h"
 #include "wire/protocol.h"
 
 namespace quorlin {
 
-struct Context;
+struct AppState;
+class RandomSource;
 
 enum class DssmOperation : uint16_t {
   MassErase = kSelectorDssmMassErase,
@@ -21,6 +23,7 @@ enum class DssmOperation : uint16_t {
 extern const std::array<uint8_t, kDssmStepTableSize> kDssmStepTable;
 
 // ChipCommand with the DSSM selector: ParamBlock, DssmStepTable, 64 zero bytes.
-[[nodiscard]] bool DssmCommand(Context& ctx, int channel, DssmOperation operation);
+[[nodiscard]] bool DssmCommand(ChannelTable& channels, int channel, const AppState& state,
+                               RandomSource& random, DssmOperation operation);
 
 }  // namespace quorlin

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "link/channel_images.h"
-#include "state/context.h"
+#include "seams/random.h"
+#include "state/app_state.h"
 #include "wire/byte_fields.h"
 
 namespace quorlin {
@@ -91,37 +92,41 @@ constexpr ParamEntry kParamBlockTable[] = {
     ImageCheck<&AppState::NonmainAcc16, &ImageChecks::NonmainAcc16>(pb::kNonmainAcc16),
 };
 
-uint32_t ValueOf(Context& ctx, const ImageChecks& checks, const ParamEntry& entry) {
+uint32_t ValueOf(const AppState& state, RandomSource& random, const ImageChecks& checks,
+                 const ParamEntry& entry) {
   switch (entry.From) {
     case Source::State:
-      return entry.State.Get(ctx.state);
+      return entry.State.Get(state);
     case Source::Checks:
       return entry.FromChecks(checks);
     case Source::Tag:
       return kPacketTagValue;
     case Source::RandomByte:
-      return ctx.random.Byte();
+      return random.Byte();
     case Source::RandomWordLow:
-      return static_cast<uint8_t>(ctx.random.Word());
+      return static_cast<uint8_t>(random.Word());
     case Source::RandomWordHigh:
-      return static_cast<uint8_t>(ctx.random.Word() >> 8);
+      return static_cast<uint8_t>(random.Word() >> 8);
   }
   return 0;
 }
 
-void WriteParamBlock(Context& ctx, const ImageChecks& checks, std::span<uint8_t, kParamBlockSize> out) {
+void WriteParamBlock(const AppState& state, RandomSource& random, const ImageChecks& checks,
+                     std::span<uint8_t, kParamBlockSize> out) {
   std::fill(out.begin(), out.end(), uint8_t{0});
-  for (const ParamEntry& entry : kParamBlockTable) WriteField(out, entry.State.Field, ValueOf(ctx, checks, entry));
+  for (const ParamEntry& entry : kParamBlockTable)
+    WriteField(out, entry.State.Field, ValueOf(state, random, checks, entry));
 }
 
 }  // namespace
 
-void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out) {
-  WriteParamBlock(ctx, SharedImageChecks(ctx.state), out);
+void BuildParamBlock(const AppState& state, RandomSource& random, std::span<uint8_t, kParamBlockSize> out) {
+  WriteParamBlock(state, random, SharedImageChecks(state), out);
 }
 
-void BuildParamBlock(Context& ctx, int channel, std::span<uint8_t, kParamBlockSize> out) {
-  WriteParamBlock(ctx, ChannelImageChecks(ctx, channel), out);
+void BuildParamBlock(const ChannelTable& channels, int channel, const AppState& state, RandomSource& random,
+                     std::span<uint8_t, kParamBlockSize> out) {
+  WriteParamBlock(state, random, ChannelImageChecks(channels, channel, state), out);
 }
 
 void RestoreParamBlock(std::span<const uint8_t, kParamBlockSize> block, AppState& s) {

@@ -9,17 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "state/channel.h"
 #include "wire/protocol.h"
 
 namespace quorlin {
 
 struct AppState;
-struct Context;
+class RandomSource;
 
 // Writes ParamBlock from the collected settings, with fresh random bytes.
-void BuildParamBlock(Context& ctx, std::span<uint8_t, kParamBlockSize> out);
+void BuildParamBlock(const AppState& state, RandomSource& random, std::span<uint8_t, kParamBlockSize> out);
 // The same with the checks of the channel's own images.
-void BuildParamBlock(Context& ctx, int channel, std::span<uint8_t, kParamBlockSize> out);
+void BuildParamBlock(const ChannelTable& channels, int channel, const AppState& state, RandomSource& random,
+                     std::span<uint8_t, kParamBlockSize> out);
 
 // Copies the settings of a stored block into AppState: every field but the
 // tag, the random bytes and the memory starts and BSL end, which a project

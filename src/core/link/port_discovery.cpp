@@ -21,7 +21,7 @@ void SearchTick(Context& ctx) {
   for (int k = 0; k < kChannelCount; ++k) {
     const Channel& ch = ctx.channels[k];
     // A request the port refuses leaves the channel unanswered, as a silent programmer would.
-    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(ctx, k);
+    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(ctx.channels, k);
   }
 }
 

@@ -57,7 +57,7 @@ void ReplugTick(Context& ctx) {
     Channel& ch = ctx.channels[k];
     if (ch.ReplugSettleTicks == 0 || --ch.ReplugSettleTicks != 0) continue;
     // A request the port refuses leaves the channel unanswered; it is looked for again when lost.
-    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(ctx, k);
+    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(ctx.channels, k);
   }
   if (++ctx.replugLookTicks < kReplugLookTicks) return;
   ctx.replugLookTicks = 0;

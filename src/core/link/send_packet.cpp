@@ -1,15 +1,14 @@
 #include "link/send_packet.h"
 
 #include "link/receive_path.h"
-#include "state/context.h"
 #include "wire/byte_order.h"
 #include "wire/checks.h"
 
 namespace quorlin {
 
-bool SendPacket(Context& ctx, int channel, size_t n) {
+bool SendPacket(ChannelTable& channels, int channel, size_t n) {
   if (!ValidChannel(channel)) return false;
-  Channel& ch = ctx.channels[channel];
+  Channel& ch = channels[channel];
   if (n == 0 || n + 2 > ch.PacketBuf.size()) return false;
   const uint16_t check = Crc16(ch.PacketBuf, 0, static_cast<uint32_t>(n - 1));
   ch.PacketBuf[n] = static_cast<uint8_t>(check & 0xFF);

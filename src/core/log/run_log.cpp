@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 constexpr int kJournalNameTries = 99;
 
-std::string RunLogFolder(const Context& ctx) {
-  return ctx.state.ProgramDir + kRunLogFolder;
+std::string RunLogFolder(const RunState& run) {
+  return run.ProgramDir + kRunLogFolder;
 }
 
 // A journal that cannot be written is closed; the panel still holds every
@@ -66,8 +66,8 @@ bool WriterGone(int fd) {
 
 }  // namespace
 
-std::string RunLogPath(const Context& ctx) {
-  return RunLogFolder(ctx) + "/TIx_" + LogFileStamp(ctx.clock.Now()) + ".log";
+std::string RunLogPath(const RunState& run, const Clock& clock) {
+  return RunLogFolder(run) + "/TIx_" + LogFileStamp(clock.Now()) + ".log";
 }
 
 void ReportRunLogFailure(Context& ctx, const std::string& error) {
@@ -77,11 +77,11 @@ void ReportRunLogFailure(Context& ctx, const std::string& error) {
 void StartJournal(Context& ctx) {
   RunLogJournal& j = ctx.runLogJournal;
   std::error_code error;
-  fs::create_directories(RunLogFolder(ctx), error);
+  fs::create_directories(RunLogFolder(ctx.state), error);
   j.Broken = false;
   // Opened exclusively: a journal left by an earlier run that could not be
   // recovered may carry this very name, and must not be overwritten.
-  const std::string stem = RunLogPath(ctx);
+  const std::string stem = RunLogPath(ctx.state, ctx.clock);
   for (int n = 0; n <= kJournalNameTries && !j.File; ++n) {
     j.Path = NumberedLogName(stem, n) + kJournalSuffix;
     errno = 0;
@@ -99,9 +99,8 @@ void StartJournal(Context& ctx) {
   ctx.panel.SetRecorder([&ctx](const std::string* line) { JournalWrite(ctx, line); });
 }
 
-void EndJournal(Context& ctx, bool keep) {
-  RunLogJournal& j = ctx.runLogJournal;
-  ctx.panel.SetRecorder(nullptr);
+void EndJournal(MessagePanel& panel, RunLogJournal& j, bool keep) {
+  panel.SetRecorder(nullptr);
   j.File.reset();
   std::error_code error;
   if (!keep && !j.Path.empty()) fs::remove(j.Path, error);
@@ -109,11 +108,10 @@ void EndJournal(Context& ctx, bool keep) {
   j.Broken = false;
 }
 
-void KeepJournal(Context& ctx) {
-  RunLogJournal& j = ctx.runLogJournal;
+void KeepJournal(const MessagePanel& panel, RunLogJournal& j) {
   if (j.Path.empty()) return;
   j.File.reset();
-  if (j.Broken) WriteLogLines(j.Path, ctx.panel.Lines(), LogWriteMode::Replace);
+  if (j.Broken) WriteLogLines(j.Path, panel.Lines(), LogWriteMode::Replace);
   std::error_code error;
   if (fs::file_size(j.Path, error) == 0 && !error) fs::remove(j.Path, error);
 }
@@ -127,8 +125,8 @@ std::string FreeName(const std::string& path) {
   }
 }
 
-std::string SaveAutomaticLog(Context& ctx, const std::string& path) {
-  RunLogJournal& j = ctx.runLogJournal;
+std::string SaveAutomaticLog(RunLogJournal& j, const MessagePanel& panel, const RunState& run,
+                             const std::string& path) {
   if (!j.Path.empty() && !j.Broken) {
     j.File.reset();
     std::error_code error;
@@ -139,14 +137,15 @@ std::string SaveAutomaticLog(Context& ctx, const std::string& path) {
     }
   }
   std::error_code error;
-  fs::create_directories(RunLogFolder(ctx), error);
-  return WriteLogLines(path, ctx.panel.Lines(), LogWriteMode::Replace);
+  fs::create_directories(RunLogFolder(run), error);
+  return WriteLogLines(path, panel.Lines(), LogWriteMode::Replace);
 }
 
 void RecoverRunLogs(Context& ctx) {
   std::error_code error;
   std::vector<std::string> journals;
-  for (fs::directory_iterator it(RunLogFolder(ctx), error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(RunLogFolder(ctx.state), error), end; !error && it != end;
+       it.increment(error)) {
     const std::string path = it->path().string();
     if (path.ends_with(std::string(".log") + kJournalSuffix)) journals.push_back(path);
   }

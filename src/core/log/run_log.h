@@ -8,8 +8,11 @@
 
 namespace quorlin {
 
+class Clock;
+class MessagePanel;
 struct Context;
 struct RunLogJournal;
+struct RunState;
 
 inline constexpr const char* kRunLogFolder = "TIxLogS";
 inline constexpr const char* kJournalSuffix = ".running";
@@ -23,7 +26,7 @@ inline constexpr int kJournalSyncTicks = 20;
 void RecoverRunLogs(Context& ctx);
 
 // "TIx_<date>_<time>.log" beside the run logs, for the time now.
-std::string RunLogPath(const Context& ctx);
+std::string RunLogPath(const RunState& run, const Clock& clock);
 // A name beside path that no file has yet.
 std::string FreeName(const std::string& path);
 
@@ -34,14 +37,15 @@ void ReportRunLogFailure(Context& ctx, const std::string& error);
 // line follows it.
 void StartJournal(Context& ctx);
 // Ends the journal; removes its file unless keep is set.
-void EndJournal(Context& ctx, bool keep);
+void EndJournal(MessagePanel& panel, RunLogJournal& journal, bool keep);
 // The journal kept for the next start-up when no log file got this run's
 // lines: one whose writes failed is written again from the panel, and one that
 // still holds nothing is removed rather than recovered as an empty log.
-void KeepJournal(Context& ctx);
+void KeepJournal(const MessagePanel& panel, RunLogJournal& journal);
 
 // Saves the run log as path, a free name beside the run logs.
-std::string SaveAutomaticLog(Context& ctx, const std::string& path);
+std::string SaveAutomaticLog(RunLogJournal& journal, const MessagePanel& panel, const RunState& run,
+                             const std::string& path);
 
 // Pushes journal lines written since the last push to the disk; from Timer1,
 // at most once every kJournalSyncTicks ticks.

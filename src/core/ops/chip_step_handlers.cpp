@@ -8,9 +8,9 @@
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
+#include "state/step_codes.h"
 #include "wire/byte_order.h"
 #include "wire/protocol.h"
-#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -101,7 +101,7 @@ void OnProgramBsl(Context& ctx, int channel, const Reply& reply) {
 bool VerifyMatches(const Context& ctx, int channel, std::span<const uint8_t> packet) {
   if (packet.size() < kVerifyReplyMinSize) return false;
   const AppState& s = ctx.state;
-  const ImageChecks checks = ChannelImageChecks(ctx, channel);
+  const ImageChecks checks = ChannelImageChecks(ctx.channels, channel, ctx.state);
   if (!s.IsMSPM0)
     return GetLe16(packet, verify_reply::kSum16) == checks.MainAcc16 &&
            GetLe16(packet, verify_reply::kCheck16) == checks.MainCrc16;

@@ -9,11 +9,8 @@
 namespace quorlin {
 namespace {
 
-using BlockSender = bool (*)(Context& ctx, int channel, uint16_t blockIndex);
-
-bool SendDataFlashBlock(Context& ctx, int channel, uint16_t blockIndex) {
-  return DownloadDataBlock(ctx, channel, blockIndex);
-}
+using BlockSender = bool (*)(ChannelTable& channels, int channel, const AppState& state, const Images& images,
+                             uint16_t blockIndex);
 
 // One good reply of a block loop: the next block, or true when the loop is done.
 bool NextBlock(Context& ctx, int channel, BlockSender send) {
@@ -21,7 +18,7 @@ bool NextBlock(Context& ctx, int channel, BlockSender send) {
   ch.BlockIndex += kBlockKB;
   SetGaugePosition(ctx, channel, ch.BlockIndex);
   if (ch.BlockIndex >= ch.BlockTotal) return true;
-  send(ctx, channel, ch.BlockIndex);
+  AwaitAnswer(ctx, channel, send(ctx.channels, channel, ctx.state, ctx.images, ch.BlockIndex));
   return false;
 }
 
@@ -51,7 +48,7 @@ void OnMainBlock(Context& ctx, int channel, const Reply& reply) {
 
 void OnDataFlashBlock(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  if (NextBlock(ctx, channel, SendDataFlashBlock)) CompleteDownload(ctx, channel);
+  if (NextBlock(ctx, channel, DownloadDataBlock)) CompleteDownload(ctx, channel);
 }
 
 void OnInfoBsl(Context& ctx, int channel, const Reply& reply) {

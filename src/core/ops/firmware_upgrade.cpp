@@ -12,14 +12,15 @@
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
-#include "state/text_format.h"
 #include "state/step_codes.h"
+#include "state/text_format.h"
 
 namespace quorlin {
 namespace {
 
 void SendBlock(Context& ctx, int channel, uint16_t blockNumber) {
-  AwaitAnswer(ctx, channel, FirmwareBlock(ctx, channel, blockNumber, ctx.images.FirmwareImage));
+  AwaitAnswer(ctx, channel,
+              FirmwareBlock(ctx.channels, channel, ctx.random, blockNumber, ctx.images.FirmwareImage));
 }
 
 // Every reply moves the upgrade on, whatever its result; a failure is
@@ -33,7 +34,7 @@ void OnFirmwareBlock(Context& ctx, int channel, const Reply& reply) {
   SetGaugePosition(ctx, channel, ctx.controls.Gauges[channel].Position + 1);
   ++ch.BlockIndex;
   if (ch.BlockIndex < ch.BlockTotal) return SendBlock(ctx, channel, ch.BlockIndex);
-  std::ignore = FirmwareFinish(ctx, channel);  // nothing waits for its answer
+  std::ignore = FirmwareFinish(ctx.channels, channel);  // nothing waits for its answer
   const int number = channel + 1;
   if (ch.FirmwareFailedResult != 0) {
     FinishChannel(ctx, channel, true);

@@ -5,11 +5,11 @@
 
 #include "image/bin_reader.h"
 #include "image/image_writers.h"
-#include "ops/memory_views.h"
 #include "image/nonmain.h"
+#include "image/titxt_reader.h"
+#include "ops/memory_views.h"
 #include "ops/nonmain_view.h"
 #include "ops/object_file_load.h"
-#include "image/titxt_reader.h"
 #include "state/context.h"
 #include "state/text_format.h"
 #include "wire/protocol.h"
@@ -33,8 +33,8 @@ std::optional<std::vector<uint8_t>> ReadRegionFile(Context& ctx, const std::stri
     return std::nullopt;
   }
   if (read.MoreData) {
-    error = Refuse(ctx, Format("File of %s is longer than the %s area (%zu bytes): nothing loaded!", path.c_str(),
-                       region, room));
+    error = Refuse(ctx, Format("File of %s is longer than the %s area (%zu bytes): nothing loaded!",
+                               path.c_str(), region, room));
     return std::nullopt;
   }
   bytes.resize(read.BytesRead);
@@ -46,7 +46,7 @@ std::optional<std::vector<uint8_t>> ReadRegionFile(Context& ctx, const std::stri
 std::string SaveMainImageFile(Context& ctx, const std::string& path, ImageFileFormat format) {
   const std::string error = format == ImageFileFormat::Binary
                                 ? WriteBinRange(path, ctx.images.MainImage, 0, ctx.state.MainFlashEnd)
-                                : WriteTiTxtImage(ctx, path);
+                                : WriteTiTxtImage(ctx.state, ctx.images, path);
   return error.empty() ? error : Refuse(ctx, error);
 }
 
@@ -55,7 +55,7 @@ std::string SaveBslFile(Context& ctx, const std::string& path, ImageFileFormat f
   const AppState& s = ctx.state;
   const std::string error = format == ImageFileFormat::Binary
                                 ? WriteBinRange(path, ctx.images.MainImage, s.BslFlashStart, s.BslFlashEnd)
-                                : WriteTiTxtBsl(ctx, path);
+                                : WriteTiTxtBsl(ctx.state, ctx.images, path);
   return error.empty() ? error : Refuse(ctx, error);
 }
 
@@ -85,7 +85,8 @@ std::string LoadBslFile(Context& ctx, const std::string& path) {
 }
 
 std::string SaveNonmainFile(Context& ctx, const std::string& path) {
-  const int64_t last = std::min<int64_t>(ctx.state.InfoSegCount * kInfoSegmentSize - 1, kNonmainImageSize - 1);
+  const int64_t last =
+      std::min<int64_t>(ctx.state.InfoSegCount * kInfoSegmentSize - 1, kNonmainImageSize - 1);
   const std::string error = WriteBinRange(path, ctx.images.NonmainImage, 0, last);
   return error.empty() ? error : Refuse(ctx, error);
 }

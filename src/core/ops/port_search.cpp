@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "link/channels.h"
+#include "link/command_packets.h"
 #include "link/connection_file.h"
 #include "link/port_discovery.h"
 #include "link/receive_path.h"
 #include "link/replug.h"
-#include "link/channels.h"
 #include "link/serial_device.h"
 #include "link/serial_ports.h"
 #include "state/context.h"
@@ -98,7 +100,7 @@ void BitBtnFindDevClick(Context& ctx) {
   ClearPortList(ctx.controls.ComboBoxCOM);
   for (int k = 0; k < kChannelCount; ++k) ResetChannelForSearch(ctx, k);
   BuildPortList(ctx);
-  LayoutGauges(ctx);
+  LayoutGauges(ctx.controls, ctx.state.ChannelCount);
   const std::vector<std::string>& ports = ctx.controls.ComboBoxCOM.Items;
   const size_t count = std::min<size_t>(ports.size(), kChannelCount);
   if (count == 0) return;
@@ -147,6 +149,17 @@ void ListPortAgain(Context& ctx, const std::string& port) {
   ComboBox& box = ctx.controls.ComboBoxCOM;
   box.Items.push_back(port);
   ShowLastEntry(box);
+}
+
+void ResetProgXClick(Context& ctx) {
+  const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
+  for (int k = 0; k < count; ++k)
+    // A port that refuses the frame has gone: its hang-up event unlinks the channel.
+    if (ctx.channels[k].Connected) std::ignore = ResetProgrammer(ctx.channels, k);
+}
+
+void OpenComXClick(Context& ctx) {
+  CloseAllPorts(ctx.channels);
 }
 
 }  // namespace quorlin

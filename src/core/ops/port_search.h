@@ -1,5 +1,6 @@
 #pragma once
-// The port list and the find button that starts a search of the programmers.
+// The port list, the find button that starts a search of the programmers, and
+// the two menu commands that act on every port.
 
 #include <string>
 
@@ -24,5 +25,11 @@ void RemovePortListEntry(Context& ctx, const std::string& port);
 
 // A programmer found again on its slot: its port goes back in the port list.
 void ListPortAgain(Context& ctx, const std::string& port);
+
+// Menu "启用联机监控（复位）": reset every connected programmer of the list.
+void ResetProgXClick(Context& ctx);
+
+// Menu "断开COM口连接": close every open port; the channels stay as they are.
+void OpenComXClick(Context& ctx);
 
 }  // namespace quorlin

@@ -50,7 +50,8 @@ bool ReserveDownloadNumbers(Context& ctx) {
   }
   const uint64_t count = uint64_t{static_cast<uint32_t>(s.CountLimit)} * s.DevicesFound;
   if (count > kSeriesNumbersMax) {
-    Refuse(ctx, FormatText(ctx, TextId::SeriesDownloadTooMany, static_cast<unsigned long long>(kSeriesNumbersMax)));
+    Refuse(ctx, FormatText(ctx, TextId::SeriesDownloadTooMany,
+                           static_cast<unsigned long long>(kSeriesNumbersMax)));
     return false;
   }
   const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(count));
@@ -71,7 +72,9 @@ void CountDownloadsDone(Context& ctx) {
 }  // namespace
 
 void SpdBtnDownLoadClick(Context& ctx) {
-  if (!CheckPreconditions(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Download}) || !CollectSettings(ctx)) return;
+  if (!CheckPreconditions(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Download}) ||
+      !CollectSettings(ctx))
+    return;
   // An MSPM0 programmer cannot program on its own without the flash driver;
   // the download would only stall at its driver step.
   if (ctx.state.IsMSPM0 && !ctx.state.DriverLoaded) {
@@ -91,7 +94,7 @@ void StartDownload(Context& ctx, int channel) {
   ch.DownloadGood = 0;
   CountDownloadsDone(ctx);
   const AppState& s = ctx.state;
-  const ProgrammerNumbers numbers = DownloadSerialNumbers(ctx, channel);
+  const ProgrammerNumbers numbers = DownloadSerialNumbers(ctx.channels, channel, ctx.state);
   const uint32_t count = s.SnMode == 0    ? 0
                          : s.CountLimitOn ? static_cast<uint32_t>(s.CountLimit)
                                           : UINT32_MAX;
@@ -108,27 +111,27 @@ void StartDownloadDriver(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::DownloadDriver;
   ArmChannel(ctx, channel, kStepBudget, kDownloadDataKB);
   SetGaugePosition(ctx, channel, kDriverGaugePosition);
-  AwaitAnswer(ctx, channel, DownloadDriver(ctx, channel));
+  AwaitAnswer(ctx, channel, DownloadDriver(ctx.channels, channel, ctx.state, ctx.images));
 }
 
 void StartDownloadMain(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::DownloadMain;
   ArmChannel(ctx, channel, 0, ctx.state.OpFlashSizeKB);
-  AwaitAnswer(ctx, channel, DownloadMainBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, DownloadMainBlock(ctx.channels, channel, ctx.state, ctx.images, 0));
 }
 
 void StartDownloadInfoBsl(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::DownloadInfoBsl;
   PostChannelMessage(ctx, channel, "Download Info/BSL Data.......");
   ArmChannel(ctx, channel, 0, kDownloadDataKB);
-  AwaitAnswer(ctx, channel, DownloadDataBlock(ctx, channel));
+  AwaitAnswer(ctx, channel, DownloadDataBlock(ctx.channels, channel, ctx.state, ctx.images));
 }
 
 void StartDownloadDataFlash(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::DownloadDataFlash;
   PostChannelMessage(ctx, channel, "Download Data Flash.......");
   ArmChannel(ctx, channel, kStepBudget, kDownloadDataKB);
-  AwaitAnswer(ctx, channel, DownloadDataBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, DownloadDataBlock(ctx.channels, channel, ctx.state, ctx.images, 0));
 }
 
 void CompleteDownload(Context& ctx, int channel) {
@@ -137,7 +140,7 @@ void CompleteDownload(Context& ctx, int channel) {
   FinishChannel(ctx, channel, false);
   PostChannelMessage(ctx, channel, "Download Success!");
   // A port that refuses the frame has gone: its hang-up event unlinks the channel.
-  std::ignore = ResetProgrammer(ctx, channel);
+  std::ignore = ResetProgrammer(ctx.channels, channel);
 }
 
 }  // namespace quorlin

@@ -145,19 +145,19 @@ void StartWriteLockBits(Context& ctx, int channel) {
 
 void StartProgramInfo(Context& ctx, int channel) {
   Begin(ctx, channel, StepCode::ProgramInfo, "Programming Info Data......", kStepBudget, OpKB(ctx));
-  AwaitAnswer(ctx, channel, ProgramInfoBlock(ctx, channel));
+  AwaitAnswer(ctx, channel, ProgramInfoBlock(ctx.channels, channel, ctx.state, ctx.images));
 }
 
 void StartProgramBsl(Context& ctx, int channel) {
   Begin(ctx, channel, StepCode::ProgramBsl, "Programming BSL Memory......", kStepBudget, OpKB(ctx));
-  AwaitAnswer(ctx, channel, ProgramBslBlock(ctx, channel, 0));
+  AwaitAnswer(ctx, channel, ProgramBslBlock(ctx.channels, channel, ctx.state, ctx.images, 0));
 }
 
 void StartDssm(Context& ctx, int channel, DssmOperation operation) {
   const char* message = operation == DssmOperation::MassErase ? "Handle Chip RSSD Mass Erasing......"
                                                               : "Handle Chip RSSD-Factory Reset......";
   Begin(ctx, channel, StepCode::Dssm, message, kEraseBudget, OpKB(ctx));
-  AwaitAnswer(ctx, channel, DssmCommand(ctx, channel, operation));
+  AwaitAnswer(ctx, channel, DssmCommand(ctx.channels, channel, ctx.state, ctx.random, operation));
 }
 
 void StartDssmMassErase(Context& ctx, int channel) {

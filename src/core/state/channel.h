@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,10 +95,15 @@ struct Channel {
   // held for standalone programming.
   ChipAttempt Attempt;
   StandaloneNumbers Standalone;
-  uint8_t AwaitingReplug = 0;  // lost or not there at the search: looked for every second
-  uint8_t Replugged = 0;       // opened again, its identity reply awaited
+  uint8_t AwaitingReplug = 0;   // lost or not there at the search: looked for every second
+  uint8_t Replugged = 0;        // opened again, its identity reply awaited
   uint8_t FoundBeforeLoss = 0;  // DevicesFound counts it already
   uint8_t ReplugSettleTicks = 0;
 };
+
+// Every programmer's channel, indexed 0 to 9.
+using ChannelTable = std::array<Channel, kChannelCount>;
+// The channels' serial ports, owned in channel order.
+using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
 
 }  // namespace quorlin

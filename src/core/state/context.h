@@ -25,8 +25,6 @@
 
 namespace quorlin {
 
-using PortSet = std::array<std::unique_ptr<SerialPort>, kChannelCount>;
-
 // Log files whose failed write has been shown to the operator; cleared by the
 // next write of that log that succeeds.
 struct LogFailuresShown {
@@ -53,7 +51,7 @@ struct Context {
   Controls controls;
   MessagePanel panel;
   Images images;
-  std::array<Channel, kChannelCount> channels;
+  ChannelTable channels;
 
   Prompter& prompter;
   const Clock& clock;

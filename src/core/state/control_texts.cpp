@@ -106,14 +106,13 @@ void ForEachControlText(Controls& c, const std::function<void(std::string&)>& vi
   v.All(log.CheckBoxLog, log.RadioGrpCreat, log.RadioGrpMod, log.LabelLogName, log.SpeedButtonOP, log.OK);
 }
 
-void ApplyLanguage(Context& ctx) {
-  const bool english = EnglishChosen(ctx);
+void ApplyLanguage(Controls& controls, bool english) {
   Controls born;
   const std::vector<std::string*> bornTexts = TextsOf(born);
-  const std::vector<std::string*> texts = TextsOf(ctx.controls);
+  const std::vector<std::string*> texts = TextsOf(controls);
   for (size_t i = 0; i < texts.size(); ++i) Relabel(*texts[i], *bornTexts[i], english);
-  RelabelPrefix(ctx.controls.StatusPanels[0], TextId::FileChecksumLabel, english);
-  RelabelPrefix(ctx.controls.StatusPanels[1], TextId::ChipChecksumLabel, english);
+  RelabelPrefix(controls.StatusPanels[0], TextId::FileChecksumLabel, english);
+  RelabelPrefix(controls.StatusPanels[1], TextId::ChipChecksumLabel, english);
 }
 
 }  // namespace quorlin

@@ -6,7 +6,6 @@
 
 namespace quorlin {
 
-struct Context;
 struct Controls;
 
 // Every text of the controls that the operator reads: captions, hints,
@@ -18,6 +17,6 @@ void ForEachControlText(Controls& controls, const std::function<void(std::string
 // chooses; a text the program wrote at run time (a chip name, a port, a
 // checksum) keeps its value. Run at start-up before the window is shown and
 // whenever LangEnglish changes.
-void ApplyLanguage(Context& ctx);
+void ApplyLanguage(Controls& controls, bool english);
 
 }  // namespace quorlin

@@ -4,9 +4,9 @@
 
 namespace quorlin {
 
-struct Context;
+struct Controls;
 
-// Places the gauges for ChannelCount channels and sizes the message panel.
-void LayoutGauges(Context& ctx);
+// Places the gauges for channelCount channels and sizes the message panel.
+void LayoutGauges(Controls& controls, int channelCount);
 
 }  // namespace quorlin
