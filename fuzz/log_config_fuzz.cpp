@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f.EditLogName.Text != LogCfgForm{}.EditLogName.Text && input.find(f.EditLogName.Text) == input.npos)
     __builtin_trap();
 
-  const std::string written = LogConfigText(ctx);
+  const std::string written = LogConfigText(ctx.controls);
   f = LogCfgForm{};
   ApplyLogConfigText(f, written);
-  if (LogConfigText(ctx) != written) __builtin_trap();
+  if (LogConfigText(ctx.controls) != written) __builtin_trap();
   return 0;
 }

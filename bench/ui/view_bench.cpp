@@ -37,7 +37,7 @@ struct Fixture {
 void BM_ShowMainView512K(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    ShowMainView(*f.ctx, kFirst, kLast);
+    ShowMainView(f.ctx->controls, kFirst, kLast);
     f.model.Rebuilt();
     f.grid->scrollToTop();
     QApplication::processEvents();
@@ -51,7 +51,7 @@ BENCHMARK(BM_ShowMainView512K)->Unit(benchmark::kMillisecond);
 void BM_RebuildMainView512K(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    ShowMainView(*f.ctx, kFirst, kLast);
+    ShowMainView(f.ctx->controls, kFirst, kLast);
     f.model.Rebuilt();
   }
 }
@@ -60,7 +60,7 @@ BENCHMARK(BM_RebuildMainView512K)->Unit(benchmark::kMicrosecond);
 // From the first row straight to the last, as a drag of the scroll bar does.
 void BM_JumpMainView512KToEnd(benchmark::State& state) {
   Fixture f;
-  ShowMainView(*f.ctx, kFirst, kLast);
+  ShowMainView(f.ctx->controls, kFirst, kLast);
   f.model.Rebuilt();
   QApplication::processEvents();
   for (auto _ : state) {
@@ -75,7 +75,7 @@ BENCHMARK(BM_JumpMainView512KToEnd)->Unit(benchmark::kMillisecond);
 // Every page from the first row to the last, each one painted.
 void BM_ScrollMainView512KEndToEnd(benchmark::State& state) {
   Fixture f;
-  ShowMainView(*f.ctx, kFirst, kLast);
+  ShowMainView(f.ctx->controls, kFirst, kLast);
   f.model.Rebuilt();
   QApplication::processEvents();
   QScrollBar* bar = f.grid->verticalScrollBar();

@@ -55,7 +55,7 @@ int RunControls(const ControlsRequest& request) {
   Context& ctx = *headless.ctx;
   std::string error;
   if (!request.Chip.empty() && !SelectChipByName(ctx, request.Chip, error)) return Fail(error);
-  const std::vector<ControlInfo> infos = DescribeControls(ctx);
+  const std::vector<ControlInfo> infos = DescribeControls(ctx.controls);
   if (!request.Json) {
     PrintTable(infos);
     return kExitOk;

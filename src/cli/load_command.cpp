@@ -29,7 +29,7 @@ struct LoadRequest {
 // The boot configuration record as the next operation sends it; null on an MSP430.
 QJsonValue NonmainReport(const Context& ctx) {
   if (!ctx.state.IsMSPM0) return QJsonValue();
-  const BootConfig c = BootConfigAsSent(ctx);
+  const BootConfig c = BootConfigAsSent(ctx.controls, ctx.images, ctx.state);
   return QJsonObject{{"Layout", BootLayoutName(c.Layout)},
                      {"DebugAccess", AccessName(c.DebugAccess)},
                      {"SwdPort", AccessName(c.SwdPort)},

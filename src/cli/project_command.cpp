@@ -97,7 +97,7 @@ int RunProject(const std::string& path) {
     AddChecksumFields(report, s);
     report["LocksChips"] = LockOfSetup(ctx) != ChipLock::None;
     QJsonObject settings;
-    for (const auto& [name, value] : ProjectCfgSettings(ctx))
+    for (const auto& [name, value] : ProjectCfgSettings(ctx.state))
       settings[QString::fromStdString(name)] = static_cast<qint64>(value);
     report["Settings"] = settings;
   }

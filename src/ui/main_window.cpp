@@ -640,9 +640,10 @@ QWidget* MainWindow::BuildInfoPage() {
 
 void MainWindow::ShowNonmainFields() {
   // What the next operation sends: the fuse box changes it without a view rebuild.
-  const QString text = ctx_.state.IsMSPM0 && ctx_.state.ChipChosen
-                           ? Q(DescribeBootConfig(ctx_, BootConfigAsSent(ctx_)))
-                           : QString();
+  const QString text =
+      ctx_.state.IsMSPM0 && ctx_.state.ChipChosen
+          ? Q(DescribeBootConfig(ctx_, BootConfigAsSent(ctx_.controls, ctx_.images, ctx_.state)))
+          : QString();
   if (text == nonmainFields_->text()) return;
   nonmainFields_->setText(text);
   nonmainFields_->setVisible(!text.isEmpty());
@@ -702,7 +703,7 @@ bool MainWindow::TakesStartKeys(const QObject* watched) const {
 
 bool MainWindow::HandleKey(int key) {
   const int code = key == Qt::Key_Space ? ' ' : (key == Qt::Key_Return || key == Qt::Key_Enter) ? '\r' : 0;
-  if (code == 0 || !KeyStartsAutoProgramming(ctx_, code)) return false;
+  if (code == 0 || !KeyStartsAutoProgramming(ctx_.state, code)) return false;
   Run(AutoProg1Click);
   return true;
 }
@@ -772,7 +773,7 @@ void MainWindow::showEvent(QShowEvent* event) {
       [this] {
         FormShow(ctx_, programDir_, arguments_);
         if (options_.AllowPermanentLock) ctx_.state.LockPolicy = PermanentLockPolicy::Allow;
-        ArmProductionStart(ctx_, options_.Production);
+        ArmProductionStart(ctx_.state, options_.Production);
         records_->OpenStore();
         Render();
         timers_.StartTimer2();

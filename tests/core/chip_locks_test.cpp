@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ops/chip_options.h"
 #include "engine_sim_fixture.h"
-#include "ops/chip_locks.h"
 #include "image/lock_facts.h"
 #include "image/nonmain.h"
-#include "ops/nonmain_view.h"
 #include "image/project_file.h"
+#include "ops/chip_locks.h"
+#include "ops/chip_options.h"
 #include "ops/engine_commands.h"
+#include "ops/nonmain_view.h"
 #include "ops/project_commands.h"
 #include "ops/standalone_download.h"
 
@@ -46,30 +46,130 @@ TEST(BootConfig, DecodesEachLayoutAndWhetherAWayBackRemains) {
   constexpr auto D = Access::Disabled;
   const std::vector<DecodeCase> cases = {
       {"G defaults", "MSPM0G3507xx", BootLayout::G, {}, E, E, E, E, E, false, true},
-      {"G password debug, no SWD port", "MSPM0G3507xx", BootLayout::G, {{0x04, 0xCCDD}, {0x06, 0x5566}},
-       P, D, E, E, E, false, true},
-      {"G write protection for ever", "MSPM0G3507xx", BootLayout::G, {{0x4C, 0xFFFE}}, E, E, E, E, E, true,
+      {"G password debug, no SWD port",
+       "MSPM0G3507xx",
+       BootLayout::G,
+       {{0x04, 0xCCDD}, {0x06, 0x5566}},
+       P,
+       D,
+       E,
+       E,
+       E,
+       false,
+       true},
+      {"G write protection for ever",
+       "MSPM0G3507xx",
+       BootLayout::G,
+       {{0x4C, 0xFFFE}},
+       E,
+       E,
+       E,
+       E,
+       E,
+       true,
        false},
-      {"G other protection code", "MSPM0G3507xx", BootLayout::G, {{0x4C, 0x1234}}, E, E, E, E, E, false, true},
-      {"G no SWD port, no bootloader", "MSPM0G3507xx", BootLayout::G, {{0x06, 0x0000}, {0x1E, 0x0000}}, E, D,
-       D, E, E, false, false},
-      {"G no debug, factory reset left", "MSPM0G3507xx", BootLayout::G,
-       {{0x04, 0xFFFF}, {0x1E, 0}, {0x20, 0}}, D, E, D, D, E, false, true},
-      {"G no debug, no erase of any kind", "MSPM0G3507xx", BootLayout::G,
-       {{0x04, 0xFFFF}, {0x1E, 0}, {0x20, 0}, {0x22, 0}}, D, E, D, D, D, false, false},
+      {"G other protection code",
+       "MSPM0G3507xx",
+       BootLayout::G,
+       {{0x4C, 0x1234}},
+       E,
+       E,
+       E,
+       E,
+       E,
+       false,
+       true},
+      {"G no SWD port, no bootloader",
+       "MSPM0G3507xx",
+       BootLayout::G,
+       {{0x06, 0x0000}, {0x1E, 0x0000}},
+       E,
+       D,
+       D,
+       E,
+       E,
+       false,
+       false},
+      {"G no debug, factory reset left",
+       "MSPM0G3507xx",
+       BootLayout::G,
+       {{0x04, 0xFFFF}, {0x1E, 0}, {0x20, 0}},
+       D,
+       E,
+       D,
+       D,
+       E,
+       false,
+       true},
+      {"G no debug, no erase of any kind",
+       "MSPM0G3507xx",
+       BootLayout::G,
+       {{0x04, 0xFFFF}, {0x1E, 0}, {0x20, 0}, {0x22, 0}},
+       D,
+       E,
+       D,
+       D,
+       D,
+       false,
+       false},
       {"C defaults", "MSPM0C1104xx", BootLayout::C, {}, E, E, D, D, E, false, true},
-      {"C write protection for ever", "MSPM0C1104xx", BootLayout::C, {{0x0A, 0xFFFE}}, E, E, D, D, E, true,
+      {"C write protection for ever",
+       "MSPM0C1104xx",
+       BootLayout::C,
+       {{0x0A, 0xFFFE}},
+       E,
+       E,
+       D,
+       D,
+       E,
+       true,
        false},
-      {"C no debug, no factory reset", "MSPM0C1104xx", BootLayout::C, {{0x04, 0xFFFF}, {0x08, 0}}, D, E, D, D,
-       D, false, false},
-      {"C no SWD port: no bootloader to fall back on", "MSPM0C1104xx", BootLayout::C, {{0x06, 0}}, E, D, D, D,
-       E, false, false},
+      {"C no debug, no factory reset",
+       "MSPM0C1104xx",
+       BootLayout::C,
+       {{0x04, 0xFFFF}, {0x08, 0}},
+       D,
+       E,
+       D,
+       D,
+       D,
+       false,
+       false},
+      {"C no SWD port: no bootloader to fall back on",
+       "MSPM0C1104xx",
+       BootLayout::C,
+       {{0x06, 0}},
+       E,
+       D,
+       D,
+       D,
+       E,
+       false,
+       false},
       {"L defaults", "MSPM0L1228xx", BootLayout::L, {}, E, E, E, E, E, false, true},
       {"L write protected", "MSPM0L1228xx", BootLayout::L, {{0x14, 0xFFFF}}, E, E, E, E, E, true, false},
-      {"L no debug, mass erase left", "MSPM0L1228xx", BootLayout::L, {{0x04, 0xFFFF}, {0x1E, 0}, {0x22, 0}}, D,
-       E, D, E, D, false, true},
-      {"L no debug, no erase of any kind", "MSPM0L1228xx", BootLayout::L,
-       {{0x04, 0xFFFF}, {0x1E, 0}, {0x20, 0}, {0x22, 0}}, D, E, D, D, D, false, false},
+      {"L no debug, mass erase left",
+       "MSPM0L1228xx",
+       BootLayout::L,
+       {{0x04, 0xFFFF}, {0x1E, 0}, {0x22, 0}},
+       D,
+       E,
+       D,
+       E,
+       D,
+       false,
+       true},
+      {"L no debug, no erase of any kind",
+       "MSPM0L1228xx",
+       BootLayout::L,
+       {{0x04, 0xFFFF}, {0x1E, 0}, {0x20, 0}, {0x22, 0}},
+       D,
+       E,
+       D,
+       D,
+       D,
+       false,
+       false},
   };
   for (const DecodeCase& k : cases) {
     SCOPED_TRACE(k.name);
@@ -103,16 +203,16 @@ TEST(BootConfig, LayoutFollowsTheChip) {
 class ChipLocksTest : public EngineSimFixture {
  protected:
   void Load(const std::string& name) {
-    ASSERT_EQ(LoadObjectFileAt(*ctx, kLockData + name, kReadPastBadLines).Result, ObjectFileLoad::Outcome::Loaded);
+    ASSERT_EQ(LoadObjectFileAt(*ctx, kLockData + name, kReadPastBadLines).Result,
+              ObjectFileLoad::Outcome::Loaded);
   }
   bool PanelHas(const std::string& text) const {
     return std::any_of(ctx->panel.Lines().begin(), ctx->panel.Lines().end(),
                        [&](const std::string& line) { return line.ends_with(text); });
   }
   size_t QuestionsAsked() const {
-    return static_cast<size_t>(std::count_if(prompter.Boxes().begin(), prompter.Boxes().end(), [](const auto& b) {
-      return b.Buttons == BoxButtons::YesNo;
-    }));
+    return static_cast<size_t>(std::count_if(prompter.Boxes().begin(), prompter.Boxes().end(),
+                                             [](const auto& b) { return b.Buttons == BoxButtons::YesNo; }));
   }
   // Saves the loaded setup as a project and loads it back into this context.
   void SaveAndLoadProject() {
@@ -200,7 +300,8 @@ TEST_F(ChipLocksTest, WithNoBoxToWaitTheFuseNeedsThePermission) {
   for (void (*click)(Context&) : {SpdBtnFuseClick, SpdBtnProgClick, AutoProg1Click, SpdBtnDownLoadClick}) {
     ctx->panel.Clear();
     click(*ctx);
-    EXPECT_TRUE(PanelHas("已拒绝：此操作将永久锁定芯片，需用 --allow-permanent-lock 允许；未向编程器发送任何命令。"));
+    EXPECT_TRUE(
+        PanelHas("已拒绝：此操作将永久锁定芯片，需用 --allow-permanent-lock 允许；未向编程器发送任何命令。"));
     EXPECT_TRUE(Port(0).TakeSent().empty());
     EXPECT_TRUE(Port(1).TakeSent().empty());
   }
@@ -237,7 +338,7 @@ TEST_F(ChipLocksTest, NonmainWithNoWayBackIsSentOnlyWhenConfirmed) {
     AttachProgrammers(1);
     Port(0).TakeSent();  // what the case before sent
     const size_t before = QuestionsAsked();
-    EXPECT_EQ(BootConfigAsSent(*ctx).Recoverable, k.recoverable);
+    EXPECT_EQ(BootConfigAsSent(ctx->controls, ctx->images, ctx->state).Recoverable, k.recoverable);
 
     // Window: the question, answered No by default; nothing is sent.
     SpdBtnWtNoMAClick(*ctx);
@@ -274,7 +375,7 @@ TEST_F(ChipLocksTest, RecoverableReadProtectionPassesWithoutAQuestion) {
   EXPECT_EQ(LockOfSetup(*ctx), ChipLock::None);
   ctx->controls.CheckBoxFuse.Checked = true;  // "Diable SWD": factory reset stays enabled
   EXPECT_EQ(LockOfSetup(*ctx), ChipLock::Nonmain);
-  const BootConfig c = BootConfigAsSent(*ctx);
+  const BootConfig c = BootConfigAsSent(ctx->controls, ctx->images, ctx->state);
   EXPECT_EQ(c.DebugAccess, Access::Disabled);
   EXPECT_TRUE(c.Recoverable);
   ctx->state.CmdLineMode = 1;

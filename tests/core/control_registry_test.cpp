@@ -40,9 +40,9 @@ TEST(ControlRegistry, RefusesWithAReason) {
   };
   for (const Refusal& row : rows) {
     TestContext t;
-    const auto before = ControlValueText(t.ctx, row.Name);
+    const auto before = ControlValueText(t.ctx.controls, row.Name);
     EXPECT_EQ(SetControl(t.ctx, row.Name, row.Value), row.Error);
-    EXPECT_EQ(ControlValueText(t.ctx, row.Name), before) << row.Name;
+    EXPECT_EQ(ControlValueText(t.ctx.controls, row.Name), before) << row.Name;
   }
 
   TestContext t;
@@ -92,11 +92,11 @@ TEST(ControlRegistry, SetsAndClicksAsTheOperator) {
             "CheckBoxFuse is disabled now (an option or the chosen chip has to "
             "enable it first)");
   EXPECT_EQ(SetControl(t.ctx, "RadioButtonSBW", "1"), "RadioButtonSBW is hidden now");
-  EXPECT_EQ(ControlValueText(t.ctx, "RadioBtnBSL"), "1");
-  EXPECT_EQ(ControlValueText(t.ctx, "Nothing"), std::nullopt);
+  EXPECT_EQ(ControlValueText(t.ctx.controls, "RadioBtnBSL"), "1");
+  EXPECT_EQ(ControlValueText(t.ctx.controls, "Nothing"), std::nullopt);
 
   // Every name is known to both functions.
-  for (const std::string& name : ControlNames()) EXPECT_TRUE(ControlValueText(t.ctx, name)) << name;
+  for (const std::string& name : ControlNames()) EXPECT_TRUE(ControlValueText(t.ctx.controls, name)) << name;
 }
 
 TEST(WindowRules, KeyStartsAutomaticProgrammingOnlyWhenReady) {
@@ -112,7 +112,7 @@ TEST(WindowRules, KeyStartsAutomaticProgrammingOnlyWhenReady) {
     TestContext t;
     t.ctx.state.ChipChosen = row.Chip;
     t.ctx.state.ImageLoaded = row.File;
-    EXPECT_EQ(KeyStartsAutoProgramming(t.ctx, row.Key), row.Starts) << row.Key << row.Chip << row.File;
+    EXPECT_EQ(KeyStartsAutoProgramming(t.ctx.state, row.Key), row.Starts) << row.Key << row.Chip << row.File;
   }
 }
 

@@ -30,7 +30,7 @@ TEST(MemoryViews, MainViewRowsAndCells) {
   t.ctx.images.MainImage[0xC001] = 0x7F;
   t.ctx.images.MainImage[0xC002] = 0x80;
   t.ctx.images.MainImage[0xC003] = 0x1F;
-  ShowMainView(t.ctx, 0xC000, 0xFFFF);
+  ShowMainView(t.ctx.controls, 0xC000, 0xFFFF);
   const HexView& view = t.ctx.controls.MainViewer;
   ASSERT_EQ(view.RowCount, 1024);
   const HexViewRow first = ViewRow(t.ctx, view, 0);
@@ -46,10 +46,10 @@ TEST(MemoryViews, MainViewRowsAndCells) {
   EXPECT_EQ(ViewHeaderCell(17), "Strings");
 
   // A partial last row still counts; a 512 KB chip gives 32768 rows.
-  ShowMainView(t.ctx, 0x4400, 0x4400 + 17);
+  ShowMainView(t.ctx.controls, 0x4400, 0x4400 + 17);
   EXPECT_EQ(t.ctx.controls.MainViewer.RowCount, 2);
   const uint32_t generation = t.ctx.controls.MainViewer.Generation;
-  ShowMainView(t.ctx, 0x4400, 0x4400 + 512 * 1024 - 1);
+  ShowMainView(t.ctx.controls, 0x4400, 0x4400 + 512 * 1024 - 1);
   EXPECT_EQ(t.ctx.controls.MainViewer.RowCount, 32768);
   EXPECT_EQ(t.ctx.controls.MainViewer.Generation, generation + 1);
   EXPECT_EQ(ViewRow(t.ctx, t.ctx.controls.MainViewer, 32767).Address, "0x0843F0");

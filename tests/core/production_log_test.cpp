@@ -122,7 +122,7 @@ TEST_F(ProductionLogTest, DialogKeepsTheConfigurationInForceAndSavesIt) {
   EXPECT_EQ(next.ctx.controls.LogCfg.RadioGrpCreat.ItemIndex, kLogCreateCustomer);
   EXPECT_EQ(next.ctx.controls.LogCfg.RadioGrpMod.ItemIndex, kLogModeAppend);
   LogCfgFormClose(next.ctx);
-  EXPECT_EQ(Slurp(dir / "ZunLogX.cfg"), LogConfigText(t.ctx));
+  EXPECT_EQ(Slurp(dir / "ZunLogX.cfg"), LogConfigText(t.ctx.controls));
 
   f.CheckBoxLog.Checked = false;
   CheckBoxLogClick(t.ctx);

@@ -46,7 +46,7 @@ class ProductionStartTest : public TransferFixture {
   // The start-up step with the options, then the deferred step's search.
   void StartUp(const ProductionOptions& options) {
     FormShow(*ctx, dir, {});
-    ArmProductionStart(*ctx, options);
+    ArmProductionStart(ctx->state, options);
     startupBoxes = prompter.Boxes().size();
     Timer2Timer(*ctx);
   }
@@ -232,8 +232,8 @@ TEST_F(ProductionStartTest, AProjectAloneIsLoadedAndNothingIsDownloaded) {
 
 TEST(ProductionOptions, WithoutAProjectTheCommandLineKeepsItsMeaning) {
   testing::TestContext t;
-  ReadCommandLine(t.ctx, {});
-  ArmProductionStart(t.ctx, {});
+  ReadCommandLine(t.ctx.state, {});
+  ArmProductionStart(t.ctx.state, {});
   EXPECT_EQ(t.ctx.state.CmdLineMode, 0);
   EXPECT_EQ(t.ctx.state.ProductionPending, 0);
 

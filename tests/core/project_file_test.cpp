@@ -48,7 +48,7 @@ std::string Settings(const Context& ctx) {
       << int{s.NonmainEnable} << int{s.DataFlashStep} << int{s.BslHasData} << int{s.NonmainInFile} << '|'
       << s.FileAcc32 << ',' << s.FileCrc32 << ',' << s.ImageAcc32 << ',' << s.FileRangeStart << ','
       << s.FileRangeEnd << ',' << int{s.ProjectFlagByte1} << ',' << int{s.ProjectFlagByte2};
-  for (const auto& [name, value] : ProjectCfgSettings(ctx)) out << '|' << name << '=' << value;
+  for (const auto& [name, value] : ProjectCfgSettings(ctx.state)) out << '|' << name << '=' << value;
   const Controls& c = ctx.controls;
   out << "|controls " << c.SpinEditIn.Value << ',' << c.SpinEditOut.Value << ',' << c.SpinEditPowOn.Value
       << ',' << c.SpinEditNum.Value << ',' << c.CheckBoxSN.Checked << c.CheckBoxCtrl.Checked

@@ -90,7 +90,7 @@ TEST(CommandLine, Arguments) {
   for (const auto& c : cases) {
     TestContext t;
     t.ctx.state.DownloadsDone = 3;
-    ReadCommandLine(t.ctx, c.args);
+    ReadCommandLine(t.ctx.state, c.args);
     EXPECT_EQ(t.ctx.state.CmdLineMode, c.cmdLineMode) << c.args.size();
     EXPECT_EQ(t.ctx.state.AutoExitAfterDownload, c.autoExit) << (c.args.size() > 1 ? c.args[1] : "");
     EXPECT_EQ(t.ctx.state.DownloadsDone, c.args.empty() ? 3 : 0);

@@ -279,10 +279,10 @@ std::string SetControl(Context& ctx, std::string_view name, std::string_view val
   return {};
 }
 
-std::optional<std::string> ControlValueText(const Context& ctx, std::string_view name) {
+std::optional<std::string> ControlValueText(const Controls& controls, std::string_view name) {
   const Entry* entry = FindEntry(name);
   if (entry == nullptr) return std::nullopt;
-  return std::visit(ValueText{ctx.controls}, entry->Control);
+  return std::visit(ValueText{controls}, entry->Control);
 }
 
 namespace {
@@ -330,13 +330,13 @@ struct Describe {
 
 }  // namespace
 
-std::vector<ControlInfo> DescribeControls(const Context& ctx) {
+std::vector<ControlInfo> DescribeControls(const Controls& controls) {
   std::vector<ControlInfo> infos;
   for (const Entry& entry : kEntries) {
     const TextForms& caption = FormsOf(entry.Caption);
     ControlInfo info{entry.Name, caption.Chinese, caption.English};
-    info.Shown = entry.PanelShown == nullptr || entry.PanelShown(ctx.controls);
-    std::visit(Describe{ctx.controls, info}, entry.Control);
+    info.Shown = entry.PanelShown == nullptr || entry.PanelShown(controls);
+    std::visit(Describe{controls, info}, entry.Control);
     infos.push_back(std::move(info));
   }
   return infos;

@@ -12,6 +12,7 @@
 namespace quorlin {
 
 struct Context;
+struct Controls;
 
 // Sets the named check box, radio button, spin edit, combo box, radio group or
 // edit. Value texts: check boxes "1"/"0" (also true/false, on/off, yes/no);
@@ -24,7 +25,7 @@ struct Context;
 std::string SetControl(Context& ctx, std::string_view name, std::string_view valueText);
 
 // The control's value in the form SetControl takes; nullopt for an unknown name.
-std::optional<std::string> ControlValueText(const Context& ctx, std::string_view name);
+std::optional<std::string> ControlValueText(const Controls& controls, std::string_view name);
 
 // A control that SetControl knows, as the chosen chip and options leave it.
 struct ControlInfo {
@@ -40,7 +41,7 @@ struct ControlInfo {
 };
 
 // Every control SetControl knows, in the window's order.
-std::vector<ControlInfo> DescribeControls(const Context& ctx);
+std::vector<ControlInfo> DescribeControls(const Controls& controls);
 
 // Every name SetControl knows, in the window's order.
 std::vector<std::string> ControlNames();

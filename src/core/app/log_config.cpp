@@ -16,8 +16,8 @@ namespace {
 constexpr size_t kLogConfigReadLimit = 64 * 1024;
 constexpr std::string_view kSpcFile = "SpcFile=";
 
-std::string LogConfigPath(const Context& ctx) {
-  return ctx.state.ProgramDir + kLogConfigFileName;
+std::string LogConfigPath(const RunState& run) {
+  return run.ProgramDir + kLogConfigFileName;
 }
 
 // The customer-mode controls are usable only while the log is on and the
@@ -50,7 +50,7 @@ void ApplyConfigLine(LogCfgForm& f, std::string_view line) {
 }  // namespace
 
 void LoadLogConfig(Context& ctx) {
-  const FileBytes file = ReadFileBytes(LogConfigPath(ctx), kLogConfigReadLimit);
+  const FileBytes file = ReadFileBytes(LogConfigPath(ctx.state), kLogConfigReadLimit);
   if (!file.Ok) return;
   ApplyLogConfigText(ctx.controls.LogCfg,
                      std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()));
@@ -75,8 +75,8 @@ void ApplyLogConfigText(LogCfgForm& f, std::string_view text) {
   ApplyLogEnables(f);
 }
 
-std::string LogConfigText(const Context& ctx) {
-  const LogCfgForm& f = ctx.controls.LogCfg;
+std::string LogConfigText(const Controls& controls) {
+  const LogCfgForm& f = controls.LogCfg;
   std::string text = "[ConfigLog]\r\n";
   text += f.CheckBoxLog.Checked ? "EnLog\r\n" : "DnLog\r\n";
   if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
@@ -134,8 +134,8 @@ bool LogCfgOKClick(Context& ctx) {
 }
 
 void LogCfgFormClose(Context& ctx) {
-  const std::string path = LogConfigPath(ctx);
-  const std::string text = LogConfigText(ctx);
+  const std::string path = LogConfigPath(ctx.state);
+  const std::string text = LogConfigText(ctx.controls);
   NoteLogWrite(ctx, ctx.logFailuresShown.LogConfig, WriteFileText(path, text));
   FollowLogConfig(ctx);
 }

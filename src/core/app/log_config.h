@@ -8,6 +8,7 @@
 namespace quorlin {
 
 struct Context;
+struct Controls;
 struct LogCfgForm;
 
 inline constexpr const char* kLogConfigFileName = "ZunLogX.cfg";
@@ -24,7 +25,7 @@ void LoadLogConfig(Context& ctx);
 // section header leaves them as they are.
 void ApplyLogConfigText(LogCfgForm& f, std::string_view text);
 // The configuration file's text for the controls as they stand (CR LF lines).
-std::string LogConfigText(const Context& ctx);
+std::string LogConfigText(const Controls& controls);
 
 // Every showing of the dialog: the configuration in force, with the controls
 // enabled as it allows.

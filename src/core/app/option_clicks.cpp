@@ -14,9 +14,9 @@ void EnglishMessages1Click(Context& ctx) {
   ApplyLanguage(ctx.controls, EnglishChosen(ctx));
 }
 
-bool KeyStartsAutoProgramming(const Context& ctx, int key) {
+bool KeyStartsAutoProgramming(const RunState& run, int key) {
   const bool startKey = key == ' ' || key == '\r' || key == '\n';
-  return startKey && ctx.state.ImageLoaded != 0 && ctx.state.ChipChosen != 0;
+  return startKey && run.ImageLoaded != 0 && run.ChipChosen != 0;
 }
 
 }  // namespace quorlin

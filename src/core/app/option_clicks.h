@@ -8,6 +8,7 @@
 namespace quorlin {
 
 struct Context;
+struct RunState;
 
 // "Clear Information" of the message panel's pop-up menu.
 void ClearInformation1Click(Context& ctx);
@@ -18,6 +19,6 @@ void EnglishMessages1Click(Context& ctx);
 
 // Space or Enter starts automatic programming once a chip is chosen and a file
 // is loaded; every other key, and these keys otherwise, do nothing.
-bool KeyStartsAutoProgramming(const Context& ctx, int key);
+bool KeyStartsAutoProgramming(const RunState& run, int key);
 
 }  // namespace quorlin

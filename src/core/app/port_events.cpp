@@ -20,7 +20,7 @@ void RouteFrame(Context& ctx, int channel, std::span<const uint8_t> rawFrame) {
   if (!ctx.channels[channel].Connected) {
     switch (HandleIdentityReply(ctx, channel, rawFrame)) {
       case IdentityOutcome::FoundAgain:
-        ListPortAgain(ctx, ctx.channels[channel].Port->Name());
+        ListPortAgain(ctx.controls, ctx.channels[channel].Port->Name());
         ctx.controls.InfoPanel.Text = ctx.state.ModelText.data();
         break;
       case IdentityOutcome::Connected:

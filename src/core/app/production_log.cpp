@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 
 constexpr size_t kRunLogMinLines = 7;  // a panel of 6 lines or fewer is not saved
 
-bool LogOn(const Context& ctx) {
-  return ctx.controls.LogCfg.CheckBoxLog.Checked;
+bool LogOn(const Controls& controls) {
+  return controls.LogCfg.CheckBoxLog.Checked;
 }
 
-std::string SaveCustomerLog(Context& ctx, const std::string& path) {
-  const std::vector<std::string>& lines = ctx.panel.Lines();
-  if (ctx.controls.LogCfg.RadioGrpMod.ItemIndex != kLogModeAppend)
+std::string SaveCustomerLog(const Controls& controls, const MessagePanel& panel, const std::string& path) {
+  const std::vector<std::string>& lines = panel.Lines();
+  if (controls.LogCfg.RadioGrpMod.ItemIndex != kLogModeAppend)
     return WriteLogLines(path, lines, LogWriteMode::Replace);
   std::error_code error;
   if (fs::exists(path, error)) return WriteLogLines(path, lines, LogWriteMode::Append);
@@ -41,24 +41,24 @@ void StartProductionLog(Context& ctx) {
 
 void FollowLogConfig(Context& ctx) {
   const bool journalOpen = !ctx.runLogJournal.Path.empty();
-  if (LogOn(ctx) && !journalOpen) StartJournal(ctx);
-  if (!LogOn(ctx) && journalOpen) EndJournal(ctx.panel, ctx.runLogJournal, false);
+  if (LogOn(ctx.controls) && !journalOpen) StartJournal(ctx);
+  if (!LogOn(ctx.controls) && journalOpen) EndJournal(ctx.panel, ctx.runLogJournal, false);
 }
 
-std::string CustomerLogPath(const Context& ctx) {
-  const std::string& name = ctx.controls.LogCfg.EditLogName.Text;
-  return fs::path(name).is_absolute() ? name : ctx.state.ProgramDir + name;
+std::string CustomerLogPath(const Controls& controls, const RunState& run) {
+  const std::string& name = controls.LogCfg.EditLogName.Text;
+  return fs::path(name).is_absolute() ? name : run.ProgramDir + name;
 }
 
 bool WriteRunLog(Context& ctx) {
   const LogCfgForm& f = ctx.controls.LogCfg;
   std::string error;
-  if (!LogOn(ctx)) {
+  if (!LogOn(ctx.controls)) {
     EndJournal(ctx.panel, ctx.runLogJournal, false);
     return true;
   }
   if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer && !f.EditLogName.Text.empty()) {
-    error = SaveCustomerLog(ctx, CustomerLogPath(ctx));
+    error = SaveCustomerLog(ctx.controls, ctx.panel, CustomerLogPath(ctx.controls, ctx.state));
   } else if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
     // A customer log without a name still keeps the run: under the run log's name.
     const std::string path = FreeName(RunLogPath(ctx.state, ctx.clock));

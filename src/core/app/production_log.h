@@ -8,6 +8,8 @@
 namespace quorlin {
 
 struct Context;
+struct Controls;
+struct RunState;
 
 // The deferred start-up step's part: the configuration, journals of earlier
 // runs, then this run's journal.
@@ -25,6 +27,6 @@ void FollowLogConfig(Context& ctx);
 bool WriteRunLog(Context& ctx);
 
 // The path a customer file name stands for: relative names lie in ProgramDir.
-std::string CustomerLogPath(const Context& ctx);
+std::string CustomerLogPath(const Controls& controls, const RunState& run);
 
 }  // namespace quorlin

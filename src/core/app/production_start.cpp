@@ -76,9 +76,8 @@ std::string CheckProductionOptions(const ProductionOptions& options) {
   return "";
 }
 
-void ArmProductionStart(Context& ctx, const ProductionOptions& options) {
+void ArmProductionStart(AppState& s, const ProductionOptions& options) {
   if (options.ProjectPath.empty()) return;
-  AppState& s = ctx.state;
   s.ProductionProject = options.ProjectPath;
   s.ProductionDownload = options.Download ? 1 : 0;
   s.ProductionPending = 1;

@@ -9,6 +9,7 @@
 
 namespace quorlin {
 
+struct AppState;
 struct Context;
 
 // Ticks (50 ms) that listed programmers get to answer the search once its
@@ -26,11 +27,11 @@ std::string CheckProductionOptions(const ProductionOptions& options);
 
 // After the start-up step: arms the start. Without a project it does nothing,
 // so the command line keeps its plain meaning.
-void ArmProductionStart(Context& ctx, const ProductionOptions& options);
+void ArmProductionStart(AppState& state, const ProductionOptions& options);
 
 // Exit statuses of a production run that ends by itself.
 inline constexpr int kProductionGood = 0;
-inline constexpr int kProductionFailed = 1;  // a download failed, or no programmer was found
+inline constexpr int kProductionFailed = 1;   // a download failed, or no programmer was found
 inline constexpr int kProductionRefused = 2;  // the project is missing or was refused
 
 // Every Timer1 tick, after the search tick: runs the start once every listed

@@ -81,12 +81,11 @@ void FormShow(Context& ctx, const std::string& programDir, const std::vector<std
   BuildPortList(ctx);
   LayoutGauges(ctx.controls, ctx.state.ChannelCount);
   CheckFirmwareFile(ctx);
-  ReadCommandLine(ctx, arguments);
+  ReadCommandLine(ctx.state, arguments);
   s.StartupPending = 1;
 }
 
-void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments) {
-  AppState& s = ctx.state;
+void ReadCommandLine(RunState& s, const std::vector<std::string>& arguments) {
   s.AutoExitAfterDownload = 0;
   if (arguments.empty()) {
     s.CmdLineMode = 0;
@@ -111,7 +110,7 @@ void Timer2Timer(Context& ctx) {
 void Timer1Timer(Context& ctx) {
   WatchdogTick(ctx);
   SyncRunLogJournal(ctx.runLogJournal);
-  SearchTick(ctx);
+  SearchTick(ctx.channels, ctx.state);
   ReplugTick(ctx);
   ProductionStartTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;

@@ -9,6 +9,7 @@
 namespace quorlin {
 
 struct Context;
+struct RunState;
 struct AppState;
 
 inline constexpr const char* kResultFileName = "ResDW.Txt";
@@ -18,7 +19,7 @@ inline constexpr const char* kResultFileName = "ResDW.Txt";
 // program name.
 void FormShow(Context& ctx, const std::string& programDir, const std::vector<std::string>& arguments);
 
-void ReadCommandLine(Context& ctx, const std::vector<std::string>& arguments);
+void ReadCommandLine(RunState& run, const std::vector<std::string>& arguments);
 
 // Timer2: the deferred start-up step on its first tick.
 void Timer2Timer(Context& ctx);

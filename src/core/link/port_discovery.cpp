@@ -15,13 +15,12 @@
 
 namespace quorlin {
 
-void SearchTick(Context& ctx) {
-  AppState& s = ctx.state;
-  if (s.SearchSettleTicks == 0 || --s.SearchSettleTicks != 0) return;
+void SearchTick(ChannelTable& channels, DiscoveryState& discovery) {
+  if (discovery.SearchSettleTicks == 0 || --discovery.SearchSettleTicks != 0) return;
   for (int k = 0; k < kChannelCount; ++k) {
-    const Channel& ch = ctx.channels[k];
+    const Channel& ch = channels[k];
     // A request the port refuses leaves the channel unanswered, as a silent programmer would.
-    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(ctx.channels, k);
+    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(channels, k);
   }
 }
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "state/channel.h"
 #include "wire/protocol.h"
 
 namespace quorlin {
 
 struct Context;
+struct DiscoveryState;
 
 inline constexpr std::string_view kExpectedModel = "Quorlin";
 inline constexpr std::string_view kUpgradeModel = "Fenlix200XXX";
@@ -30,7 +32,7 @@ inline constexpr uint8_t kSearchSettleTicks = 2;
 
 // Every Timer1 tick: sends the identity requests of a search whose ports
 // have settled.
-void SearchTick(Context& ctx);
+void SearchTick(ChannelTable& channels, DiscoveryState& discovery);
 
 enum class IdentityOutcome {
   Ignored,       // no valid channel, or the frame does not decode

@@ -22,12 +22,12 @@ bool NamedByLink(const std::string& name) {
 }
 
 // Where the channel's programmer is now; empty while it is not back.
-std::string ReturnedPort(const Context& ctx, const Channel& ch) {
+std::string ReturnedPort(const DeviceTree& deviceTree, const Channel& ch) {
   if (!ch.SlotLink.empty())
     return CheckSerialDevice(PortDevicePath(ch.SlotLink)) == SerialDeviceCheck::Serial ? ch.SlotLink
                                                                                        : std::string();
-  for (const SerialPortInfo& port : ListSerialPorts(ctx.deviceTree))
-    if (port.Serial == ch.UsbSerial) return ctx.deviceTree.At(port.Device);
+  for (const SerialPortInfo& port : ListSerialPorts(deviceTree))
+    if (port.Serial == ch.UsbSerial) return deviceTree.At(port.Device);
   return {};
 }
 
@@ -64,7 +64,7 @@ void ReplugTick(Context& ctx) {
   for (int k = 0; k < kChannelCount; ++k) {
     Channel& ch = ctx.channels[k];
     if (!ch.AwaitingReplug || ch.Port == nullptr || ch.Port->IsOpen()) continue;
-    const std::string port = ReturnedPort(ctx, ch);
+    const std::string port = ReturnedPort(ctx.deviceTree, ch);
     if (port.empty()) continue;
     ch.Port->SetName(port);
     std::string error;

@@ -14,13 +14,14 @@ namespace quorlin {
 ChipLock LockOfSetup(const Context& ctx) {
   const AppState& s = ctx.state;
   if (s.IsMSPM0) {
-    const BootConfig config = BootConfigAsSent(ctx);
+    const BootConfig config = BootConfigAsSent(ctx.controls, ctx.images, ctx.state);
     const bool locks = config.DebugAccess == Access::Disabled || config.SwdPort == Access::Disabled;
     return locks ? ChipLock::Nonmain : ChipLock::None;
   }
   if (s.FamilyCode == kFamilyFr2)
-    return ctx.controls.CheckBoxFuse.Checked || HasKeyLockSignature(ctx.images.MainImage) ? ChipLock::KeySignature
-                                                                                          : ChipLock::None;
+    return ctx.controls.CheckBoxFuse.Checked || HasKeyLockSignature(ctx.images.MainImage)
+               ? ChipLock::KeySignature
+               : ChipLock::None;
   return ctx.controls.CheckBoxFuse.Checked ? ChipLock::Fuse : ChipLock::None;
 }
 
@@ -79,7 +80,8 @@ std::string DescribeBootConfig(const Context& ctx, const BootConfig& config) {
 
 void ConfirmFuseTick(Context& ctx) {
   // Where no operator answers, the check before the run decides instead.
-  if (ctx.state.CmdLineMode || ctx.state.LockPolicy != PermanentLockPolicy::Ask || !FuseLocksForever(ctx)) return;
+  if (ctx.state.CmdLineMode || ctx.state.LockPolicy != PermanentLockPolicy::Ask || !FuseLocksForever(ctx))
+    return;
   if (!AskPermanentLock(ctx)) ctx.controls.CheckBoxFuse.Checked = false;
 }
 

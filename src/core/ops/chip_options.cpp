@@ -162,24 +162,24 @@ void ApplyMspm0Options(Context& ctx) {
   c.CheckFuseBtn.Visible = false;
 }
 
-void EnableFuseForInterface(Context& ctx, bool bslInterface) {
-  ctx.controls.CheckBoxFuse.Enabled = !bslInterface;
-  ctx.controls.CheckFuseBtn.Enabled = !bslInterface;
+void EnableFuseForInterface(Controls& controls, bool bslInterface) {
+  controls.CheckBoxFuse.Enabled = !bslInterface;
+  controls.CheckFuseBtn.Enabled = !bslInterface;
 }
 
 void RadioBtnJTAGClick(Context& ctx) {
   ctx.state.IfaceFlags = 0;
-  EnableFuseForInterface(ctx, false);
+  EnableFuseForInterface(ctx.controls, false);
 }
 
 void RadioButtonSBWClick(Context& ctx) {
   ctx.state.IfaceFlags = 3;
-  EnableFuseForInterface(ctx, false);
+  EnableFuseForInterface(ctx.controls, false);
 }
 
 void RadioBtnBSLClick(Context& ctx) {
   ctx.state.IfaceFlags = 5;
-  EnableFuseForInterface(ctx, true);
+  EnableFuseForInterface(ctx.controls, true);
 }
 
 void ChkBoxEnInfoEPClick(Context& ctx) {

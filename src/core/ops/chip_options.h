@@ -7,6 +7,7 @@
 namespace quorlin {
 
 struct Context;
+struct Controls;
 
 // The option step of an applied MSP430 (or DRV91) chip. The chip map is
 // complete; infoOptionAvailable is InfoOptionAvailable as phase 1 left it.
@@ -18,7 +19,7 @@ void ApplyMsp430Options(Context& ctx, bool infoOptionAvailable);
 void ApplyMspm0Options(Context& ctx);
 
 // The fuse box and its check button are of no use through the BSL interface.
-void EnableFuseForInterface(Context& ctx, bool bslInterface);
+void EnableFuseForInterface(Controls& controls, bool bslInterface);
 
 // Click handlers, run after the window has ticked the control.
 void RadioBtnJTAGClick(Context& ctx);

@@ -67,7 +67,7 @@ void OnProgramMain(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
   Channel& ch = ctx.channels[channel];
   ch.BlockIndex = static_cast<uint16_t>(ch.BlockIndex + kBlockKB);
-  SetGaugePosition(ctx, channel, ch.BlockIndex + 1);
+  SetGaugePosition(ctx.controls, channel, ch.BlockIndex + 1);
   if (ch.BlockIndex < ch.BlockTotal) {
     AwaitAnswer(ctx, channel, ProgramMainBlock(ctx, channel, ch.BlockIndex));
     return;
@@ -98,10 +98,10 @@ void OnProgramBsl(Context& ctx, int channel, const Reply& reply) {
 
 // The programmer's checks of the chip against the image's, in the reply
 // shape of the chip family and interface.
-bool VerifyMatches(const Context& ctx, int channel, std::span<const uint8_t> packet) {
+bool VerifyMatches(const ChannelTable& channels, int channel, const AppState& s,
+                   std::span<const uint8_t> packet) {
   if (packet.size() < kVerifyReplyMinSize) return false;
-  const AppState& s = ctx.state;
-  const ImageChecks checks = ChannelImageChecks(ctx.channels, channel, ctx.state);
+  const ImageChecks checks = ChannelImageChecks(channels, channel, s);
   if (!s.IsMSPM0)
     return GetLe16(packet, verify_reply::kSum16) == checks.MainAcc16 &&
            GetLe16(packet, verify_reply::kCheck16) == checks.MainCrc16;
@@ -115,7 +115,8 @@ bool VerifyMatches(const Context& ctx, int channel, std::span<const uint8_t> pac
 
 void OnVerify(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  if (!VerifyMatches(ctx, channel, reply.Packet)) return ReportResult(ctx, kResultVerifyMismatch, channel);
+  if (!VerifyMatches(ctx.channels, channel, ctx.state, reply.Packet))
+    return ReportResult(ctx, kResultVerifyMismatch, channel);
   PostChannelMessage(ctx, channel, "Main Flash Verification Success!");
   const bool automatic = ctx.channels[channel].AutoSequence != 0;
   if (!ctx.state.IsMSPM0) {

@@ -81,16 +81,16 @@ void CollectMsp430Options(Context& ctx) {
 }
 
 // The integer of an edit's text; shows the conversion error when it is none.
-std::optional<uint32_t> EditInteger(Context& ctx, const Edit& edit) {
+std::optional<uint32_t> EditInteger(Prompter& prompter, const Edit& edit) {
   const auto value = ParseInteger32(edit.Text);
-  if (!value) ctx.prompter.ShowBox(BoxKind::Error, ConversionErrorText(edit.Text), BoxButtons::Ok);
+  if (!value) prompter.ShowBox(BoxKind::Error, ConversionErrorText(edit.Text), BoxButtons::Ok);
   return value;
 }
 
 bool CollectSerialNumberTexts(Context& ctx) {
   AppState& s = ctx.state;
   const Controls& c = ctx.controls;
-  const auto step = EditInteger(ctx, c.GainEdit);
+  const auto step = EditInteger(ctx.prompter, c.GainEdit);
   if (!step) return false;
   // A step the chips' numbers cannot take (0 would repeat one number) is refused while numbers are on.
   if (c.CheckBoxSN.Checked && !SerialStepOf(c.GainEdit.Text)) {
@@ -98,21 +98,20 @@ bool CollectSerialNumberTexts(Context& ctx) {
     return false;
   }
   s.SnStep = static_cast<uint16_t>(*step);
-  const auto low = EditInteger(ctx, c.SNEdit);
+  const auto low = EditInteger(ctx.prompter, c.SNEdit);
   if (!low) return false;
   s.SnLow = *low;
-  const auto high = EditInteger(ctx, c.SNEditH);
+  const auto high = EditInteger(ctx.prompter, c.SNEditH);
   if (!high) return false;
   s.SnHigh = *high;
-  const auto address = EditInteger(ctx, c.AddrEdit);
+  const auto address = EditInteger(ctx.prompter, c.AddrEdit);
   if (!address) return false;
   s.SnAddress = *address;
   return true;
 }
 
-void CollectShownChecksum(Context& ctx) {
-  AppState& s = ctx.state;
-  const int item = ctx.controls.RadioGrpDSP.ItemIndex;
+void CollectShownChecksum(const Controls& controls, AppState& s) {
+  const int item = controls.RadioGrpDSP.ItemIndex;
   if (item == 0) {
     s.OptFlags &= static_cast<uint8_t>(~kOptShowChecksum32);
     s.ShownChecksum.First = static_cast<uint16_t>(s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
@@ -197,7 +196,7 @@ bool CollectSettings(Context& ctx) {
   }
 
   SetBits(s.OptFlags, kOptBlankIsError, c.ChkBoxBlkEr.Checked);
-  CollectShownChecksum(ctx);
+  CollectShownChecksum(ctx.controls, ctx.state);
   return true;
 }
 

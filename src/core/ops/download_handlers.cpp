@@ -16,7 +16,7 @@ using BlockSender = bool (*)(ChannelTable& channels, int channel, const AppState
 bool NextBlock(Context& ctx, int channel, BlockSender send) {
   Channel& ch = ctx.channels[channel];
   ch.BlockIndex += kBlockKB;
-  SetGaugePosition(ctx, channel, ch.BlockIndex);
+  SetGaugePosition(ctx.controls, channel, ch.BlockIndex);
   if (ch.BlockIndex >= ch.BlockTotal) return true;
   AwaitAnswer(ctx, channel, send(ctx.channels, channel, ctx.state, ctx.images, ch.BlockIndex));
   return false;

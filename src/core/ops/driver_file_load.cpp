@@ -14,8 +14,8 @@ namespace {
 const char kCorruptedText[] = "Driver Data Check Error, File may be corrupted!";
 const char kDriverFolderAndName[] = "OrvaneDRVs/MSPM0LXFDRV.QDR";
 
-void ShowDriverBox(Context& ctx, const std::string& text) {
-  ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+void ShowDriverBox(Prompter& prompter, const std::string& text) {
+  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ std::string DriverFilePath(Context& ctx, const std::string& chipName) {
   const std::string family = chipName.substr(0, 6);
   if (family == "MSPM0C" || family == "MSPM0G" || family == "MSPM0L")
     return ctx.state.ProgramDir + kDriverFolderAndName;
-  ShowDriverBox(ctx, "Error Chip or Driver not exists!");
+  ShowDriverBox(ctx.prompter, "Error Chip or Driver not exists!");
   return {};
 }
 
@@ -37,30 +37,31 @@ void LoadDriverFile(Context& ctx) {
 
   state.DriverFileName = DriverFilePath(ctx, state.ChipName);
   if (state.DriverFileName.empty()) {
-    ShowDriverBox(ctx, PickText(ctx, TextId::DriverNotFound));
+    ShowDriverBox(ctx.prompter, PickText(ctx, TextId::DriverNotFound));
     return;
   }
   std::error_code error;
   if (!std::filesystem::exists(state.DriverFileName, error)) {
-    ShowDriverBox(ctx, Format("File \"%s\" is not exists, please check it!", state.DriverFileName.c_str()));
+    ShowDriverBox(ctx.prompter,
+                  Format("File \"%s\" is not exists, please check it!", state.DriverFileName.c_str()));
     return;
   }
   // One byte more than the largest acceptable file tells an oversized file apart.
   const FileBytes file = ReadFileBytes(state.DriverFileName, kMaxDriverFileSize + 1);
   if (!file.Ok) {
-    ShowDriverBox(ctx, file.Error);
+    ShowDriverBox(ctx.prompter, file.Error);
     return;
   }
   const size_t size = file.Bytes.size();
   if (size < kDriverFileOverhead || size > kMaxDriverFileSize) {
-    ShowDriverBox(ctx, kCorruptedText);
+    ShowDriverBox(ctx.prompter, kCorruptedText);
     return;
   }
   std::copy(file.Bytes.begin(), file.Bytes.end(), ctx.images.DriverImage.begin());
   state.DriverFileSize = static_cast<uint16_t>(size);
   UnscrambleDriverImage(ctx.images, size);
   if (!DriverImageConsistent(ctx.images, size)) {
-    ShowDriverBox(ctx, kCorruptedText);
+    ShowDriverBox(ctx.prompter, kCorruptedText);
     return;
   }
   state.DriverLoaded = 1;

@@ -72,14 +72,14 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
     if (ch.Busy || !ch.Connected) continue;
     // A chain starts without a serial number; only an automatic run's starter gives it one.
     ch.Serial = OnlineSerial{};
-    PrepareChipAttempt(ctx, k, operation);
+    PrepareChipAttempt(ctx.channels, k, ctx.records, operation);
     first(ctx, k);
   }
 }
 
-int IdleConnectedChannels(const Context& ctx) {
-  const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
-  return static_cast<int>(std::count_if(ctx.channels.begin(), ctx.channels.begin() + count,
+int IdleConnectedChannels(const ChannelTable& channels, int channelCount) {
+  const int count = std::min<int>(channelCount, kChannelCount);
+  return static_cast<int>(std::count_if(channels.begin(), channels.begin() + count,
                                         [](const Channel& ch) { return !ch.Busy && ch.Connected; }));
 }
 
@@ -133,12 +133,13 @@ void SpdBtnFuseClick(Context& ctx) {
 }
 
 void AutoProg1Click(Context& ctx) {
-  if (!CheckPreconditions(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Auto}) || !CollectSettings(ctx))
+  if (!CheckPreconditions(ctx, CommandNeeds{.File = true, .Locks = LockingCommand::Auto}) ||
+      !CollectSettings(ctx))
     return;
   const AppState& s = ctx.state;
   const StepCode lastStep = s.IsMSPM0 && s.NonmainEnable ? StepCode::WriteConfig : StepCode::Verify;
   if (!DriverReadyFor(ctx, {StepCode::Erase, StepCode::ProgramMain, StepCode::Verify, lastStep})) return;
-  if (!OnlineSerialNumbersOn(ctx)) {
+  if (!OnlineSerialNumbersOn(ctx.controls)) {
     StartOnIdleChannels(ctx, AutoSequenceRule::Keep, StartAutoErase, operation_name::kAuto);
     return;
   }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "ops/lock_guard.h"
+#include "state/channel.h"
 #include "state/step_codes.h"
 #include "state/texts.h"
 
@@ -51,7 +52,7 @@ bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps);
 enum class AutoSequenceRule { Clear, Keep };
 void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first, const char* operation);
 // How many channels StartOnIdleChannels would start now.
-int IdleConnectedChannels(const Context& ctx);
+int IdleConnectedChannels(const ChannelTable& channels, int channelCount);
 
 // Preconditions, the collect step, the driver check of the first step, then
 // StartOnIdleChannels. False when the command did not get that far.

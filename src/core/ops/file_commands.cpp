@@ -11,31 +11,31 @@ namespace {
 
 constexpr int kBinaryFilter = 1;
 
-FileDialogAnswer AskSavePath(Context& ctx) {
+FileDialogAnswer AskSavePath(Prompter& prompter) {
   FileDialogRequest request;
   request.DefaultExt = "*.bin";
   request.Filter = "All Binary Files(*.BIN)|*.BIN|MSP430 Text File(.Txt) |*.Txt";
-  return ctx.prompter.SaveFile(request);
+  return prompter.SaveFile(request);
 }
 
-FileDialogAnswer AskLoadPath(Context& ctx) {
+FileDialogAnswer AskLoadPath(Prompter& prompter) {
   FileDialogRequest request;
   request.Filter = kObjectFileFilter;
-  return ctx.prompter.OpenFile(request);
+  return prompter.OpenFile(request);
 }
 
 ImageFileFormat FormatOf(const FileDialogAnswer& answer) {
   return answer.FilterIndex == kBinaryFilter ? ImageFileFormat::Binary : ImageFileFormat::TiTxt;
 }
 
-void ShowRefusal(Context& ctx, const std::string& error) {
-  if (!error.empty()) ctx.prompter.ShowBox(BoxKind::Error, error, BoxButtons::Ok);
+void ShowRefusal(Prompter& prompter, const std::string& error) {
+  if (!error.empty()) prompter.ShowBox(BoxKind::Error, error, BoxButtons::Ok);
 }
 
 // The box after a save, or the reason it failed.
 void ReportSave(Context& ctx, const std::string& path, const std::string& error) {
   if (!error.empty()) {
-    ShowRefusal(ctx, error);
+    ShowRefusal(ctx.prompter, error);
     return;
   }
   ctx.prompter.ShowBox(BoxKind::Information, Format("File of %s has been saved!", path.c_str()),
@@ -70,7 +70,7 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
     case ObjectFileLoad::Outcome::Unreadable:
     case ObjectFileLoad::Outcome::NoData:
     case ObjectFileLoad::Outcome::Refused:
-      ShowRefusal(ctx, load.Error);
+      ShowRefusal(ctx.prompter, load.Error);
       break;
     case ObjectFileLoad::Outcome::Cancelled:
     case ObjectFileLoad::Outcome::Loaded:
@@ -80,31 +80,31 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
 }
 
 void SpdBtnSaveClick(Context& ctx) {
-  const FileDialogAnswer answer = AskSavePath(ctx);
+  const FileDialogAnswer answer = AskSavePath(ctx.prompter);
   if (!answer.Accepted) return;
   ReportSave(ctx, answer.Path, SaveMainImageFile(ctx, answer.Path, FormatOf(answer)));
 }
 
 void MenuItmSavBSLClick(Context& ctx) {
-  const FileDialogAnswer answer = AskSavePath(ctx);
+  const FileDialogAnswer answer = AskSavePath(ctx.prompter);
   if (!answer.Accepted) return;
   ReportSave(ctx, answer.Path, SaveBslFile(ctx, answer.Path, FormatOf(answer)));
 }
 
 void LoadBSLDatafromFile1Click(Context& ctx) {
-  const FileDialogAnswer answer = AskLoadPath(ctx);
-  if (answer.Accepted) ShowRefusal(ctx, LoadBslFile(ctx, answer.Path));
+  const FileDialogAnswer answer = AskLoadPath(ctx.prompter);
+  if (answer.Accepted) ShowRefusal(ctx.prompter, LoadBslFile(ctx, answer.Path));
 }
 
 void SaveNONMAINData1Click(Context& ctx) {
-  const FileDialogAnswer answer = AskSavePath(ctx);
+  const FileDialogAnswer answer = AskSavePath(ctx.prompter);
   if (!answer.Accepted) return;
   ReportSave(ctx, answer.Path, SaveNonmainFile(ctx, answer.Path));
 }
 
 void LoadNONMAINData1Click(Context& ctx) {
-  const FileDialogAnswer answer = AskLoadPath(ctx);
-  if (answer.Accepted) ShowRefusal(ctx, LoadNonmainFile(ctx, answer.Path));
+  const FileDialogAnswer answer = AskLoadPath(ctx.prompter);
+  if (answer.Accepted) ShowRefusal(ctx.prompter, LoadNonmainFile(ctx, answer.Path));
 }
 
 }  // namespace quorlin

@@ -31,7 +31,7 @@ void OnFirmwareBlock(Context& ctx, int channel, const Reply& reply) {
     ch.FirmwareFailedBlock = ch.BlockIndex;
     ch.FirmwareFailedResult = reply.Result;
   }
-  SetGaugePosition(ctx, channel, ctx.controls.Gauges[channel].Position + 1);
+  SetGaugePosition(ctx.controls, channel, ctx.controls.Gauges[channel].Position + 1);
   ++ch.BlockIndex;
   if (ch.BlockIndex < ch.BlockTotal) return SendBlock(ctx, channel, ch.BlockIndex);
   std::ignore = FirmwareFinish(ctx.channels, channel);  // nothing waits for its answer

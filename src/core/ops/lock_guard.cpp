@@ -1,7 +1,7 @@
 #include "ops/lock_guard.h"
 
-#include "ops/chip_locks.h"
 #include "image/nonmain.h"
+#include "ops/chip_locks.h"
 #include "ops/nonmain_view.h"
 #include "state/context.h"
 #include "state/message_panel.h"
@@ -16,9 +16,10 @@ PermanentLocks LocksForever(const Context& ctx, LockingCommand command) {
   if (s.IsMSPM0) {
     // The collect step enables the NONMAIN write for a read-protect request too.
     const bool nonmainEnabled = c.ChkBoxEnInfoEP.Checked || c.CheckBoxFuse.Checked;
-    const bool writes = command == LockingCommand::WriteNonmain ||
-                        ((command == LockingCommand::Auto || command == LockingCommand::Download) && nonmainEnabled);
-    locks.Nonmain = writes && !BootConfigAsSent(ctx).Recoverable;
+    const bool writes =
+        command == LockingCommand::WriteNonmain ||
+        ((command == LockingCommand::Auto || command == LockingCommand::Download) && nonmainEnabled);
+    locks.Nonmain = writes && !BootConfigAsSent(ctx.controls, ctx.images, ctx.state).Recoverable;
     return locks;
   }
   locks.Fuse = command != LockingCommand::WriteNonmain && FuseLocksForever(ctx);

@@ -14,9 +14,9 @@ namespace {
 constexpr uint32_t kMainImageRows = kMainImageSize / kImageRowSize;
 constexpr uint32_t kNonmainImageRows = kNonmainImageSize / kImageRowSize;
 
-std::span<const uint8_t> ImageOf(const Context& ctx, ViewImage image) {
-  if (image == ViewImage::Nonmain) return ctx.images.NonmainImage;
-  return ctx.images.MainImage;
+std::span<const uint8_t> ImageOf(const Images& images, ViewImage image) {
+  if (image == ViewImage::Nonmain) return images.NonmainImage;
+  return images.MainImage;
 }
 
 // A view never reaches past the end of its image.
@@ -34,7 +34,7 @@ bool AnyNotErased(std::span<const uint8_t> bytes) {
 }
 
 std::span<const uint8_t> ViewBytes(const Context& ctx, const HexView& view) {
-  return ImageOf(ctx, view.Image)
+  return ImageOf(ctx.images, view.Image)
       .subspan(view.FirstRow * kImageRowSize, static_cast<size_t>(view.RowCount) * kImageRowSize);
 }
 
@@ -53,7 +53,7 @@ std::string HexRowText(std::span<const uint8_t, kImageRowSize> bytes) {
 
 HexViewRow ViewRow(const Context& ctx, const HexView& view, int row) {
   if (row < 0 || row >= view.RowCount) return {};
-  const std::span<const uint8_t> image = ImageOf(ctx, view.Image);
+  const std::span<const uint8_t> image = ImageOf(ctx.images, view.Image);
   const size_t offset = (static_cast<size_t>(view.FirstRow) + static_cast<size_t>(row)) * kImageRowSize;
   if (offset + kImageRowSize > image.size()) return {};
   const std::span<const uint8_t, kImageRowSize> bytes(image.data() + offset, kImageRowSize);
@@ -86,13 +86,13 @@ HexView NonmainHexView(const ChipMap& state) {
   return view;
 }
 
-void ShowMainView(Context& ctx, uint32_t first, uint32_t last) {
+void ShowMainView(Controls& controls, uint32_t first, uint32_t last) {
   const uint32_t length = last - first + 1;
   HexView view;
   view.FirstRow = (first / kImageRowSize) % 65536;
   view.RowCount = static_cast<int>((length / kImageRowSize + (length % kImageRowSize != 0 ? 1 : 0)) & 0xFFFF);
   view.FirstAddress = first & ~(kImageRowSize - 1);
-  RebuildView(ctx.controls.MainViewer, view);
+  RebuildView(controls.MainViewer, view);
 }
 
 void ShowInfoView(Context& ctx) {
@@ -156,7 +156,7 @@ void ShowBslView(Context& ctx) {
 
 void ShowImageViews(Context& ctx) {
   const AppState& s = ctx.state;
-  ShowMainView(ctx, s.MainFlashStart, s.MainFlashEnd);
+  ShowMainView(ctx.controls, s.MainFlashStart, s.MainFlashEnd);
   if (s.IsMSPM0) {
     ShowNonmainView(ctx);
   } else {

@@ -44,7 +44,7 @@ void RebuildView(HexView& shown, HexView view);
 HexView NonmainHexView(const ChipMap& state);
 
 // MainViewer over MainImage from address first to last.
-void ShowMainView(Context& ctx, uint32_t first, uint32_t last);
+void ShowMainView(Controls& controls, uint32_t first, uint32_t last);
 // The MSP430 information view with its checksums and check boxes; nothing
 // when the chip has no information flash.
 void ShowInfoView(Context& ctx);

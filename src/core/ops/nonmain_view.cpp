@@ -65,12 +65,12 @@ void WriteReadProtectionRequest(Context& ctx) {
   ShowNonmainView(ctx);
 }
 
-BootConfig BootConfigAsSent(const Context& ctx) {
+BootConfig BootConfigAsSent(const Controls& controls, const Images& images, const ChipMap& chip) {
   // The record lies in the first 256 bytes of every layout.
   std::array<uint8_t, 0x100> record{};
-  std::copy_n(ctx.images.NonmainImage.begin(), record.size(), record.begin());
-  PutReadProtectionRequest(record, ctx.controls.CheckBoxFuse.Checked);
-  return DecodeBootConfig(record, BootLayoutOf(ctx.state));
+  std::copy_n(images.NonmainImage.begin(), record.size(), record.begin());
+  PutReadProtectionRequest(record, controls.CheckBoxFuse.Checked);
+  return DecodeBootConfig(record, BootLayoutOf(chip));
 }
 
 }  // namespace quorlin

@@ -6,7 +6,10 @@
 
 namespace quorlin {
 
+struct ChipMap;
 struct Context;
+struct Controls;
+struct Images;
 
 // Checks and repairs the BCR and BSL configuration CRC fields (a message box
 // for each repair unless CmdLineMode is set), writes the NONMAIN checksum lines,
@@ -21,6 +24,6 @@ void WriteReadProtectionRequest(Context& ctx);
 
 // The boot configuration of NONMAIN as the next operation sends it: with the
 // read-protection request of CheckBoxFuse in place.
-BootConfig BootConfigAsSent(const Context& ctx);
+BootConfig BootConfigAsSent(const Controls& controls, const Images& images, const ChipMap& chip);
 
 }  // namespace quorlin

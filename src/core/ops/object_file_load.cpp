@@ -33,24 +33,23 @@ void AddLoadSummary(Context& ctx) {
 }
 
 // The standard CRC-32 of the file's first MiB of raw bytes; 0 when it cannot be read.
-std::string ComputeFileCrc32(Context& ctx, const std::string& path) {
+std::string ComputeFileCrc32(ImageSums& sums, const std::string& path) {
   std::vector<uint8_t> scratch(kBinReadLimit);
   const BinReadResult raw = LoadBinFile(path, scratch, false);
-  ctx.state.FileCrc32 = (raw.BytesRead == 0 || !raw.Error.empty())
-                            ? 0
-                            : Crc32File(scratch, 0, static_cast<uint32_t>(raw.BytesRead - 1));
+  sums.FileCrc32 = (raw.BytesRead == 0 || !raw.Error.empty())
+                       ? 0
+                       : Crc32File(scratch, 0, static_cast<uint32_t>(raw.BytesRead - 1));
   return raw.Error;
 }
 
 // Where the bytes of a binary file landed. Its image starts at position 0 of
 // MainImage; an erased byte (0xFF) is the only way it can leave a gap, so
 // only the others count as data.
-ChipCoverage CoverBinImage(const Context& ctx, size_t bytesRead) {
-  const AppState& s = ctx.state;
+ChipCoverage CoverBinImage(const ChipMap& s, const Images& images, size_t bytesRead) {
   ChipCoverage coverage;
   const uint32_t base = s.IsMSPM0 ? s.MainFlashStart : 0;
   for (size_t i = 0; i < bytesRead; ++i)
-    if (ctx.images.MainImage[i] != 0xFF) CoverBytes(coverage, s, base + static_cast<uint32_t>(i), 1);
+    if (images.MainImage[i] != 0xFF) CoverBytes(coverage, s, base + static_cast<uint32_t>(i), 1);
   return coverage;
 }
 
@@ -65,7 +64,7 @@ bool ReadByFormat(Context& ctx, const std::string& path, ObjectFormat format, co
     s.FileAcc32 = bin.Sum;
     s.FileRangeStart = s.MainFlashStart;
     s.FileRangeEnd = s.MainFlashStart + static_cast<uint32_t>(bin.BytesRead) - 1;
-    coverage = CoverBinImage(ctx, bin.BytesRead);
+    coverage = CoverBinImage(ctx.state, ctx.images, bin.BytesRead);
     return true;
   }
   const ImageTarget target{s, ctx.images};
@@ -192,12 +191,12 @@ ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const Bad
   if (!ReadByFormat(ctx, path, format, elf, onLineError, coverage, error)) {
     RefuseFileType(ctx);
     // The checksum of the raw file is taken all the same.
-    load.Error = ComputeFileCrc32(ctx, path);
+    load.Error = ComputeFileCrc32(ctx.state, path);
     if (!load.Error.empty()) AddInfoLine(ctx, load.Error);
     load.Result = ObjectFileLoad::Outcome::RefusedExtension;
     return load;
   }
-  if (error.empty()) error = ComputeFileCrc32(ctx, path);
+  if (error.empty()) error = ComputeFileCrc32(ctx.state, path);
   if (!error.empty()) {
     DiscardFailedLoad(ctx, nonmainBefore, error);
     load.Result = ObjectFileLoad::Outcome::Unreadable;

@@ -30,8 +30,7 @@ void ClearPortList(ComboBox& box) {
   box.Text.clear();
 }
 
-void ResetChannelForSearch(Context& ctx, int k) {
-  Channel& ch = ctx.channels[k];
+void ResetChannelForSearch(Channel& ch, Gauge& gauge) {
   ch.Connected = 0;
   ch.ProgrammerFound = 0;
   ResetRx(ch);
@@ -39,7 +38,6 @@ void ResetChannelForSearch(Context& ctx, int k) {
   ch.SlotLink.clear();
   ch.UsbSerial.clear();
   AwaitReplug(ch);
-  Gauge& gauge = ctx.controls.Gauges[k];
   gauge.Enabled = false;
   gauge.Position = 0;
   gauge.Colour = GaugeColour::Blue;
@@ -98,7 +96,7 @@ void BitBtnFindDevClick(Context& ctx) {
   s.DevicesFound = 0;
   s.SearchSettleTicks = 0;
   ClearPortList(ctx.controls.ComboBoxCOM);
-  for (int k = 0; k < kChannelCount; ++k) ResetChannelForSearch(ctx, k);
+  for (int k = 0; k < kChannelCount; ++k) ResetChannelForSearch(ctx.channels[k], ctx.controls.Gauges[k]);
   BuildPortList(ctx);
   LayoutGauges(ctx.controls, ctx.state.ChannelCount);
   const std::vector<std::string>& ports = ctx.controls.ComboBoxCOM.Items;
@@ -145,8 +143,8 @@ void RemovePortListEntry(Context& ctx, const std::string& port) {
   }
 }
 
-void ListPortAgain(Context& ctx, const std::string& port) {
-  ComboBox& box = ctx.controls.ComboBoxCOM;
+void ListPortAgain(Controls& controls, const std::string& port) {
+  ComboBox& box = controls.ComboBoxCOM;
   box.Items.push_back(port);
   ShowLastEntry(box);
 }

@@ -7,6 +7,7 @@
 namespace quorlin {
 
 struct Context;
+struct Controls;
 
 // Rebuilds the port list (ComboBoxCOM) from ConfigFxz.ini when it exists,
 // else from the system's free adapter ports, and sets ChannelCount (at most 10).
@@ -24,7 +25,7 @@ void BitBtnFindDevClick(Context& ctx);
 void RemovePortListEntry(Context& ctx, const std::string& port);
 
 // A programmer found again on its slot: its port goes back in the port list.
-void ListPortAgain(Context& ctx, const std::string& port);
+void ListPortAgain(Controls& controls, const std::string& port);
 
 // Menu "启用联机监控（复位）": reset every connected programmer of the list.
 void ResetProgXClick(Context& ctx);

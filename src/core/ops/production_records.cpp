@@ -11,9 +11,7 @@ constexpr int kNoResultCode = -1;
 constexpr int kGoodResultCode = 0;
 
 // The row of the channel's chip as the settings now stand.
-ChipRecord RowFor(const Context& ctx, int channel, const char* operation) {
-  const AppState& s = ctx.state;
-  const Channel& ch = ctx.channels[channel];
+ChipRecord RowFor(const Channel& ch, int channel, const AppState& s, const char* operation) {
   ChipRecord row;
   row.Channel = channel + 1;
   row.Port = ch.Port == nullptr ? std::string() : ch.Port->Name();
@@ -31,7 +29,7 @@ void EndUnusedNumbers(Context& ctx, int channel, const char* outcome) {
   StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
   if (numbers.Active && numbers.Reserved) {
     for (uint32_t n = numbers.Used; n < numbers.Count; ++n) {
-      ChipRecord row = RowFor(ctx, channel, operation_name::kStandalone);
+      ChipRecord row = RowFor(ctx.channels[channel], channel, ctx.state, operation_name::kStandalone);
       row.SerialNumber = SerialNumberText(numbers.First + n * numbers.Step, numbers.Length);
       row.Outcome = outcome;
       ctx.records->Add(row);
@@ -60,16 +58,17 @@ std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t cou
   return std::nullopt;
 }
 
-void PrepareChipAttempt(Context& ctx, int channel, const char* operation) {
+void PrepareChipAttempt(ChannelTable& channels, int channel, const RecordStore* records,
+                        const char* operation) {
   if (!ValidChannel(channel)) return;
-  ctx.channels[channel].Attempt.PendingOperation = ctx.records == nullptr ? nullptr : operation;
+  channels[channel].Attempt.PendingOperation = records == nullptr ? nullptr : operation;
 }
 
 void OpenChipAttempt(Context& ctx, int channel) {
   if (!ValidChannel(channel) || ctx.records == nullptr) return;
   ChipAttempt& attempt = ctx.channels[channel].Attempt;
   if (attempt.PendingOperation == nullptr) return;
-  ChipRecord row = RowFor(ctx, channel, attempt.PendingOperation);
+  ChipRecord row = RowFor(ctx.channels[channel], channel, ctx.state, attempt.PendingOperation);
   const OnlineSerial& serial = ctx.channels[channel].Serial;
   if (serial.Active) row.SerialNumber = SerialNumberText(serial.Number, ctx.state.SnLength);
   row.Outcome = "running";
@@ -78,9 +77,9 @@ void OpenChipAttempt(Context& ctx, int channel) {
   attempt.Open = 1;
 }
 
-void NoteChipResult(Context& ctx, int channel, int code, const std::string& text) {
-  if (!ValidChannel(channel) || !ctx.channels[channel].Attempt.Open) return;
-  ChipAttempt& attempt = ctx.channels[channel].Attempt;
+void NoteChipResult(ChannelTable& channels, int channel, int code, const std::string& text) {
+  if (!ValidChannel(channel) || !channels[channel].Attempt.Open) return;
+  ChipAttempt& attempt = channels[channel].Attempt;
   attempt.ResultCode = code;
   attempt.ResultText = text;
 }
@@ -133,7 +132,7 @@ void RecordStandaloneChip(Context& ctx, int channel, int resultCode, const std::
                           bool good) {
   if (!ValidChannel(channel) || ctx.records == nullptr) return;
   StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
-  ChipRecord row = RowFor(ctx, channel, operation_name::kStandalone);
+  ChipRecord row = RowFor(ctx.channels[channel], channel, ctx.state, operation_name::kStandalone);
   // The programmer moves to its next number only after a good chip: a
   // failed one got none, and its number goes to the next chip.
   if (good && numbers.Active && numbers.Used < numbers.Count) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "seams/record_store.h"
+#include "state/channel.h"
 
 namespace quorlin {
 
@@ -24,12 +25,13 @@ std::string SerialNumberText(uint64_t number, int length);
 
 // The chain about to start on the channel is the operation named (the run
 // command's OP word); null: the chain works on no chip (a download).
-void PrepareChipAttempt(Context& ctx, int channel, const char* operation);
+void PrepareChipAttempt(ChannelTable& channels, int channel, const RecordStore* records,
+                        const char* operation);
 // The chain arms its first step: the prepared row opens, with the channel's
 // online serial number when it has one.
 void OpenChipAttempt(Context& ctx, int channel);
 // The programmer's result code that ends the chain, and its text.
-void NoteChipResult(Context& ctx, int channel, int code, const std::string& text);
+void NoteChipResult(ChannelTable& channels, int channel, int code, const std::string& text);
 // The chain has ended (failed or good, as its gauge shows). Also settles the
 // numbers of a download that carried standalone serial numbers.
 void CloseChipAttempt(Context& ctx, int channel, bool failed);

@@ -50,10 +50,9 @@ uint8_t Bit(bool set, int bit) {
   return set ? static_cast<uint8_t>(1u << bit) : 0;
 }
 
-void BuildProjectFlagBytes(Context& ctx) {
-  AppState& s = ctx.state;
-  const int dspItem = ctx.controls.RadioGrpDSP.ItemIndex;
-  s.ProjectFlagByte1 = Bit(ctx.controls.ChkBoxPCSN.Checked, 0) | Bit(s.DataFlashStep, 3) |
+void BuildProjectFlagBytes(const Controls& controls, AppState& s) {
+  const int dspItem = controls.RadioGrpDSP.ItemIndex;
+  s.ProjectFlagByte1 = Bit(controls.ChkBoxPCSN.Checked, 0) | Bit(s.DataFlashStep, 3) |
                        Bit(s.NonmainEnable, 4) | Bit(s.ProgInfoStep, 5) | Bit(s.ProgBslStep, 6);
   s.ProjectFlagByte2 = static_cast<uint8_t>(dspItem >= 1 && dspItem <= 4 ? dspItem - 1 : 0) |
                        Bit(s.ProjectFlag2, 2) | Bit(s.UsesFlashDriver, 3) | Bit(s.BslHasData, 4) |
@@ -105,9 +104,8 @@ int LoadProjectBytes(Context& ctx, std::span<const uint8_t> bytes) {
   return result;
 }
 
-void ApplyProjectCfg(Context& ctx) {
-  AppState& s = ctx.state;
-  const std::span<const uint8_t> b = ctx.images.ProjectCfgBlock;
+void ApplyProjectCfg(AppState& s, Images& images) {
+  const std::span<const uint8_t> b = images.ProjectCfgBlock;
   RestoreParamBlock(b.subspan<db::kParamBlock, kParamBlockSize>(), s);
   s.SnMode = b[db::kSnMode];
   s.SnLength = b[db::kSnLength];
@@ -115,14 +113,13 @@ void ApplyProjectCfg(Context& ctx) {
   s.SnHigh = GetLe32(b, db::kSnHigh);
   s.CountLimitOn = b[db::kCountLimitOn];
   s.CountLimit = static_cast<int32_t>(GetLe32(b, db::kCountLimit));
-  std::copy_n(b.begin() + db::kNonmain, db::kNonmainSize, ctx.images.NonmainImage.begin());
+  std::copy_n(b.begin() + db::kNonmain, db::kNonmainSize, images.NonmainImage.begin());
   s.BslFlashEnd =
       static_cast<uint16_t>(s.BslSizeAdjust != 0 ? s.BslFlashStart + s.BslSizeAdjust - 1 : s.BslFlashStart);
   s.InfoFlashEnd = s.InfoFlashStart + s.InfoSegCount * InfoSegmentBytes(s.FamilyCode) - 1;
 }
 
-std::vector<std::pair<std::string, int64_t>> ProjectCfgSettings(const Context& ctx) {
-  const AppState& s = ctx.state;
+std::vector<std::pair<std::string, int64_t>> ProjectCfgSettings(const AppState& s) {
   std::vector<std::pair<std::string, int64_t>> settings = RestoredParamSettings(s);
   settings.insert(settings.end(), {{"SnMode", s.SnMode},
                                    {"SnLength", s.SnLength},
@@ -178,7 +175,7 @@ void RestoreWindowFromSettings(Context& ctx) {
     const bool bsl = (s.IfaceFlags & kIfaceMspm0Jtag) == 0 && (s.IfaceFlags & kIfaceMask) == kIfaceBsl;
     c.RadioBtnJTAG.Checked = !bsl;
     c.RadioBtnBSL.Checked = bsl;
-    EnableFuseForInterface(ctx, bsl);
+    EnableFuseForInterface(ctx.controls, bsl);
     // Not the NONMAIN view's rule (any word but 0xAABB ticks the box there,
     // as any other word blocks debug access): a project ticks it only when
     // both bytes differ, the only word the box itself writes being 0xFFFF.
@@ -191,7 +188,7 @@ void RestoreWindowFromSettings(Context& ctx) {
   c.RadioBtnJTAG.Checked = iface == kIfaceJtag;
   c.RadioButtonSBW.Checked = iface == kIfaceSbw;
   c.RadioBtnBSL.Checked = iface == kIfaceBsl;
-  if (c.RadioBtnBSL.Checked) EnableFuseForInterface(ctx, true);
+  if (c.RadioBtnBSL.Checked) EnableFuseForInterface(ctx.controls, true);
   c.ChkBoxBSLWO.Checked = (s.IfaceFlags & kIfaceBslOnly) != 0;
   // An FR2x/FR4x part is locked by the key in its image, never by FuseMode alone.
   c.CheckBoxFuse.Checked =
@@ -212,7 +209,7 @@ bool ProjectCanBeSaved(Context& ctx) {
 
 bool WriteProject(Context& ctx, const std::string& path) {
   if (!CollectSettings(ctx)) return false;
-  BuildProjectFlagBytes(ctx);
+  BuildProjectFlagBytes(ctx.controls, ctx.state);
   return SaveProjectFile(ctx, path, kProjectModelCode);
 }
 
@@ -250,7 +247,7 @@ ProjectLoad LoadProjectFromPath(Context& ctx, const std::string& path) {
   load.Result = LoadProjectFile(ctx, path);
   if (load.Result != kProjectOk) return load;
 
-  ApplyProjectCfg(ctx);
+  ApplyProjectCfg(ctx.state, ctx.images);
   s.ProjectFileName = FileNameOf(path);
   s.ChipChosen = 1;
   s.ImageLoaded = 1;
@@ -270,7 +267,7 @@ ProjectLoad LoadProjectFromPath(Context& ctx, const std::string& path) {
   s.IsMSPM0 = (f2 >> 5) & 1;
   s.NonmainInFile = (f2 >> 6) & 1;
   // The chip's own derivation above must not win over the project's values.
-  ApplyProjectCfg(ctx);
+  ApplyProjectCfg(ctx.state, ctx.images);
 
   UpdateMainChecksums(ctx);
   RefreshImageViews(ctx);

@@ -10,7 +10,9 @@
 
 namespace quorlin {
 
+struct AppState;
 struct Context;
+struct Images;
 
 inline constexpr const char* kProjectOpenSuccessText = "Project File Open Success!";
 inline constexpr const char* kProjectCorruptedText = "Project File Data Has Been Corrupted!";
@@ -36,10 +38,10 @@ int LoadProjectBytes(Context& ctx, std::span<const uint8_t> bytes);
 
 // Copies the settings of ProjectCfgBlock into AppState and derives the BSL
 // and information flash ends.
-void ApplyProjectCfg(Context& ctx);
+void ApplyProjectCfg(AppState& state, Images& images);
 
 // The settings that ApplyProjectCfg restores, by name, with their values in AppState.
-std::vector<std::pair<std::string, int64_t>> ProjectCfgSettings(const Context& ctx);
+std::vector<std::pair<std::string, int64_t>> ProjectCfgSettings(const AppState& state);
 
 // Sets the controls of the option pages from the restored settings.
 void RestoreWindowFromSettings(Context& ctx);

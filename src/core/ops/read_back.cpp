@@ -60,14 +60,14 @@ std::vector<std::string> ReadAddressDumpLines(uint32_t address, uint16_t length,
 void ReadChipmemory1Click(Context& ctx) {
   if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
     return;
-  PrepareChipAttempt(ctx, kReadChannel, operation_name::kRead);
+  PrepareChipAttempt(ctx.channels, kReadChannel, ctx.records, operation_name::kRead);
   StartReadMain(ctx, kReadChannel);
 }
 
 void ReadBSLMemory1Click(Context& ctx) {
   if (!CheckPreconditions(ctx, kReadNeeds) || !ChannelsIdle(ctx, kReadChannels) || !CollectSettings(ctx))
     return;
-  PrepareChipAttempt(ctx, kReadChannel, operation_name::kReadBsl);
+  PrepareChipAttempt(ctx.channels, kReadChannel, ctx.records, operation_name::kReadBsl);
   StartReadBsl(ctx, kReadChannel);
 }
 
@@ -99,7 +99,7 @@ void ReadAddressRange(Context& ctx, uint32_t address, int length) {
   AppState& s = ctx.state;
   s.ReadAddress = address - address % kReadAddressAlignment;
   s.ReadLength = static_cast<uint16_t>(std::clamp<int>(length, kReadLengthMin, kReadLengthMax));
-  PrepareChipAttempt(ctx, kReadChannel, operation_name::kReadAddress);
+  PrepareChipAttempt(ctx.channels, kReadChannel, ctx.records, operation_name::kReadAddress);
   StartReadAddress(ctx, kReadChannel);
 }
 
@@ -132,7 +132,7 @@ void StartReadBsl(Context& ctx, int channel) {
 void StartReadAddress(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::ReadAddress;
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
-  SetGaugePosition(ctx, channel, kReadAddressGaugePosition);
+  SetGaugePosition(ctx.controls, channel, kReadAddressGaugePosition);
   AwaitAnswer(ctx, channel, ReadAtAddress(ctx, channel, ctx.state.ReadAddress, ctx.state.ReadLength));
 }
 

@@ -1,19 +1,19 @@
 #include <algorithm>
 
 #include "image/checksums.h"
-#include "ops/memory_views.h"
 #include "image/nonmain.h"
-#include "ops/nonmain_view.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
+#include "ops/memory_views.h"
+#include "ops/nonmain_view.h"
 #include "ops/read_back.h"
 #include "ops/result_texts.h"
 #include "ops/step_handlers.h"
 #include "ops/step_starters.h"
 #include "state/context.h"
+#include "state/step_codes.h"
 #include "wire/framing.h"
 #include "wire/protocol.h"
-#include "state/step_codes.h"
 
 namespace quorlin {
 namespace {
@@ -49,7 +49,7 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
   Channel& ch = ctx.channels[channel];
   CopyToMainRows(ctx.images, ctx.state.MainFlashStart + kBlockIndexBytes * ch.BlockIndex, *data);
   ch.BlockIndex += kBlockKB;
-  SetGaugePosition(ctx, channel, ch.BlockIndex + 1);
+  SetGaugePosition(ctx.controls, channel, ch.BlockIndex + 1);
   if (ch.BlockIndex < ch.BlockTotal) {
     AwaitAnswer(ctx, channel, ReadMainBlock(ctx, channel, ch.BlockIndex));
     return;
@@ -63,13 +63,13 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
   ShowImageViews(ctx);
 }
 
-size_t InfoBytes(const Context& ctx) {
-  return size_t{ctx.state.InfoSegCount} * kInfoSegmentSize;
+size_t InfoBytes(const ChipMap& chip) {
+  return size_t{chip.InfoSegCount} * kInfoSegmentSize;
 }
 
 void OnReadInfo(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  const auto data = TakeData(ctx, channel, reply, InfoBytes(ctx));
+  const auto data = TakeData(ctx, channel, reply, InfoBytes(ctx.state));
   if (!data) return;
   PostChannelMessage(ctx, channel, "Read Chip Info Data Success!");
   CopyToMainRows(ctx.images, ctx.state.InfoFlashStart, *data);
@@ -79,7 +79,7 @@ void OnReadInfo(Context& ctx, int channel, const Reply& reply) {
 
 void OnReadNonmain(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  const auto data = TakeData(ctx, channel, reply, InfoBytes(ctx));
+  const auto data = TakeData(ctx, channel, reply, InfoBytes(ctx.state));
   if (!data) return;
   auto& nonmain = ctx.images.NonmainImage;
   std::copy_n(data->begin(), std::min(data->size(), nonmain.size()), nonmain.begin());
@@ -110,8 +110,9 @@ void OnReadAddress(Context& ctx, int channel, const Reply& reply) {
 }
 
 constexpr StepHandler kReadBackHandlers[] = {
-    {StepCode::ReadMain, OnReadMain}, {StepCode::ReadInfo, OnReadInfo},       {StepCode::ReadNonmain, OnReadNonmain},
-    {StepCode::ReadBsl, OnReadBsl},   {StepCode::ReadAddress, OnReadAddress},
+    {StepCode::ReadMain, OnReadMain},       {StepCode::ReadInfo, OnReadInfo},
+    {StepCode::ReadNonmain, OnReadNonmain}, {StepCode::ReadBsl, OnReadBsl},
+    {StepCode::ReadAddress, OnReadAddress},
 };
 
 }  // namespace

@@ -94,9 +94,9 @@ std::string ResultText(uint8_t code, bool isMspm0, bool english) {
 void ReportResult(Context& ctx, uint8_t code, int channel) {
   if (!ValidChannel(channel)) return;
   const bool good = code == kResultOk || code == kResultAcknowledge;
-  const std::string text =
-      good ? PickText(ctx, TextId::OperationSuccess) : ResultText(code, ctx.state.IsMSPM0 != 0, EnglishChosen(ctx));
-  NoteChipResult(ctx, channel, code, text);
+  const std::string text = good ? PickText(ctx, TextId::OperationSuccess)
+                                : ResultText(code, ctx.state.IsMSPM0 != 0, EnglishChosen(ctx));
+  NoteChipResult(ctx.channels, channel, code, text);
   FinishChannel(ctx, channel, code != kResultOk);
   ctx.channels[channel].LastResultCode = code;
   if (good && ctx.beep) ctx.beep();

@@ -30,14 +30,14 @@ std::string HexText(uint32_t value) {
 }
 
 // The text of an edit in the radix ChkBoxSNDP chooses.
-std::string RadixText(const Context& ctx, uint32_t value) {
-  return ctx.controls.ChkBoxSNDP.Checked ? Format("%u", value) : HexText(value);
+std::string RadixText(const Controls& controls, uint32_t value) {
+  return controls.ChkBoxSNDP.Checked ? Format("%u", value) : HexText(value);
 }
 
 void ShowInRadix(Context& ctx, Edit& edit) {
   // A text that is no number is left for the collect step to refuse.
   const auto value = ParseInteger64Low32(edit.Text);
-  if (value) edit.Text = RadixText(ctx, *value);
+  if (value) edit.Text = RadixText(ctx.controls, *value);
 }
 
 bool LongNumbers(const SerialNumberSettings& s) {
@@ -64,10 +64,9 @@ bool InRange(uint32_t index, uint32_t first, uint32_t last) {
 
 // The checks of the areas the number's MainImage bytes fall in, over a copy
 // of the image that holds them.
-void MainChecksWithNumber(const Context& ctx, OnlineSerial& serial) {
-  const AppState& s = ctx.state;
+void MainChecksWithNumber(const ChipMap& s, const Images& images, OnlineSerial& serial) {
   const std::span<const MainImageByte> bytes(serial.MainBytes.data(), serial.MainByteCount);
-  std::vector<uint8_t> main(ctx.images.MainImage.begin(), ctx.images.MainImage.end());
+  std::vector<uint8_t> main(images.MainImage.begin(), images.MainImage.end());
   for (const MainImageByte& byte : bytes) main[byte.Index] = byte.Value;
   const auto touches = [&](uint32_t first, uint32_t last) {
     return std::any_of(bytes.begin(), bytes.end(),
@@ -113,10 +112,11 @@ OnlineSerial SerialWithNumber(const Context& ctx, uint64_t number) {
       serial.MainBytes[serial.MainByteCount++] = MainImageByte{at->Offset, value};
       continue;
     }
-    if (serial.Nonmain.empty()) serial.Nonmain.assign(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
+    if (serial.Nonmain.empty())
+      serial.Nonmain.assign(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
     serial.Nonmain[at->Offset] = value;
   }
-  if (serial.MainByteCount != 0) MainChecksWithNumber(ctx, serial);
+  if (serial.MainByteCount != 0) MainChecksWithNumber(ctx.state, ctx.images, serial);
   if (!serial.Nonmain.empty()) NonmainChecksWithNumber(s, serial);
   return serial;
 }
@@ -158,8 +158,8 @@ void ChkBoxSNDPClick(Context& ctx) {
   ShowInRadix(ctx, ctx.controls.SNEditH);
 }
 
-bool OnlineSerialNumbersOn(const Context& ctx) {
-  return ctx.controls.ChkBoxPCSN.Checked && ctx.controls.CheckBoxSN.Checked;
+bool OnlineSerialNumbersOn(const Controls& controls) {
+  return controls.ChkBoxPCSN.Checked && controls.CheckBoxSN.Checked;
 }
 
 bool BeginOnlineSerialRun(Context& ctx) {
@@ -170,7 +170,7 @@ bool BeginOnlineSerialRun(Context& ctx) {
     s.SnRunStep = s.SnStep;
     return true;
   }
-  const int channels = IdleConnectedChannels(ctx);
+  const int channels = IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount);
   if (channels == 0) return true;
   const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(channels));
   if (!numbers) return false;
@@ -195,10 +195,10 @@ void EndOnlineSerialRun(Context& ctx) {
   if (s.SnRunTaken == 0 || !ctx.serialSeries.empty()) return;
   const uint64_t next = RunNumber(s, s.SnRunTaken);
   s.SnLow = static_cast<uint32_t>(next);
-  ctx.controls.SNEdit.Text = RadixText(ctx, s.SnLow);
+  ctx.controls.SNEdit.Text = RadixText(ctx.controls, s.SnLow);
   if (LongNumbers(s)) {
     s.SnHigh = static_cast<uint32_t>(next >> 32);
-    ctx.controls.SNEditH.Text = RadixText(ctx, s.SnHigh);
+    ctx.controls.SNEditH.Text = RadixText(ctx.controls, s.SnHigh);
   }
   AddInfoText(ctx, " ");
   AddInfoText(ctx, CurrentSerialLine(ctx, static_cast<uint32_t>(s.SnRunFirst)));

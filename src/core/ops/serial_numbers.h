@@ -7,6 +7,7 @@
 namespace quorlin {
 
 struct Context;
+struct Controls;
 
 // The fields that only serial numbers use are enabled exactly when
 // CheckBoxSN is ticked; SNEditH also needs CheckBox8B.
@@ -18,7 +19,7 @@ void ChkBoxSNDPClick(Context& ctx);
 
 // Automatic programming writes serial numbers: ChkBoxPCSN and CheckBoxSN are
 // both ticked.
-bool OnlineSerialNumbersOn(const Context& ctx);
+bool OnlineSerialNumbersOn(const Controls& controls);
 
 // An automatic run with online serial numbers, after the collect step: the
 // run begins at the collected number, each channel it starts takes the next

@@ -44,7 +44,7 @@ bool ReserveDownloadNumbers(Context& ctx) {
   }
   // The blocks interleave the numbers over the programmers found: each of
   // them must take part, or its share would be handed to nobody.
-  if (IdleConnectedChannels(ctx) != s.DevicesFound) {
+  if (IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount) != s.DevicesFound) {
     Refuse(ctx, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
     return false;
   }
@@ -63,10 +63,10 @@ bool ReserveDownloadNumbers(Context& ctx) {
   return true;
 }
 
-void CountDownloadsDone(Context& ctx) {
-  const auto good = std::count_if(ctx.channels.begin(), ctx.channels.end(),
-                                  [](const Channel& ch) { return ch.DownloadGood != 0; });
-  ctx.state.DownloadsDone = static_cast<uint8_t>(good);
+void CountDownloadsDone(const ChannelTable& channels, RunState& run) {
+  const auto good =
+      std::count_if(channels.begin(), channels.end(), [](const Channel& ch) { return ch.DownloadGood != 0; });
+  run.DownloadsDone = static_cast<uint8_t>(good);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void StartDownload(Context& ctx, int channel) {
   // A programmer counts as downloaded only while its latest download is good:
   // a new download overwrites what it stored.
   ch.DownloadGood = 0;
-  CountDownloadsDone(ctx);
+  CountDownloadsDone(ctx.channels, ctx.state);
   const AppState& s = ctx.state;
   const ProgrammerNumbers numbers = DownloadSerialNumbers(ctx.channels, channel, ctx.state);
   const uint32_t count = s.SnMode == 0    ? 0
@@ -110,7 +110,7 @@ void StartDownload(Context& ctx, int channel) {
 void StartDownloadDriver(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::DownloadDriver;
   ArmChannel(ctx, channel, kStepBudget, kDownloadDataKB);
-  SetGaugePosition(ctx, channel, kDriverGaugePosition);
+  SetGaugePosition(ctx.controls, channel, kDriverGaugePosition);
   AwaitAnswer(ctx, channel, DownloadDriver(ctx.channels, channel, ctx.state, ctx.images));
 }
 
@@ -136,7 +136,7 @@ void StartDownloadDataFlash(Context& ctx, int channel) {
 
 void CompleteDownload(Context& ctx, int channel) {
   ctx.channels[channel].DownloadGood = 1;
-  CountDownloadsDone(ctx);
+  CountDownloadsDone(ctx.channels, ctx.state);
   FinishChannel(ctx, channel, false);
   PostChannelMessage(ctx, channel, "Download Success!");
   // A port that refuses the frame has gone: its hang-up event unlinks the channel.

@@ -11,6 +11,7 @@
 namespace quorlin {
 
 struct Context;
+struct Controls;
 
 // Time budgets in 50 ms ticks before the first answer.
 inline constexpr uint16_t kBlankCheckBudget = 1500;  // 75 s
@@ -51,6 +52,6 @@ void FinishChannel(Context& ctx, int channel, bool failed);
 void ShowRunOutcome(Context& ctx, int channel, bool failed);
 
 // Sets the channel's gauge position, kept within its maximum.
-void SetGaugePosition(Context& ctx, int channel, int position);
+void SetGaugePosition(Controls& controls, int channel, int position);
 
 }  // namespace quorlin
