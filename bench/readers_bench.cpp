@@ -33,7 +33,7 @@ void LoadFile(benchmark::State& state, const std::string& path, uint32_t dataSiz
       state.SkipWithError("the file did not load cleanly");
       break;
     }
-    ClearInfo(*ctx);
+    ctx->panel.Clear();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(path)));

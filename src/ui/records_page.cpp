@@ -35,7 +35,7 @@ namespace quorlin::ui {
 namespace {
 
 constexpr size_t kShownRows = 200;
-constexpr int kFlushMs = 2000;  // rows queued before a reading are written first
+constexpr int kFlushMs = 2000;     // rows queued before a reading are written first
 constexpr int kChipAxisTicks = 5;  // at most this many steps up the chip axis
 constexpr const char* kStationKey = "Records/Station";
 constexpr const char* kDatabaseKey = "Records/Database";
@@ -63,7 +63,8 @@ RecordsPage::RecordsPage(Context& ctx, const QString& settingsPath, const QStrin
   BuildSettings(layout);
 
   chart_ = new QChart;
-  texts_.Add(QT_TR_NOOP("今日各通道良品/不良品数量与良率"), [this](const QString& text) { chart_->setTitle(text); });
+  texts_.Add(QT_TR_NOOP("今日各通道良品/不良品数量与良率"),
+             [this](const QString& text) { chart_->setTitle(text); });
   good_ = new QBarSet(QString());
   texts_.Add(QT_TR_NOOP("良好"), [this](const QString& text) { good_->setLabel(text); });
   good_->setColor(QColor(0, 90, 200));
@@ -167,7 +168,8 @@ void RecordsPage::OpenStore() {
   store_ = OpenRecordStore(settings, error);
   if (!store_) {
     const std::string where = settings.Location;
-    AddInfoLine(ctx_, FormatText(ctx_, TextId::RecordStoreCannotOpen, where.c_str(), error.c_str()));
+    AddInfoLine(ctx_.panel, ctx_.clock,
+                FormatText(ctx_, TextId::RecordStoreCannotOpen, where.c_str(), error.c_str()));
     status_->setText(Q(error));
     return;
   }

@@ -47,7 +47,7 @@ class ProductionLogTest : public ::testing::Test {
     std::ofstream(dir / "ZunLogX.cfg", std::ios::binary) << text;
   }
   void AddLines(Context& ctx, int count) {
-    for (int i = 0; i < count; ++i) AddInfoLine(ctx, "C1: 编程成功 " + std::to_string(i));
+    for (int i = 0; i < count; ++i) AddInfoLine(ctx.panel, ctx.clock, "C1: 编程成功 " + std::to_string(i));
   }
   std::vector<fs::path> RunLogs() const {
     std::vector<fs::path> logs;
@@ -188,7 +188,7 @@ TEST_F(ProductionLogTest, JournalFollowsThePanelAndIsRenamedAtClose) {
   ASSERT_TRUE(fs::exists(journal));
   AddLines(t.ctx, 3);
   EXPECT_EQ(Slurp(journal), CrLf(t.ctx.panel.Lines()));
-  ClearInfo(t.ctx);
+  t.ctx.panel.Clear();
   AddLines(t.ctx, 8);
   EXPECT_EQ(Slurp(journal), CrLf(t.ctx.panel.Lines()));
 

@@ -191,13 +191,13 @@ TEST(MessagePanel, LinesAndLanguage) {
   TestContext t;
   int notified = 0;
   t.ctx.panel.SetObserver([&] { ++notified; });
-  AddInfoLine(t.ctx, "text");
-  AddInfoText(t.ctx, "> detail");
+  AddInfoLine(t.ctx.panel, t.ctx.clock, "text");
+  t.ctx.panel.Append("> detail");
   EXPECT_EQ(t.ctx.panel.Lines(), (std::vector<std::string>{"> 14:03:22 text", "> detail"}));
   EXPECT_EQ(PickText(t.ctx, TextId::GaugeGood), "良好");
   t.ctx.state.LangEnglish = 1;
   EXPECT_EQ(PickText(t.ctx, TextId::GaugeGood), "Good");
-  ClearInfo(t.ctx);
+  t.ctx.panel.Clear();
   EXPECT_TRUE(t.ctx.panel.Lines().empty());
   EXPECT_EQ(notified, 3);
 }

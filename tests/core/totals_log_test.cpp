@@ -47,7 +47,7 @@ class TotalsLogTest : public ::testing::Test {
 };
 
 TEST_F(TotalsLogTest, EveryTwoThousandthLineSavesTheWholePanel) {
-  AddInfoText(t.ctx, "> C1: 编程成功");
+  t.ctx.panel.Append("> C1: 编程成功");
   t.ctx.state.TotalNg = 3;
   AddResults(1999);
   EXPECT_EQ(t.ctx.panel.Lines().back(), ">---------- Total OK Number is : 1999, NG is 3 ----------");

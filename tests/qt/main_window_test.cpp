@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -85,7 +85,7 @@ TEST(MainWindow, ClearInformationEmptiesThePanel) {
   ASSERT_NE(clear, nullptr);
   clear->trigger();
   EXPECT_TRUE(f.window->MessagePanelWidget()->toPlainText().isEmpty());
-  AddInfoText(*f.ctx, "after");
+  f.ctx->panel.Append("after");
   EXPECT_EQ(f.window->MessagePanelWidget()->toPlainText(), "after");
 }
 
@@ -110,12 +110,14 @@ TEST(MainWindow, SpaceInANumberFieldDoesNotStartAutomaticProgramming) {
   QTest::mouseClick(powerOn, Qt::LeftButton);
   QWidget* focus = QApplication::focusWidget();
   ASSERT_TRUE(focus == powerOn || powerOn->isAncestorOf(focus));
-  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key);
   EXPECT_EQ(f.ctx->channels[0].Busy, 0);
   // In the memory view the same key starts it.
   f.window->Pages()->setCurrentIndex(static_cast<int>(ChipPage::MainMemory));
   QTableView* grid = f.window->Grid(ChipPage::MainMemory);
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(0, 1)).center());
   ASSERT_EQ(QApplication::focusWidget(), grid);
   QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
   EXPECT_EQ(f.ctx->channels[0].Busy, 1);

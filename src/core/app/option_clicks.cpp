@@ -6,7 +6,7 @@
 namespace quorlin {
 
 void ClearInformation1Click(Context& ctx) {
-  ClearInfo(ctx);
+  ctx.panel.Clear();
 }
 
 void EnglishMessages1Click(Context& ctx) {

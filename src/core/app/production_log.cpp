@@ -62,7 +62,7 @@ bool WriteRunLog(Context& ctx) {
   } else if (f.RadioGrpCreat.ItemIndex == kLogCreateCustomer) {
     // A customer log without a name still keeps the run: under the run log's name.
     const std::string path = FreeName(RunLogPath(ctx.state, ctx.clock));
-    AddInfoLine(ctx, FormatText(ctx, TextId::LogNameEmptySaved, path.c_str()));
+    AddInfoLine(ctx.panel, ctx.clock, FormatText(ctx, TextId::LogNameEmptySaved, path.c_str()));
     error = SaveAutomaticLog(ctx.runLogJournal, ctx.panel, ctx.state, path);
   } else if (ctx.panel.Lines().size() >= kRunLogMinLines) {
     error =

@@ -15,7 +15,7 @@ namespace quorlin {
 namespace {
 
 void Refuse(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx, text);
+  AddInfoLine(ctx.panel, ctx.clock, text);
   // Nobody may be watching the panel: the box keeps the stop in sight.
   ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
 }

@@ -38,7 +38,7 @@ void CheckFirmwareFile(Context& ctx) {
     return;
   }
   ctx.state.FirmwareFileOk = 0;
-  AddInfoLine(ctx, std::string("File of \"") + kFirmwareFileName + "\" not Found!");
+  AddInfoLine(ctx.panel, ctx.clock, std::string("File of \"") + kFirmwareFileName + "\" not Found!");
   ctx.prompter.ShowBox(BoxKind::Information, FirmwareNotFoundText(ctx), BoxButtons::Ok);
 }
 
@@ -76,7 +76,7 @@ void FormShow(Context& ctx, const std::string& programDir, const std::vector<std
   std::error_code error;
   std::filesystem::remove(s.ProgramDir + kResultFileName, error);
   ctx.images.MainImage.fill(0xFF);
-  AddInfoLine(ctx, "Hello Quorlin User!------");
+  AddInfoLine(ctx.panel, ctx.clock, "Hello Quorlin User!------");
   InitChannelTable(ctx.channels, ctx.ports, ctx.state);
   BuildPortList(ctx);
   LayoutGauges(ctx.controls, ctx.state.ChannelCount);
@@ -130,7 +130,7 @@ bool WriteResultFile(Context& ctx, const std::string& line) {
     ctx.resultFileFailed = true;
     // The reason names the file.
     const std::string text = "Cannot write the result file (" + line + "): " + error;
-    AddInfoLine(ctx, text);
+    AddInfoLine(ctx.panel, ctx.clock, text);
     ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
   }
   return false;

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <string>
 
-#include "state/context.h"
 #include "chips/family_rules.h"
-#include "ops/memory_views.h"
 #include "image/nonmain.h"
+#include "ops/memory_views.h"
 #include "ops/nonmain_view.h"
+#include "state/context.h"
 #include "state/integer_text.h"
 #include "state/text_format.h"
 
@@ -100,7 +100,7 @@ void PopEditFSClick(Context& ctx) {
   const std::optional<std::string> codes = Utf8ToLatin1(*answer);
   if (!codes) {
     const std::string refusal = PickText(ctx, TextId::Latin1Only);
-    AddInfoLine(ctx, refusal);
+    AddInfoLine(ctx.panel, ctx.clock, refusal);
     ctx.prompter.ShowBox(BoxKind::Error, refusal, BoxButtons::Ok);
     return;
   }

@@ -23,7 +23,7 @@ void PostChannelMessage(Context& ctx, int channel, const std::string& text) {
   line += std::to_string(channel + 1);
   line += ": ";
   line += text;
-  AddInfoLine(ctx, line);
+  AddInfoLine(ctx.panel, ctx.clock, line);
   // The latest line of a running chain says how it ended when no result code does.
   if (ValidChannel(channel) && ctx.channels[channel].Attempt.Open)
     ctx.channels[channel].Attempt.ResultText = text;

@@ -41,7 +41,7 @@ void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& error) {
   if (failureShown) return;
   failureShown = true;
   const std::string text = "Write Log File error! " + error;
-  AddInfoLine(ctx, text);
+  AddInfoLine(ctx.panel, ctx.clock, text);
   if (ctx.showLogWriteFailure) ctx.showLogWriteFailure(text);
 }
 

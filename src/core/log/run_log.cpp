@@ -160,7 +160,7 @@ void RecoverRunLogs(Context& ctx) {
       ReportRunLogFailure(ctx, "Cannot rename " + journal + ": " + error.message());
       continue;
     }
-    AddInfoLine(ctx, FormatText(ctx, TextId::LogRecovered, path.c_str()));
+    AddInfoLine(ctx.panel, ctx.clock, FormatText(ctx, TextId::LogRecovered, path.c_str()));
   }
 }
 

@@ -9,7 +9,7 @@ namespace quorlin {
 void AddTotalsLine(Context& ctx) {
   AppState& s = ctx.state;
   s.TotalLines += 1;
-  AddInfoText(ctx, Format(">---------- Total OK Number is : %d, NG is %d ----------", s.TotalOk, s.TotalNg));
+  ctx.panel.Append(Format(">---------- Total OK Number is : %d, NG is %d ----------", s.TotalOk, s.TotalNg));
   if (s.TotalLines < kTotalsLinesPerLog) return;
   s.TotalLines = 0;
   const std::string path = s.ProgramDir + "ZunSTX_" + LogFileStamp(ctx.clock.Now()) + ".log";

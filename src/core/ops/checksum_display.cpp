@@ -10,9 +10,9 @@ void UpdateMainChecksums(Context& ctx) {
   AppState& s = ctx.state;
   s.ImageLoaded = 1;
   RecomputeMainChecksums(ctx.state, ctx.images);
-  AddInfoText(ctx, "");
-  AddInfoText(ctx, Format("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
-  if (s.IsMSPM0) AddInfoText(ctx, Format("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));
+  ctx.panel.Append("");
+  ctx.panel.Append(Format("> Main Flash ACC32 ChkSum = 0x%08X.", s.ImageAcc32));
+  if (s.IsMSPM0) ctx.panel.Append(Format("> Main Flash CRC32 ChkSum = 0x%08X.", s.ImageCrc32));
   ctx.controls.StatusPanels[0] = PickText(ctx, TextId::FileChecksumLabel) + Format("0x%04X", s.FileAcc32);
   ctx.controls.StatusPanels[1] =
       PickText(ctx, TextId::ChipChecksumLabel) + Format("0x%04X", s.IsMSPM0 ? s.ImageCrc32 : s.ImageAcc32);
@@ -29,7 +29,7 @@ void ButtonTClick(Context& ctx) {
   for (int i = 0; i < 32; ++i) {
     std::string line = Format("%02X : ", 8 * i);
     for (int j = 0; j < 8; ++j) line += Format("%08X ", table[8 * i + j]);
-    AddInfoText(ctx, line);
+    ctx.panel.Append(line);
   }
 }
 

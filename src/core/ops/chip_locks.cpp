@@ -30,13 +30,13 @@ void PostLockNotice(Context& ctx) {
     case ChipLock::None:
       return;
     case ChipLock::Fuse:
-      AddInfoLine(ctx, PickText(ctx, TextId::LockFuseNote));
+      AddInfoLine(ctx.panel, ctx.clock, PickText(ctx, TextId::LockFuseNote));
       return;
     case ChipLock::KeySignature:
-      AddInfoLine(ctx, PickText(ctx, TextId::LockKeyNote));
+      AddInfoLine(ctx.panel, ctx.clock, PickText(ctx, TextId::LockKeyNote));
       return;
     case ChipLock::Nonmain:
-      AddInfoLine(ctx, PickText(ctx, TextId::LockNonmainNote));
+      AddInfoLine(ctx.panel, ctx.clock, PickText(ctx, TextId::LockNonmainNote));
       return;
   }
 }

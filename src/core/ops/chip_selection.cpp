@@ -1,11 +1,11 @@
 #include "ops/chip_selection.h"
 
-#include "ops/chip_options.h"
 #include "chips/chip_tables.h"
 #include "chips/family_rules.h"
 #include "image/driver_file.h"
-#include "ops/driver_file_load.h"
 #include "image/nonmain.h"
+#include "ops/chip_options.h"
+#include "ops/driver_file_load.h"
 #include "state/context.h"
 #include "state/message_panel.h"
 #include "state/text_format.h"
@@ -35,17 +35,18 @@ void ReportChip(Context& ctx) {
   const AppState& s = ctx.state;
   const bool mspm0 = IsMspm0Family(s.FamilyCode);
   const TextId infoLine = mspm0 ? TextId::ChipNonmainRangeLine : TextId::ChipInfoRangeLine;
-  AddInfoText(ctx, "");
-  AddInfoText(ctx, FormatText(ctx, TextId::ChipFlashSizeLine, s.FlashSizeKB));
-  AddInfoText(ctx, FormatText(ctx, TextId::ChipMainRangeLine, s.MainFlashStart, s.MainFlashEnd));
-  AddInfoText(ctx, FormatText(ctx, infoLine, s.InfoFlashStart, s.InfoFlashEnd));
-  AddInfoText(ctx, std::string(46, '-'));
+  ctx.panel.Append("");
+  ctx.panel.Append(FormatText(ctx, TextId::ChipFlashSizeLine, s.FlashSizeKB));
+  ctx.panel.Append(FormatText(ctx, TextId::ChipMainRangeLine, s.MainFlashStart, s.MainFlashEnd));
+  ctx.panel.Append(FormatText(ctx, infoLine, s.InfoFlashStart, s.InfoFlashEnd));
+  ctx.panel.Append(std::string(46, '-'));
 }
 
 }  // namespace
 
 void DevButtonClick(Context& ctx) {
-  const ChipDialogAnswer answer = ctx.prompter.ChooseChip(ChipDialogRequest{ChipSeriesTable(), ctx.state.ChipName});
+  const ChipDialogAnswer answer =
+      ctx.prompter.ChooseChip(ChipDialogRequest{ChipSeriesTable(), ctx.state.ChipName});
   if (!answer.Taken) return;
   std::string error;
   if (!SelectChip(ctx, ChipChoice{answer.SeriesIndex, answer.ChipIndex, answer.ChipName}, error))
@@ -87,7 +88,7 @@ void MCUNameEditChange(Context& ctx) {
   c.InfoFlash.Visible = false;
   c.RadioGrpVolt.ItemIndex = 0;
 
-  AddInfoLine(ctx, "Chip \"" + s.ChipName + "\" is Selected!");
+  AddInfoLine(ctx.panel, ctx.clock, "Chip \"" + s.ChipName + "\" is Selected!");
 
   if (IsMspm0Family(s.FamilyCode)) {
     c.SpBtnFsctRst.Visible = true;

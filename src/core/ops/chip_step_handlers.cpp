@@ -143,7 +143,7 @@ void OnWriteConfig(Context& ctx, int channel, const Reply& reply) {
   PostChannelMessage(ctx, channel, "NONMAIN Data programming Success!!");
   if (!ctx.channels[channel].AutoSequence) return GoodEnd(ctx, channel);
   PostChannelMessage(ctx, channel, "Auto-Program Success!");
-  AddInfoText(ctx, kAutoRunRule);
+  ctx.panel.Append(kAutoRunRule);
   GoodEnd(ctx, channel);
 }
 

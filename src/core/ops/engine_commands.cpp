@@ -46,7 +46,7 @@ bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
 bool ImageReady(Context& ctx) {
   const std::string refusal = ImageRefusalText(ctx);
   if (refusal.empty()) return true;
-  AddInfoLine(ctx, refusal);
+  AddInfoLine(ctx.panel, ctx.clock, refusal);
   ctx.prompter.ShowBox(BoxKind::Warning, refusal, BoxButtons::Ok);
   return false;
 }
@@ -59,7 +59,7 @@ bool ChannelsIdle(Context& ctx, std::span<const int> channels) {
     busy += "C" + std::to_string(k + 1);
   }
   if (busy.empty()) return true;
-  AddInfoLine(ctx, FormatText(ctx, TextId::ChannelsBusy, busy.c_str()));
+  AddInfoLine(ctx.panel, ctx.clock, FormatText(ctx, TextId::ChannelsBusy, busy.c_str()));
   return false;
 }
 
@@ -87,7 +87,7 @@ bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps) {
   std::string message;
   for (const StepCode step : steps) {
     if (DriverPieceAvailable(ctx, step, message)) continue;
-    AddInfoLine(ctx, message);
+    AddInfoLine(ctx.panel, ctx.clock, message);
     ctx.prompter.ShowBox(BoxKind::Warning, message, BoxButtons::Ok);
     return false;
   }

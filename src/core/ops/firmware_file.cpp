@@ -42,7 +42,7 @@ uint32_t SumBytes(std::span<const uint8_t> bytes) {
 // Refuses the file with the reason in the panel.
 void Refuse(Context& ctx, const std::string& path, const std::string& reason) {
   ctx.state.FirmwareFileOk = 0;
-  AddInfoLine(ctx, "Firmware file " + path + " refused: " + reason);
+  AddInfoLine(ctx.panel, ctx.clock, "Firmware file " + path + " refused: " + reason);
 }
 
 }  // namespace

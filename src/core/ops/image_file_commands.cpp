@@ -18,7 +18,7 @@ namespace quorlin {
 namespace {
 
 std::string Refuse(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx, text);
+  AddInfoLine(ctx.panel, ctx.clock, text);
   return text;
 }
 
@@ -51,7 +51,7 @@ std::string SaveMainImageFile(Context& ctx, const std::string& path, ImageFileFo
 }
 
 std::string SaveBslFile(Context& ctx, const std::string& path, ImageFileFormat format) {
-  AddInfoLine(ctx, "Save data to  File of \"" + path + "\".");
+  AddInfoLine(ctx.panel, ctx.clock, "Save data to  File of \"" + path + "\".");
   const AppState& s = ctx.state;
   const std::string error = format == ImageFileFormat::Binary
                                 ? WriteBinRange(path, ctx.images.MainImage, s.BslFlashStart, s.BslFlashEnd)
@@ -60,7 +60,7 @@ std::string SaveBslFile(Context& ctx, const std::string& path, ImageFileFormat f
 }
 
 std::string LoadBslFile(Context& ctx, const std::string& path) {
-  AddInfoLine(ctx, "Load File of \"" + path + "\".");
+  AddInfoLine(ctx.panel, ctx.clock, "Load File of \"" + path + "\".");
   AppState& s = ctx.state;
   const std::string extension = UpperExtension(path);
   std::string error;

@@ -35,11 +35,11 @@ bool PermanentLockCleared(Context& ctx, LockingCommand command) {
   const PermanentLockPolicy policy = ctx.state.LockPolicy;
   if (!locks.Any() || policy == PermanentLockPolicy::Allow) return true;
   if (policy == PermanentLockPolicy::Refuse || ctx.state.CmdLineMode) {
-    AddInfoLine(ctx, PermanentLockRefusedText(ctx));
+    AddInfoLine(ctx.panel, ctx.clock, PermanentLockRefusedText(ctx));
     return false;
   }
   if (!locks.Nonmain || AskPermanentLock(ctx)) return true;
-  AddInfoLine(ctx, PickText(ctx, TextId::LockCancelled));
+  AddInfoLine(ctx.panel, ctx.clock, PickText(ctx, TextId::LockCancelled));
   return false;
 }
 

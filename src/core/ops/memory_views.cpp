@@ -108,8 +108,8 @@ void ShowInfoView(Context& ctx) {
   const std::span<const uint8_t> image(ctx.images.MainImage);
   s.InfoCrc16 = Crc16(image, s.InfoFlashStart, s.InfoFlashEnd);
   s.InfoAcc16 = static_cast<uint16_t>(AccSum(image, s.InfoFlashStart, s.InfoFlashEnd));
-  AddInfoText(ctx, Format("> Info Flash ACC/CRC CheckSum  = 0x%.4X", static_cast<unsigned>(s.InfoAcc16)));
-  AddInfoText(ctx, "");
+  ctx.panel.Append(Format("> Info Flash ACC/CRC CheckSum  = 0x%.4X", static_cast<unsigned>(s.InfoAcc16)));
+  ctx.panel.Append("");
 
   const uint32_t firstRow = (s.InfoFlashStart / kImageRowSize) & 0xFFFF;
   const uint32_t lastRow = (s.InfoFlashEnd / kImageRowSize) & 0xFFFF;
@@ -142,8 +142,8 @@ void ShowBslView(Context& ctx) {
     const std::span<const uint8_t> image(ctx.images.MainImage);
     s.BslCrc16 = Crc16(image, s.BslFlashStart, s.BslFlashEnd);
     s.BslAcc16 = static_cast<uint16_t>(AccSum(image, s.BslFlashStart, s.BslFlashEnd));
-    AddInfoText(ctx, Format("> BSL Flash AccChkSum  = 0x%.4X", static_cast<unsigned>(s.BslAcc16)));
-    AddInfoText(ctx, "");
+    ctx.panel.Append(Format("> BSL Flash AccChkSum  = 0x%.4X", static_cast<unsigned>(s.BslAcc16)));
+    ctx.panel.Append("");
   } else {
     c.ChkBoxBSLWO.Checked = false;
   }

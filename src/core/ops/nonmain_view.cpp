@@ -20,7 +20,7 @@ namespace {
 void CheckAndRepairCrc(Context& ctx, uint32_t first, uint32_t crcField, const char* blockName) {
   std::span<uint8_t> image(ctx.images.NonmainImage);
   const uint32_t crc = BlockCrc(image, first, crcField);
-  AddInfoText(ctx, Format("> NONMAIN %s Configuration CRC32 = 0x%08X", blockName, crc));
+  ctx.panel.Append(Format("> NONMAIN %s Configuration CRC32 = 0x%08X", blockName, crc));
   if (GetLe32(image, crcField) == crc) return;
   if (!ctx.state.CmdLineMode)
     ctx.prompter.ShowBox(BoxKind::Warning, Format("NONMAIN %s CRC Data Error!, Re-Set CRC Data!", blockName),
@@ -38,7 +38,7 @@ void ShowNonmainView(Context& ctx) {
 
   controls.ChkBoxEnInfoEP.Enabled = true;
   controls.ChkBoxEnInfoEP.Checked = false;
-  AddInfoText(ctx, "");
+  ctx.panel.Append("");
 
   const uint16_t swdPolicy = GetLe16(image, kSwdPolicyWordOffset);
   controls.CheckBoxFuse.Checked = swdPolicy != kSwdAccessEnabled;
@@ -48,14 +48,14 @@ void ShowNonmainView(Context& ctx) {
   if (state.InfoSegCount > 2) CheckAndRepairCrc(ctx, kBslCfgFirst, kBslCfgCrcFieldOffset, "BSL");
 
   const uint32_t last = NonmainLastOffset(state);
-  AddInfoText(ctx, Format("> All NONMAIN Data CRC32 AccChkSum = 0x%08X", Crc32Ti(image, 0, last)));
+  ctx.panel.Append(Format("> All NONMAIN Data CRC32 AccChkSum = 0x%08X", Crc32Ti(image, 0, last)));
   controls.InfoFlash.Visible = true;
   state.NonmainCrc16 = Crc16(image, 0, last);
   state.NonmainAcc16 = static_cast<uint16_t>(AccSum(image, 0, last));
-  AddInfoText(ctx,
-              Format("> All NONMAIN Data ACC/CRC AccChkSum = 0x%04X/0x%04X.",
-                     static_cast<unsigned>(state.NonmainAcc16), static_cast<unsigned>(state.NonmainCrc16)));
-  AddInfoText(ctx, "");
+  ctx.panel.Append(Format("> All NONMAIN Data ACC/CRC AccChkSum = 0x%04X/0x%04X.",
+                          static_cast<unsigned>(state.NonmainAcc16),
+                          static_cast<unsigned>(state.NonmainCrc16)));
+  ctx.panel.Append("");
 
   RebuildView(controls.InfoViewer, NonmainHexView(state));
 }

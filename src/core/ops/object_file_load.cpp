@@ -26,10 +26,10 @@ namespace {
 
 void AddLoadSummary(Context& ctx) {
   const AppState& s = ctx.state;
-  AddInfoText(ctx, "");
-  AddInfoText(ctx, FormatText(ctx, TextId::FileRangeLine, s.FileRangeStart, s.FileRangeEnd));
-  AddInfoText(ctx, FormatText(ctx, TextId::FileCrc32Line, s.FileCrc32));
-  AddInfoText(ctx, FormatText(ctx, TextId::FileAcc32Line, s.FileAcc32));
+  ctx.panel.Append("");
+  ctx.panel.Append(FormatText(ctx, TextId::FileRangeLine, s.FileRangeStart, s.FileRangeEnd));
+  ctx.panel.Append(FormatText(ctx, TextId::FileCrc32Line, s.FileCrc32));
+  ctx.panel.Append(FormatText(ctx, TextId::FileAcc32Line, s.FileAcc32));
 }
 
 // The standard CRC-32 of the file's first MiB of raw bytes; 0 when it cannot be read.
@@ -99,12 +99,12 @@ bool ReadByFormat(Context& ctx, const std::string& path, ObjectFormat format, co
 void ReportOutsideRanges(Context& ctx, const ChipCoverage& coverage) {
   if (coverage.OutsideRangeCount == 0) return;
   const uint32_t count = coverage.OutsideRangeCount;
-  AddInfoLine(ctx, FormatText(ctx, TextId::FileOutsideChip, count));
+  AddInfoLine(ctx.panel, ctx.clock, FormatText(ctx, TextId::FileOutsideChip, count));
   for (const AddressRange& range : coverage.Outside) {
-    AddInfoText(ctx, FormatText(ctx, TextId::FileOutsideRangeLine, range.Start, range.End));
+    ctx.panel.Append(FormatText(ctx, TextId::FileOutsideRangeLine, range.Start, range.End));
   }
   const uint32_t more = count - static_cast<uint32_t>(coverage.Outside.size());
-  if (more > 0) AddInfoText(ctx, FormatText(ctx, TextId::FileMoreRangesLine, more));
+  if (more > 0) ctx.panel.Append(FormatText(ctx, TextId::FileMoreRangesLine, more));
 }
 
 std::string LoadFileLine(const std::string& path) {
@@ -114,7 +114,7 @@ std::string LoadFileLine(const std::string& path) {
 void RefuseFileType(Context& ctx) {
   ctx.state.ImageLoaded = 0;
   ctx.controls.FileLabel = Label{PickText(ctx, TextId::InvalidFileFormat), true};
-  AddInfoLine(ctx, PickText(ctx, TextId::InvalidFileFormat));
+  AddInfoLine(ctx.panel, ctx.clock, PickText(ctx, TextId::InvalidFileFormat));
 }
 
 // An unreadable file loads nothing: the images go back to what ResetImages
@@ -130,7 +130,7 @@ void DiscardFailedLoad(Context& ctx, const std::vector<uint8_t>& nonmainBefore, 
   s.FileCrc32 = 0;
   s.FileRangeStart = 0;
   s.FileRangeEnd = 0;
-  AddInfoLine(ctx, error);
+  AddInfoLine(ctx.panel, ctx.clock, error);
 }
 
 }  // namespace
@@ -150,9 +150,9 @@ ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const Bad
   const ObjectFormat format = ChooseObjectFormat(path);
   const ElfFile elf = format == ObjectFormat::Elf ? ReadElfFile(path, s.IsMSPM0 != 0) : ElfFile{};
   if (!elf.Usable()) {
-    AddInfoLine(ctx, LoadFileLine(path));
+    AddInfoLine(ctx.panel, ctx.clock, LoadFileLine(path));
     load.Error = elf.Error.empty() ? ElfRefusalText(ctx, elf) : elf.Error;
-    AddInfoLine(ctx, load.Error);
+    AddInfoLine(ctx.panel, ctx.clock, load.Error);
     load.Result = elf.Error.empty() ? ObjectFileLoad::Outcome::Refused : ObjectFileLoad::Outcome::Unreadable;
     return load;
   }
@@ -161,7 +161,7 @@ ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const Bad
   const std::vector<uint8_t> nonmainBefore(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
   ResetImages(ctx.images, s);
   ctx.controls.FileLabel = Label{"", false};
-  AddInfoLine(ctx, LoadFileLine(path));
+  AddInfoLine(ctx.panel, ctx.clock, LoadFileLine(path));
   s.ObjFileName = FileNameOf(path);
   s.ProjectFileName.clear();
   ctx.controls.StatusPanels[2] = path;
@@ -192,7 +192,7 @@ ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const Bad
     RefuseFileType(ctx);
     // The checksum of the raw file is taken all the same.
     load.Error = ComputeFileCrc32(ctx.state, path);
-    if (!load.Error.empty()) AddInfoLine(ctx, load.Error);
+    if (!load.Error.empty()) AddInfoLine(ctx.panel, ctx.clock, load.Error);
     load.Result = ObjectFileLoad::Outcome::RefusedExtension;
     return load;
   }

@@ -47,8 +47,9 @@ void ResetChannelForSearch(Channel& ch, Gauge& gauge) {
 }
 
 void LeaveOutPort(Context& ctx, const std::string& port, TextId reason) {
-  AddInfoLine(ctx, FormatText(ctx, TextId::PortLeftOut, kConnectionFileName, port.c_str(),
-                              PickText(ctx, reason).c_str()));
+  AddInfoLine(
+      ctx.panel, ctx.clock,
+      FormatText(ctx, TextId::PortLeftOut, kConnectionFileName, port.c_str(), PickText(ctx, reason).c_str()));
 }
 
 // The connection file's ports without those that lead to no serial line, each
@@ -80,8 +81,8 @@ void BuildPortList(Context& ctx) {
   ClearPortList(box);
   const ConnectionFile file = ReadConnectionFile(ctx.state.ProgramDir);
   if (file.Exists) {
-    if (!file.Error.empty()) AddInfoLine(ctx, file.Error);
-    for (const std::string& line : file.Refused) AddInfoLine(ctx, line);
+    if (!file.Error.empty()) AddInfoLine(ctx.panel, ctx.clock, file.Error);
+    for (const std::string& line : file.Refused) AddInfoLine(ctx.panel, ctx.clock, line);
     box.Items = SerialPortsOnly(ctx, file.Ports);
   } else {
     if (ctx.listFreeSerialPorts) box.Items = ctx.listFreeSerialPorts();
@@ -103,7 +104,7 @@ void BitBtnFindDevClick(Context& ctx) {
   const size_t count = std::min<size_t>(ports.size(), kChannelCount);
   if (count == 0) return;
   for (size_t k = 0; k < count; ++k) {
-    AddInfoLine(ctx, FormatText(ctx, TextId::SearchingDevice, static_cast<int>(k + 1)));
+    AddInfoLine(ctx.panel, ctx.clock, FormatText(ctx, TextId::SearchingDevice, static_cast<int>(k + 1)));
     Channel& ch = ctx.channels[k];
     ch.Connected = 0;
     if (ch.Port == nullptr) continue;
@@ -120,7 +121,7 @@ void BitBtnFindDevClick(Context& ctx) {
     std::string error;
     if (!ch.Port->Open(error)) {
       // The search ends at the first port that cannot be opened.
-      AddInfoLine(ctx, error);
+      AddInfoLine(ctx.panel, ctx.clock, error);
       ctx.prompter.ShowBox(BoxKind::Error, error, BoxButtons::Ok);
       return;
     }

@@ -54,7 +54,7 @@ std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t cou
     numbers = ctx.records->Reserve(ctx.serialSeries, count, error);
   if (numbers) return numbers;
   const char* series = ctx.serialSeries.c_str();
-  AddInfoLine(ctx, FormatText(ctx, TextId::SeriesGaveNoNumbers, series, error.c_str()));
+  AddInfoLine(ctx.panel, ctx.clock, FormatText(ctx, TextId::SeriesGaveNoNumbers, series, error.c_str()));
   return std::nullopt;
 }
 

@@ -34,7 +34,7 @@ namespace {
 constexpr size_t kProjectReadLimit = 8u << 20;
 
 void Notice(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx, text);
+  AddInfoLine(ctx.panel, ctx.clock, text);
   if (!ctx.state.CmdLineMode) ctx.prompter.ShowBox(BoxKind::Information, text, BoxButtons::Ok);
 }
 
@@ -42,7 +42,7 @@ namespace pb = param_block;
 namespace db = download_block;
 
 void Failure(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx, text);
+  AddInfoLine(ctx.panel, ctx.clock, text);
   ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
 }
 
@@ -243,7 +243,7 @@ ProjectLoad LoadProjectFile1Click(Context& ctx) {
 ProjectLoad LoadProjectFromPath(Context& ctx, const std::string& path) {
   AppState& s = ctx.state;
   ProjectLoad load{true, kProjectUnreadable};
-  AddInfoLine(ctx, Format("Load Orvane Project file of \"%s\" at ", path.c_str()));
+  AddInfoLine(ctx.panel, ctx.clock, Format("Load Orvane Project file of \"%s\" at ", path.c_str()));
   load.Result = LoadProjectFile(ctx, path);
   if (load.Result != kProjectOk) return load;
 

@@ -104,9 +104,9 @@ void OnReadAddress(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
   FinishChannel(ctx, channel, false);
   const AppState& s = ctx.state;
-  AddInfoText(ctx, "> Read Address Memory Data below: ");
+  ctx.panel.Append("> Read Address Memory Data below: ");
   for (const std::string& line : ReadAddressDumpLines(s.ReadAddress, s.ReadLength, ReplyData(reply.Packet)))
-    AddInfoText(ctx, line);
+    ctx.panel.Append(line);
 }
 
 constexpr StepHandler kReadBackHandlers[] = {

@@ -200,11 +200,11 @@ void EndOnlineSerialRun(Context& ctx) {
     s.SnHigh = static_cast<uint32_t>(next >> 32);
     ctx.controls.SNEditH.Text = RadixText(ctx.controls, s.SnHigh);
   }
-  AddInfoText(ctx, " ");
-  AddInfoText(ctx, CurrentSerialLine(ctx, static_cast<uint32_t>(s.SnRunFirst)));
-  AddInfoText(ctx, " ");
-  AddInfoText(ctx, NextSerialLine(ctx, s.SnLow));
-  AddInfoText(ctx, " ");
+  ctx.panel.Append(" ");
+  ctx.panel.Append(CurrentSerialLine(ctx, static_cast<uint32_t>(s.SnRunFirst)));
+  ctx.panel.Append(" ");
+  ctx.panel.Append(NextSerialLine(ctx, s.SnLow));
+  ctx.panel.Append(" ");
 }
 
 }  // namespace quorlin

@@ -27,7 +27,7 @@ constexpr int kDriverGaugePosition = 3;
 constexpr uint64_t kSeriesNumbersMax = 100000;
 
 void Refuse(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx, text);
+  AddInfoLine(ctx.panel, ctx.clock, text);
   ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
 }
 
@@ -79,7 +79,7 @@ void SpdBtnDownLoadClick(Context& ctx) {
   // the download would only stall at its driver step.
   if (ctx.state.IsMSPM0 && !ctx.state.DriverLoaded) {
     const std::string text = NoDriverText(ctx);
-    AddInfoLine(ctx, text);
+    AddInfoLine(ctx.panel, ctx.clock, text);
     ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
     return;
   }

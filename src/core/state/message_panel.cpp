@@ -1,6 +1,6 @@
 #include "state/message_panel.h"
 
-#include "state/context.h"
+#include "seams/clock.h"
 
 namespace quorlin {
 
@@ -16,16 +16,8 @@ void MessagePanel::Clear() {
   if (observer_) observer_();
 }
 
-void AddInfoLine(Context& ctx, const std::string& text) {
-  ctx.panel.Append("> " + FormatTimeOfDay(ctx.clock.Now()) + " " + text);
-}
-
-void AddInfoText(Context& ctx, const std::string& text) {
-  ctx.panel.Append(text);
-}
-
-void ClearInfo(Context& ctx) {
-  ctx.panel.Clear();
+void AddInfoLine(MessagePanel& panel, const Clock& clock, const std::string& text) {
+  panel.Append("> " + FormatTimeOfDay(clock.Now()) + " " + text);
 }
 
 }  // namespace quorlin

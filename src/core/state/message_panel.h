@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "state/texts.h"
-
 namespace quorlin {
 
 class MessagePanel {
@@ -28,12 +26,9 @@ class MessagePanel {
   Recorder recorder_;
 };
 
-struct Context;
+class Clock;
 
 // "> " + time of day + " " + text.
-void AddInfoLine(Context& ctx, const std::string& text);
-// The text as one line, unchanged.
-void AddInfoText(Context& ctx, const std::string& text);
-void ClearInfo(Context& ctx);
+void AddInfoLine(MessagePanel& panel, const Clock& clock, const std::string& text);
 
 }  // namespace quorlin
