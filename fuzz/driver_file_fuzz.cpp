@@ -32,16 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx.state.ChipName = "MSPM0L1306";
   ctx.state.UsesFlashDriver = 1;
   ctx.images.DriverImage.fill(0xFF);
-  const std::string path = DriverFilePath(ctx, ctx.state.ChipName);
+  const std::string path = DriverFilePath(ctx.prompter, ctx.state, ctx.state.ChipName);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
 
   LoadDriverFile(ctx);
-  for (const StepCode step : {StepCode::BlankCheck, StepCode::Erase, StepCode::ProgramMain, StepCode::Verify,
-                              StepCode::WriteConfig, StepCode::ReadMain, StepCode::ReadInfo, StepCode::ReadBsl,
-                              StepCode::ReadNonmain})
+  for (const StepCode step :
+       {StepCode::BlankCheck, StepCode::Erase, StepCode::ProgramMain, StepCode::Verify, StepCode::WriteConfig,
+        StepCode::ReadMain, StepCode::ReadInfo, StepCode::ReadBsl, StepCode::ReadNonmain})
     if (const auto piece = DriverPieceForStep(ctx.images, step, 4096)) {
       const auto bytes = DriverPieceBytes(ctx.images, *piece);
       if (bytes.size() != piece->Length) __builtin_trap();

@@ -19,7 +19,7 @@ int HexViewModel::columnCount(const QModelIndex& parent) const {
 
 const HexViewRow& HexViewModel::Row(int row) const {
   if (row != cachedRow_) {
-    cached_ = ViewRow(ctx_, view_, row);
+    cached_ = ViewRow(ctx_.images, view_, row);
     cachedRow_ = row;
   }
   return cached_;

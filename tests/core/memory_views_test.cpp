@@ -33,14 +33,14 @@ TEST(MemoryViews, MainViewRowsAndCells) {
   ShowMainView(t.ctx.controls, 0xC000, 0xFFFF);
   const HexView& view = t.ctx.controls.MainViewer;
   ASSERT_EQ(view.RowCount, 1024);
-  const HexViewRow first = ViewRow(t.ctx, view, 0);
+  const HexViewRow first = ViewRow(t.ctx.images, view, 0);
   EXPECT_EQ(first.Address, "0x00C000");
   EXPECT_EQ(first.Cells[0], "41");
   EXPECT_EQ(first.Cells[2], "80");
   // DEL and the codes above 0x7E have no glyph of their own.
   EXPECT_EQ(first.Text, std::string("A...") + std::string(12, '.'));
-  EXPECT_EQ(ViewRow(t.ctx, view, 1023).Address, "0x00FFF0");
-  EXPECT_TRUE(ViewRow(t.ctx, view, 1024).Address.empty());
+  EXPECT_EQ(ViewRow(t.ctx.images, view, 1023).Address, "0x00FFF0");
+  EXPECT_TRUE(ViewRow(t.ctx.images, view, 1024).Address.empty());
   EXPECT_EQ(ViewHeaderCell(1), "  0");
   EXPECT_EQ(ViewHeaderCell(16), "  F");
   EXPECT_EQ(ViewHeaderCell(17), "Strings");
@@ -52,14 +52,14 @@ TEST(MemoryViews, MainViewRowsAndCells) {
   ShowMainView(t.ctx.controls, 0x4400, 0x4400 + 512 * 1024 - 1);
   EXPECT_EQ(t.ctx.controls.MainViewer.RowCount, 32768);
   EXPECT_EQ(t.ctx.controls.MainViewer.Generation, generation + 1);
-  EXPECT_EQ(ViewRow(t.ctx, t.ctx.controls.MainViewer, 32767).Address, "0x0843F0");
+  EXPECT_EQ(ViewRow(t.ctx.images, t.ctx.controls.MainViewer, 32767).Address, "0x0843F0");
 }
 
 TEST(MemoryViews, InfoViewChecksumsAndBoxes) {
   ViewFixture f("MSP430F5529");  // information 0x1800 to 0x19FF
   ShowInfoView(f.ctx);
   EXPECT_EQ(f.ctx.controls.InfoViewer.RowCount, 32);
-  EXPECT_EQ(ViewRow(f.ctx, f.ctx.controls.InfoViewer, 0).Address, "0x001800");
+  EXPECT_EQ(ViewRow(f.ctx.images, f.ctx.controls.InfoViewer, 0).Address, "0x001800");
   EXPECT_FALSE(f.ctx.controls.ChkBoxEnInfoEP.Checked);
   EXPECT_FALSE(f.ctx.controls.ChkBoxEnPrtInfoEP.Checked);
   EXPECT_EQ(f.ctx.panel.Lines()[0], "> Info Flash ACC/CRC CheckSum  = 0xFE00");  // 512 x 0xFF
@@ -149,7 +149,7 @@ TEST(ViewEditing, FillWithStringWrapsToTheNextRowAndChangesTheChecksum) {
   EXPECT_EQ(f.At(0x100F), 'B');
   EXPECT_EQ(f.At(0x1010), 'C');
   EXPECT_EQ(f.ctx.controls.InfoViewerCol, 15);
-  EXPECT_EQ(ViewRow(f.ctx, f.ctx.controls.InfoViewer, 1).Text.substr(0, 1), "C");
+  EXPECT_EQ(ViewRow(f.ctx.images, f.ctx.controls.InfoViewer, 1).Text.substr(0, 1), "C");
   EXPECT_NE(f.ctx.state.InfoAcc16, before);
   EXPECT_EQ(f.ctx.panel.Lines().back(), "");
 
@@ -186,7 +186,7 @@ TEST(ViewEditing, NonmainEditRepairsTheCrc) {
   FillIn0x001Click(f.ctx);
   EXPECT_EQ(f.ctx.images.NonmainImage[0x10], 0x00);
   EXPECT_EQ(f.ctx.controls.InfoViewer.RowCount, 32);
-  EXPECT_EQ(ViewRow(f.ctx, f.ctx.controls.InfoViewer, 1).Address, "0x41C00010");
+  EXPECT_EQ(ViewRow(f.ctx.images, f.ctx.controls.InfoViewer, 1).Address, "0x41C00010");
   bool reported = false;
   for (const std::string& line : f.ctx.panel.Lines())
     reported |= line.rfind("> NONMAIN BCR Configuration CRC32 = 0x", 0) == 0;

@@ -209,15 +209,15 @@ TEST_F(NonmainTest, SmallNonmainView) {
   ctx_->images.NonmainImage[0xF4] = 0x20;
   ShowNonmainView(*ctx_);
   ASSERT_EQ(ctx_->controls.InfoViewer.RowCount, 16);
-  EXPECT_EQ(ViewRow(*ctx_, ctx_->controls.InfoViewer, 0).Address, "0x41C00000");
-  const HexViewRow last = ViewRow(*ctx_, ctx_->controls.InfoViewer, 15);
+  EXPECT_EQ(ViewRow(ctx_->images, ctx_->controls.InfoViewer, 0).Address, "0x41C00000");
+  const HexViewRow last = ViewRow(ctx_->images, ctx_->controls.InfoViewer, 15);
   EXPECT_EQ(last.Address, "0x41C000F0");
   EXPECT_EQ(last.Cells[0], "41");
   EXPECT_EQ(last.Cells[2], "80");
   EXPECT_EQ(last.Cells[15], "FF");
   EXPECT_EQ(last.Text, std::string("A... ") + std::string(11, '.'));
-  EXPECT_EQ(ViewRow(*ctx_, ctx_->controls.InfoViewer, 0).Cells[4], "BB");
-  EXPECT_TRUE(ViewRow(*ctx_, ctx_->controls.InfoViewer, 16).Address.empty());
+  EXPECT_EQ(ViewRow(ctx_->images, ctx_->controls.InfoViewer, 0).Cells[4], "BB");
+  EXPECT_TRUE(ViewRow(ctx_->images, ctx_->controls.InfoViewer, 16).Address.empty());
 }
 
 TEST_F(NonmainTest, NothingWithoutInfoSegments) {
@@ -249,7 +249,7 @@ TEST_F(NonmainTest, BoundsFromAProjectStayInsideTheImage) {
     EXPECT_EQ(NonmainLastOffset(ctx_->state), c.last);
     ShowNonmainView(*ctx_);
     EXPECT_EQ(ctx_->controls.InfoViewer.RowCount, c.rows);
-    EXPECT_FALSE(ViewRow(*ctx_, ctx_->controls.InfoViewer, c.rows - 1).Address.empty());
+    EXPECT_FALSE(ViewRow(ctx_->images, ctx_->controls.InfoViewer, c.rows - 1).Address.empty());
   }
 }
 

@@ -85,7 +85,7 @@ TEST_F(ProductionLogTest, ConfigurationFileCases) {
     fresh.ctx.state.ProgramDir = t.ctx.state.ProgramDir;
     fs::remove(dir / "ZunLogX.cfg");
     if (c.file) WriteConfig(c.file);
-    LoadLogConfig(fresh.ctx);
+    LoadLogConfig(fresh.ctx.controls.LogCfg, fresh.ctx.state);
     const LogCfgForm& f = fresh.ctx.controls.LogCfg;
     EXPECT_EQ(f.CheckBoxLog.Checked, c.logOn);
     EXPECT_EQ(f.RadioGrpCreat.ItemIndex, c.creation);
@@ -117,7 +117,7 @@ TEST_F(ProductionLogTest, DialogKeepsTheConfigurationInForceAndSavesIt) {
   // dialog and closing it untouched changes nothing.
   TestContext next;
   next.ctx.state.ProgramDir = t.ctx.state.ProgramDir;
-  LoadLogConfig(next.ctx);
+  LoadLogConfig(next.ctx.controls.LogCfg, next.ctx.state);
   LogCfgFormShow(next.ctx);
   EXPECT_EQ(next.ctx.controls.LogCfg.RadioGrpCreat.ItemIndex, kLogCreateCustomer);
   EXPECT_EQ(next.ctx.controls.LogCfg.RadioGrpMod.ItemIndex, kLogModeAppend);
@@ -225,7 +225,7 @@ TEST_F(ProductionLogTest, NewJournalNeverOverwritesALeftOverOne) {
   const fs::path leftOver = dir / "TIxLogS" / "TIx_2026_01_02_14_03_22.log.running";
   fs::create_directories(leftOver.parent_path());
   std::ofstream(leftOver, std::ios::binary) << "earlier run\r\n";
-  LoadLogConfig(t.ctx);
+  LoadLogConfig(t.ctx.controls.LogCfg, t.ctx.state);
   FollowLogConfig(t.ctx);
   AddLines(t.ctx, 2);
   EXPECT_EQ(Slurp(leftOver), "earlier run\r\n");

@@ -49,10 +49,10 @@ void ApplyConfigLine(LogCfgForm& f, std::string_view line) {
 
 }  // namespace
 
-void LoadLogConfig(Context& ctx) {
-  const FileBytes file = ReadFileBytes(LogConfigPath(ctx.state), kLogConfigReadLimit);
+void LoadLogConfig(LogCfgForm& form, const RunState& run) {
+  const FileBytes file = ReadFileBytes(LogConfigPath(run), kLogConfigReadLimit);
   if (!file.Ok) return;
-  ApplyLogConfigText(ctx.controls.LogCfg,
+  ApplyLogConfigText(form,
                      std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()));
 }
 
@@ -136,7 +136,8 @@ bool LogCfgOKClick(Context& ctx) {
 void LogCfgFormClose(Context& ctx) {
   const std::string path = LogConfigPath(ctx.state);
   const std::string text = LogConfigText(ctx.controls);
-  NoteLogWrite(ctx, ctx.logFailuresShown.LogConfig, WriteFileText(path, text));
+  NoteLogWrite(ctx.panel, ctx.clock, ctx.showLogWriteFailure, ctx.logFailuresShown.LogConfig,
+               WriteFileText(path, text));
   FollowLogConfig(ctx);
 }
 

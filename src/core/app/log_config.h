@@ -8,6 +8,7 @@
 namespace quorlin {
 
 struct Context;
+struct RunState;
 struct Controls;
 struct LogCfgForm;
 
@@ -20,7 +21,7 @@ inline constexpr int kLogModeAppend = 2;
 
 // Reads ProgramDir + "ZunLogX.cfg" into the dialog's controls; a missing or
 // foreign file leaves them as they are.
-void LoadLogConfig(Context& ctx);
+void LoadLogConfig(LogCfgForm& form, const RunState& run);
 // The file's text into the controls; a text that does not begin with the
 // section header leaves them as they are.
 void ApplyLogConfigText(LogCfgForm& f, std::string_view text);

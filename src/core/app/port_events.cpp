@@ -57,7 +57,8 @@ void OnReceiveError(Context& ctx, int channel, uint32_t errorMask) {
   if (!ch.Busy) return;
   // The bytes of the running step are lost with the error: its answer can
   // never be read whole, so the step ends now rather than at its time-out.
-  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::SerialLineError, errorMask));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                     FormatText(ctx, TextId::SerialLineError, errorMask));
   FinishChannel(ctx, channel, true);
 }
 
@@ -71,7 +72,8 @@ void OnRequestHangup(Context& ctx, int channel) {
   ch.ProgrammerFound = 0;
   ResetRx(ch);
   RemovePortListEntry(ctx, port);
-  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::ProgrammerLost, port.c_str()));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                     FormatText(ctx, TextId::ProgrammerLost, port.c_str()));
   // Nothing more can arrive for the running step.
   if (ch.Busy) FinishChannel(ctx, channel, true);
 }

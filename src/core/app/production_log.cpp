@@ -34,7 +34,7 @@ std::string SaveCustomerLog(const Controls& controls, const MessagePanel& panel,
 }  // namespace
 
 void StartProductionLog(Context& ctx) {
-  LoadLogConfig(ctx);
+  LoadLogConfig(ctx.controls.LogCfg, ctx.state);
   RecoverRunLogs(ctx);
   FollowLogConfig(ctx);
 }

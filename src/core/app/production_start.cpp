@@ -14,10 +14,10 @@
 namespace quorlin {
 namespace {
 
-void Refuse(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx.panel, ctx.clock, text);
+void Refuse(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
+  AddInfoLine(panel, clock, text);
   // Nobody may be watching the panel: the box keeps the stop in sight.
-  ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
 }
 
 // A run with exit-when-done always ends: with its status and, when a download
@@ -33,7 +33,7 @@ void EndRun(Context& ctx, int status) {
 
 // Refuses the start; a run that ends by itself ends with status.
 void Stop(Context& ctx, const std::string& text, int status) {
-  Refuse(ctx, text);
+  Refuse(ctx.panel, ctx.clock, ctx.prompter, text);
   if (ctx.state.ProductionExit) EndRun(ctx, status);
 }
 
@@ -107,7 +107,7 @@ void ProductionStartTick(Context& ctx) {
   s.ProductionPending = 0;
   for (int k = 0; k < s.ChannelCount; ++k) {
     if (!ctx.channels[k].ProgrammerFound)
-      PostChannelMessage(ctx, k, PickText(ctx, TextId::NoProgrammerOnPort));
+      PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, k, PickText(ctx, TextId::NoProgrammerOnPort));
   }
   RunProductionStart(ctx, found);
 }

@@ -111,7 +111,7 @@ void Timer1Timer(Context& ctx) {
   WatchdogTick(ctx);
   SyncRunLogJournal(ctx.runLogJournal);
   SearchTick(ctx.channels, ctx.state);
-  ReplugTick(ctx);
+  ReplugTick(ctx.channels, ctx.deviceTree, ctx.replugLookTicks);
   ProductionStartTick(ctx);
   if (ctx.mainWindowClosed || ctx.resultFileFailed) return;
   const AppState& s = ctx.state;

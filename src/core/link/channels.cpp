@@ -18,15 +18,15 @@ void InitChannelTable(ChannelTable& channels, const PortSet& ports, RunState& ru
   }
 }
 
-void PostChannelMessage(Context& ctx, int channel, const std::string& text) {
+void PostChannelMessage(ChannelTable& channels, MessagePanel& panel, const Clock& clock, int channel,
+                        const std::string& text) {
   std::string line = "C";
   line += std::to_string(channel + 1);
   line += ": ";
   line += text;
-  AddInfoLine(ctx.panel, ctx.clock, line);
+  AddInfoLine(panel, clock, line);
   // The latest line of a running chain says how it ended when no result code does.
-  if (ValidChannel(channel) && ctx.channels[channel].Attempt.Open)
-    ctx.channels[channel].Attempt.ResultText = text;
+  if (ValidChannel(channel) && channels[channel].Attempt.Open) channels[channel].Attempt.ResultText = text;
 }
 
 void CloseAllPorts(ChannelTable& channels) {

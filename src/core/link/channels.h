@@ -8,7 +8,8 @@
 
 namespace quorlin {
 
-struct Context;
+class Clock;
+class MessagePanel;
 struct RunState;
 
 inline constexpr uint16_t kReceiveTimeoutTicks = 1000;  // 50 s after any received bytes
@@ -18,7 +19,8 @@ inline constexpr uint16_t kDefaultStepTimeoutTicks = 500;
 void InitChannelTable(ChannelTable& channels, const PortSet& ports, RunState& run);
 
 // "> hh:mm:ss C<n>: text" in the message panel.
-void PostChannelMessage(Context& ctx, int channel, const std::string& text);
+void PostChannelMessage(ChannelTable& channels, MessagePanel& panel, const Clock& clock, int channel,
+                        const std::string& text);
 
 // Closes every open port of the ten channels.
 void CloseAllPorts(ChannelTable& channels);

@@ -63,13 +63,14 @@ IdentityOutcome HandleIdentityReply(Context& ctx, int channel, std::span<const u
       return IdentityOutcome::FoundAgain;
     }
     ++s.DevicesFound;
-    PostChannelMessage(ctx, channel, std::string("Found Device : ") + text.data() + "!");
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                       std::string("Found Device : ") + text.data() + "!");
     return IdentityOutcome::Connected;
   }
   if (CheckIdentity(packet, kUpgradeModel, kIdentityTextOffset, text) == kIdentityAccepted)
     return IdentityOutcome::UpgradeModel;
   ch.Connected = 0;
-  PostChannelMessage(ctx, channel, PickText(ctx, TextId::DeviceNotFound));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, PickText(ctx, TextId::DeviceNotFound));
   return IdentityOutcome::NotFound;
 }
 

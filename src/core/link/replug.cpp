@@ -52,19 +52,19 @@ void AwaitReplug(Channel& ch) {
   ch.AwaitingReplug = !ch.SlotLink.empty() || !ch.UsbSerial.empty();
 }
 
-void ReplugTick(Context& ctx) {
+void ReplugTick(ChannelTable& channels, const DeviceTree& deviceTree, int& lookTicks) {
   for (int k = 0; k < kChannelCount; ++k) {
-    Channel& ch = ctx.channels[k];
+    Channel& ch = channels[k];
     if (ch.ReplugSettleTicks == 0 || --ch.ReplugSettleTicks != 0) continue;
     // A request the port refuses leaves the channel unanswered; it is looked for again when lost.
-    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(ctx.channels, k);
+    if (ch.Port != nullptr && ch.Port->IsOpen()) std::ignore = IdentifyRequest(channels, k);
   }
-  if (++ctx.replugLookTicks < kReplugLookTicks) return;
-  ctx.replugLookTicks = 0;
+  if (++lookTicks < kReplugLookTicks) return;
+  lookTicks = 0;
   for (int k = 0; k < kChannelCount; ++k) {
-    Channel& ch = ctx.channels[k];
+    Channel& ch = channels[k];
     if (!ch.AwaitingReplug || ch.Port == nullptr || ch.Port->IsOpen()) continue;
-    const std::string port = ReturnedPort(ctx.deviceTree, ch);
+    const std::string port = ReturnedPort(deviceTree, ch);
     if (port.empty()) continue;
     ch.Port->SetName(port);
     std::string error;
@@ -81,7 +81,8 @@ void AnnounceReplug(Context& ctx, int channel) {
   ch.Replugged = 0;
   if (!ch.FoundBeforeLoss) ++ctx.state.DevicesFound;
   const std::string port = ch.Port->Name();
-  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::ProgrammerFoundAgain, port.c_str()));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                     FormatText(ctx, TextId::ProgrammerFoundAgain, port.c_str()));
 }
 
 }  // namespace quorlin

@@ -26,7 +26,7 @@ void AwaitReplug(Channel& ch);
 
 // Every Timer1 tick: sends the identity requests of reopened ports once they
 // have settled, and each second opens the ports whose programmer is back.
-void ReplugTick(Context& ctx);
+void ReplugTick(ChannelTable& channels, const DeviceTree& deviceTree, int& lookTicks);
 
 // A reopened channel's programmer answered as expected: the channel is linked
 // again with the line "Ck: programmer found again on PORT", and DevicesFound

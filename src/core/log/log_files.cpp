@@ -33,7 +33,8 @@ std::string WriteLogLines(const std::string& path, const std::vector<std::string
   return "Cannot write file " + path + ": " + std::strerror(written ? errno : writeError);
 }
 
-void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& error) {
+void NoteLogWrite(MessagePanel& panel, const Clock& clock, const LogWriteFailureBox& showFailure,
+                  bool& failureShown, const std::string& error) {
   if (error.empty()) {
     failureShown = false;
     return;
@@ -41,8 +42,8 @@ void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& error) {
   if (failureShown) return;
   failureShown = true;
   const std::string text = "Write Log File error! " + error;
-  AddInfoLine(ctx.panel, ctx.clock, text);
-  if (ctx.showLogWriteFailure) ctx.showLogWriteFailure(text);
+  AddInfoLine(panel, clock, text);
+  if (showFailure) showFailure(text);
 }
 
 }  // namespace quorlin

@@ -2,13 +2,18 @@
 // Writing message panel lines into log files: UTF-8 text, every line ended by
 // CR LF, and the one way a failed log write reaches the operator.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace quorlin {
 
-struct Context;
+class Clock;
+class MessagePanel;
 struct LocalDateTime;
+
+// How a failed log write reaches the operator beyond the panel: an error box.
+using LogWriteFailureBox = std::function<void(const std::string& text)>;
 
 // The date and time part of a log file name: 2026_01_02_14_03_22.
 std::string LogFileStamp(const LocalDateTime& t);
@@ -22,6 +27,7 @@ std::string WriteLogLines(const std::string& path, const std::vector<std::string
 // Records the outcome of a log write. A failure is shown in the panel and in a
 // box the first time; it is not shown again until a write of that log has
 // succeeded, so a full disk does not stop production with a box per result.
-void NoteLogWrite(Context& ctx, bool& failureShown, const std::string& error);
+void NoteLogWrite(MessagePanel& panel, const Clock& clock, const LogWriteFailureBox& showFailure,
+                  bool& failureShown, const std::string& error);
 
 }  // namespace quorlin

@@ -71,7 +71,7 @@ std::string RunLogPath(const RunState& run, const Clock& clock) {
 }
 
 void ReportRunLogFailure(Context& ctx, const std::string& error) {
-  NoteLogWrite(ctx, ctx.logFailuresShown.RunLog, error);
+  NoteLogWrite(ctx.panel, ctx.clock, ctx.showLogWriteFailure, ctx.logFailuresShown.RunLog, error);
 }
 
 void StartJournal(Context& ctx) {

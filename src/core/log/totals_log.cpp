@@ -13,7 +13,7 @@ void AddTotalsLine(Context& ctx) {
   if (s.TotalLines < kTotalsLinesPerLog) return;
   s.TotalLines = 0;
   const std::string path = s.ProgramDir + "ZunSTX_" + LogFileStamp(ctx.clock.Now()) + ".log";
-  NoteLogWrite(ctx, ctx.logFailuresShown.TotalsLog,
+  NoteLogWrite(ctx.panel, ctx.clock, ctx.showLogWriteFailure, ctx.logFailuresShown.TotalsLog,
                WriteLogLines(path, ctx.panel.Lines(), LogWriteMode::Replace));
 }
 

@@ -26,24 +26,25 @@ void GoodEnd(Context& ctx, int channel) {
 
 void OnBlankCheck(Context& ctx, int channel, const Reply& reply) {
   if (IsGoodResult(reply.Result)) {
-    PostChannelMessage(ctx, channel, "Chip is Blank!");
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Chip is Blank!");
     GoodEnd(ctx, channel);
     return;
   }
   const uint8_t code = reply.Result & static_cast<uint8_t>(~kStatusProtectedBit);
   if (code == kStatusNotBlank) {
-    PostChannelMessage(ctx, channel, "Chip is not blank!");
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Chip is not blank!");
     FinishChannel(ctx, channel, true);
     return;
   }
   if (code == kStatusReadProtected || code == kStatusWriteProtected)
-    PostChannelMessage(ctx, channel, "Chip ihas protected, Do chip Erasing...");
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                       "Chip ihas protected, Do chip Erasing...");
   ReportResult(ctx, reply.Result, channel);
 }
 
 void OnErase(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  PostChannelMessage(ctx, channel, "Chip has been erased!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Chip has been erased!");
   if (ctx.channels[channel].AutoSequence)
     StartProgramMain(ctx, channel);
   else
@@ -72,13 +73,13 @@ void OnProgramMain(Context& ctx, int channel, const Reply& reply) {
     AwaitAnswer(ctx, channel, ProgramMainBlock(ctx, channel, ch.BlockIndex));
     return;
   }
-  PostChannelMessage(ctx, channel, "Main Flash Programming Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Main Flash Programming Success!");
   ContinueAfterMainFlash(ctx, channel);
 }
 
 void OnProgramInfo(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  PostChannelMessage(ctx, channel, "Info Data Programming Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Info Data Programming Success!");
   if (ctx.state.ProgBslStep)
     StartProgramBsl(ctx, channel);
   else if (ctx.channels[channel].AutoSequence)
@@ -89,7 +90,7 @@ void OnProgramInfo(Context& ctx, int channel, const Reply& reply) {
 
 void OnProgramBsl(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  PostChannelMessage(ctx, channel, "BSL Memory Programming Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "BSL Memory Programming Success!");
   if (ctx.channels[channel].AutoSequence)
     StartVerifyAfterBsl(ctx, channel);
   else
@@ -117,18 +118,18 @@ void OnVerify(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
   if (!VerifyMatches(ctx.channels, channel, ctx.state, reply.Packet))
     return ReportResult(ctx, kResultVerifyMismatch, channel);
-  PostChannelMessage(ctx, channel, "Main Flash Verification Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Main Flash Verification Success!");
   const bool automatic = ctx.channels[channel].AutoSequence != 0;
   if (!ctx.state.IsMSPM0) {
     GoodEnd(ctx, channel);
     if (automatic) {
-      PostChannelMessage(ctx, channel, "Programming Success!");
+      PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Programming Success!");
     }
     return;
   }
   if (!automatic) return GoodEnd(ctx, channel);
   if (ctx.state.NonmainEnable) return StartWriteNonmain(ctx, channel);
-  PostChannelMessage(ctx, channel, "Programming Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Programming Success!");
   GoodEnd(ctx, channel);
 }
 
@@ -136,20 +137,20 @@ void OnWriteConfig(Context& ctx, int channel, const Reply& reply) {
   if (!ctx.state.IsMSPM0) {
     // Lock bits: only the programmer's "fuse blown" counts as done.
     if (reply.Result != kStatusFuseBlown) return ReportResult(ctx, reply.Result, channel);
-    PostChannelMessage(ctx, channel, "Fuse has been Blown!");
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Fuse has been Blown!");
     return GoodEnd(ctx, channel);
   }
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  PostChannelMessage(ctx, channel, "NONMAIN Data programming Success!!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "NONMAIN Data programming Success!!");
   if (!ctx.channels[channel].AutoSequence) return GoodEnd(ctx, channel);
-  PostChannelMessage(ctx, channel, "Auto-Program Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Auto-Program Success!");
   ctx.panel.Append(kAutoRunRule);
   GoodEnd(ctx, channel);
 }
 
 void OnDssm(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
-  PostChannelMessage(ctx, channel, "Command Executed Successfully!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Command Executed Successfully!");
   GoodEnd(ctx, channel);
 }
 

@@ -20,11 +20,11 @@ void ShowDriverBox(Prompter& prompter, const std::string& text) {
 
 }  // namespace
 
-std::string DriverFilePath(Context& ctx, const std::string& chipName) {
+std::string DriverFilePath(Prompter& prompter, const RunState& run, const std::string& chipName) {
   const std::string family = chipName.substr(0, 6);
   if (family == "MSPM0C" || family == "MSPM0G" || family == "MSPM0L")
-    return ctx.state.ProgramDir + kDriverFolderAndName;
-  ShowDriverBox(ctx.prompter, "Error Chip or Driver not exists!");
+    return run.ProgramDir + kDriverFolderAndName;
+  ShowDriverBox(prompter, "Error Chip or Driver not exists!");
   return {};
 }
 
@@ -35,7 +35,7 @@ void LoadDriverFile(Context& ctx) {
   state.DriverFileSize = 0;
   ctx.images.DriverImage.fill(0xFF);
 
-  state.DriverFileName = DriverFilePath(ctx, state.ChipName);
+  state.DriverFileName = DriverFilePath(ctx.prompter, ctx.state, state.ChipName);
   if (state.DriverFileName.empty()) {
     ShowDriverBox(ctx.prompter, PickText(ctx, TextId::DriverNotFound));
     return;

@@ -6,12 +6,14 @@
 
 namespace quorlin {
 
+class Prompter;
 struct Context;
+struct RunState;
 
 // ProgramDir + "OrvaneDRVs/MSPM0LXFDRV.QDR" for chip names beginning "MSPM0C",
 // "MSPM0G" or "MSPM0L"; any other name shows "Error Chip or Driver not exists!"
 // and gives an empty path.
-std::string DriverFilePath(Context& ctx, const std::string& chipName);
+std::string DriverFilePath(Prompter& prompter, const RunState& run, const std::string& chipName);
 
 // Reads the driver file of ChipName into DriverImage, unscrambles and checks
 // it; sets DriverLoaded only when magic, check word and size all agree. Every

@@ -33,13 +33,12 @@ void ShowRefusal(Prompter& prompter, const std::string& error) {
 }
 
 // The box after a save, or the reason it failed.
-void ReportSave(Context& ctx, const std::string& path, const std::string& error) {
+void ReportSave(Prompter& prompter, const std::string& path, const std::string& error) {
   if (!error.empty()) {
-    ShowRefusal(ctx.prompter, error);
+    ShowRefusal(prompter, error);
     return;
   }
-  ctx.prompter.ShowBox(BoxKind::Information, Format("File of %s has been saved!", path.c_str()),
-                       BoxButtons::Ok);
+  prompter.ShowBox(BoxKind::Information, Format("File of %s has been saved!", path.c_str()), BoxButtons::Ok);
 }
 
 }  // namespace
@@ -82,13 +81,13 @@ ObjectFileLoad LoadObjectFile(Context& ctx) {
 void SpdBtnSaveClick(Context& ctx) {
   const FileDialogAnswer answer = AskSavePath(ctx.prompter);
   if (!answer.Accepted) return;
-  ReportSave(ctx, answer.Path, SaveMainImageFile(ctx, answer.Path, FormatOf(answer)));
+  ReportSave(ctx.prompter, answer.Path, SaveMainImageFile(ctx, answer.Path, FormatOf(answer)));
 }
 
 void MenuItmSavBSLClick(Context& ctx) {
   const FileDialogAnswer answer = AskSavePath(ctx.prompter);
   if (!answer.Accepted) return;
-  ReportSave(ctx, answer.Path, SaveBslFile(ctx, answer.Path, FormatOf(answer)));
+  ReportSave(ctx.prompter, answer.Path, SaveBslFile(ctx, answer.Path, FormatOf(answer)));
 }
 
 void LoadBSLDatafromFile1Click(Context& ctx) {
@@ -99,7 +98,7 @@ void LoadBSLDatafromFile1Click(Context& ctx) {
 void SaveNONMAINData1Click(Context& ctx) {
   const FileDialogAnswer answer = AskSavePath(ctx.prompter);
   if (!answer.Accepted) return;
-  ReportSave(ctx, answer.Path, SaveNonmainFile(ctx, answer.Path));
+  ReportSave(ctx.prompter, answer.Path, SaveNonmainFile(ctx, answer.Path));
 }
 
 void LoadNONMAINData1Click(Context& ctx) {

@@ -40,9 +40,10 @@ uint32_t SumBytes(std::span<const uint8_t> bytes) {
 }
 
 // Refuses the file with the reason in the panel.
-void Refuse(Context& ctx, const std::string& path, const std::string& reason) {
-  ctx.state.FirmwareFileOk = 0;
-  AddInfoLine(ctx.panel, ctx.clock, "Firmware file " + path + " refused: " + reason);
+void Refuse(MessagePanel& panel, const Clock& clock, RunState& run, const std::string& path,
+            const std::string& reason) {
+  run.FirmwareFileOk = 0;
+  AddInfoLine(panel, clock, "Firmware file " + path + " refused: " + reason);
 }
 
 }  // namespace
@@ -62,26 +63,29 @@ void LoadFirmwareFile(Context& ctx, const std::string& path) {
   auto& image = ctx.images.FirmwareImage;
   // One byte more than the buffer tells an oversized file apart.
   const FileBytes file = ReadFileBytes(path, kFirmwareImageSize + 1);
-  if (!file.Ok) return Refuse(ctx, path, file.Error);
+  if (!file.Ok) return Refuse(ctx.panel, ctx.clock, ctx.state, path, file.Error);
   const size_t size = file.Bytes.size();
-  if (size > kFirmwareImageSize) return Refuse(ctx, path, "longer than the 64 KB firmware buffer");
+  if (size > kFirmwareImageSize)
+    return Refuse(ctx.panel, ctx.clock, ctx.state, path, "longer than the 64 KB firmware buffer");
   image.fill(0);
   std::copy(file.Bytes.begin(), file.Bytes.end(), image.begin());
   const std::span<const uint8_t> bytes(image.data(), size);
 
-  if (size < kFirmwareTagSize) return Refuse(ctx, path, "no firmware tag");
+  if (size < kFirmwareTagSize) return Refuse(ctx.panel, ctx.clock, ctx.state, path, "no firmware tag");
   for (size_t i = 0; i < kFirmwareTagSize; ++i)
     if (Unmask(bytes[i]) != static_cast<uint8_t>(kFirmwareTag[i]))
-      return Refuse(ctx, path, "no firmware tag");
-  if (size < kFirmwareBodyOffset) return Refuse(ctx, path, "the header ends past the end of the file");
+      return Refuse(ctx.panel, ctx.clock, ctx.state, path, "no firmware tag");
+  if (size < kFirmwareBodyOffset)
+    return Refuse(ctx.panel, ctx.clock, ctx.state, path, "the header ends past the end of the file");
 
   const uint16_t maskWord = GetLe16(bytes, kFirmwareMaskWordOffset);
   const uint16_t fwEnd = GetLe16(bytes, kFirmwareEndOffset) ^ maskWord;
   const uint16_t bodyLength = GetLe16(bytes, kFirmwareBodyLengthOffset) ^ maskWord;
   const size_t bodyEnd = kFirmwareBodyOffset + BodyBytes(bodyLength);
   if (bodyEnd + kFirmwareTrailerSize + kFirmwareSumSize > size)
-    return Refuse(ctx, path, "its body length reaches past the end of the file");
-  if (fwEnd < kFirmwareStart) return Refuse(ctx, path, "its end address lies below its start address");
+    return Refuse(ctx.panel, ctx.clock, ctx.state, path, "its body length reaches past the end of the file");
+  if (fwEnd < kFirmwareStart)
+    return Refuse(ctx.panel, ctx.clock, ctx.state, path, "its end address lies below its start address");
 
   // Every byte the loader reads is summed as stored; the sum itself is not.
   const uint32_t sum = SumBytes(bytes.first(bodyEnd + kFirmwareTrailerSize));
@@ -93,7 +97,7 @@ void LoadFirmwareFile(Context& ctx, const std::string& path) {
 
   s.FwStart = kFirmwareStart;
   s.FwEnd = fwEnd;
-  if (sum != storedSum) return Refuse(ctx, path, "its sum does not match");
+  if (sum != storedSum) return Refuse(ctx.panel, ctx.clock, ctx.state, path, "its sum does not match");
   s.FirmwareFileOk = 1;
 }
 

@@ -38,12 +38,13 @@ void OnFirmwareBlock(Context& ctx, int channel, const Reply& reply) {
   const int number = channel + 1;
   if (ch.FirmwareFailedResult != 0) {
     FinishChannel(ctx, channel, true);
-    PostChannelMessage(ctx, channel,
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
                        Format("Firmware %d Upgrade Failed: Block %d Error=0x%02X!", number,
                               ch.FirmwareFailedBlock, ch.FirmwareFailedResult));
     return;
   }
-  PostChannelMessage(ctx, channel, Format("Firmware %d Upgrade Completed!", number));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                     Format("Firmware %d Upgrade Completed!", number));
   FinishChannel(ctx, channel, false);
 }
 
@@ -65,7 +66,8 @@ void StartFirmwareUpgrade(Context& ctx, int channel) {
   ch.FirmwareFailedBlock = 0;
   ch.FirmwareFailedResult = 0;
   const int number = channel + 1;
-  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::FirmwareUpgradeStart, number));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                     FormatText(ctx, TextId::FirmwareUpgradeStart, number));
   SendBlock(ctx, channel, 0);
 }
 

@@ -17,8 +17,8 @@
 namespace quorlin {
 namespace {
 
-std::string Refuse(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx.panel, ctx.clock, text);
+std::string Refuse(MessagePanel& panel, const Clock& clock, const std::string& text) {
+  AddInfoLine(panel, clock, text);
   return text;
 }
 
@@ -29,12 +29,13 @@ std::optional<std::vector<uint8_t>> ReadRegionFile(Context& ctx, const std::stri
   std::vector<uint8_t> bytes(room);
   const BinReadResult read = LoadBinFile(path, bytes, false);
   if (!read.Error.empty()) {
-    error = Refuse(ctx, read.Error);
+    error = Refuse(ctx.panel, ctx.clock, read.Error);
     return std::nullopt;
   }
   if (read.MoreData) {
-    error = Refuse(ctx, Format("File of %s is longer than the %s area (%zu bytes): nothing loaded!",
-                               path.c_str(), region, room));
+    error = Refuse(ctx.panel, ctx.clock,
+                   Format("File of %s is longer than the %s area (%zu bytes): nothing loaded!", path.c_str(),
+                          region, room));
     return std::nullopt;
   }
   bytes.resize(read.BytesRead);
@@ -47,7 +48,7 @@ std::string SaveMainImageFile(Context& ctx, const std::string& path, ImageFileFo
   const std::string error = format == ImageFileFormat::Binary
                                 ? WriteBinRange(path, ctx.images.MainImage, 0, ctx.state.MainFlashEnd)
                                 : WriteTiTxtImage(ctx.state, ctx.images, path);
-  return error.empty() ? error : Refuse(ctx, error);
+  return error.empty() ? error : Refuse(ctx.panel, ctx.clock, error);
 }
 
 std::string SaveBslFile(Context& ctx, const std::string& path, ImageFileFormat format) {
@@ -56,7 +57,7 @@ std::string SaveBslFile(Context& ctx, const std::string& path, ImageFileFormat f
   const std::string error = format == ImageFileFormat::Binary
                                 ? WriteBinRange(path, ctx.images.MainImage, s.BslFlashStart, s.BslFlashEnd)
                                 : WriteTiTxtBsl(ctx.state, ctx.images, path);
-  return error.empty() ? error : Refuse(ctx, error);
+  return error.empty() ? error : Refuse(ctx.panel, ctx.clock, error);
 }
 
 std::string LoadBslFile(Context& ctx, const std::string& path) {
@@ -73,7 +74,7 @@ std::string LoadBslFile(Context& ctx, const std::string& path) {
     s.BslFlashEnd = static_cast<uint16_t>(start + bytes->size() - 1);
   } else if (extension == ".TXT") {
     const ReadResult read = LoadTiTxtFile(path, ImageTarget{s, ctx.images});
-    if (!read.Error.empty()) return Refuse(ctx, read.Error);
+    if (!read.Error.empty()) return Refuse(ctx.panel, ctx.clock, read.Error);
     s.BslFlashStart = static_cast<uint16_t>(read.RangeStart);
     s.BslFlashEnd = 0xFFFF;
   } else {
@@ -88,7 +89,7 @@ std::string SaveNonmainFile(Context& ctx, const std::string& path) {
   const int64_t last =
       std::min<int64_t>(ctx.state.InfoSegCount * kInfoSegmentSize - 1, kNonmainImageSize - 1);
   const std::string error = WriteBinRange(path, ctx.images.NonmainImage, 0, last);
-  return error.empty() ? error : Refuse(ctx, error);
+  return error.empty() ? error : Refuse(ctx.panel, ctx.clock, error);
 }
 
 std::string LoadNonmainFile(Context& ctx, const std::string& path) {

@@ -33,8 +33,8 @@ bool AnyNotErased(std::span<const uint8_t> bytes) {
   return std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0xFF; });
 }
 
-std::span<const uint8_t> ViewBytes(const Context& ctx, const HexView& view) {
-  return ImageOf(ctx.images, view.Image)
+std::span<const uint8_t> ViewBytes(const Images& images, const HexView& view) {
+  return ImageOf(images, view.Image)
       .subspan(view.FirstRow * kImageRowSize, static_cast<size_t>(view.RowCount) * kImageRowSize);
 }
 
@@ -51,9 +51,9 @@ std::string HexRowText(std::span<const uint8_t, kImageRowSize> bytes) {
   return text;
 }
 
-HexViewRow ViewRow(const Context& ctx, const HexView& view, int row) {
+HexViewRow ViewRow(const Images& images, const HexView& view, int row) {
   if (row < 0 || row >= view.RowCount) return {};
-  const std::span<const uint8_t> image = ImageOf(ctx.images, view.Image);
+  const std::span<const uint8_t> image = ImageOf(images, view.Image);
   const size_t offset = (static_cast<size_t>(view.FirstRow) + static_cast<size_t>(row)) * kImageRowSize;
   if (offset + kImageRowSize > image.size()) return {};
   const std::span<const uint8_t, kImageRowSize> bytes(image.data() + offset, kImageRowSize);
@@ -118,7 +118,7 @@ void ShowInfoView(Context& ctx) {
   view.RowCount = lastRow >= firstRow ? static_cast<int>(lastRow - firstRow + 1) : 0;
   view.FirstAddress = firstRow * kImageRowSize;
   RebuildView(c.InfoViewer, view);
-  c.ChkBoxEnInfoEP.Checked = AnyNotErased(ViewBytes(ctx, c.InfoViewer));
+  c.ChkBoxEnInfoEP.Checked = AnyNotErased(ViewBytes(ctx.images, c.InfoViewer));
 
   if (s.FamilyCode < 0x10) {
     c.ChkBoxEnPrtInfoEP.Checked = false;
@@ -137,7 +137,7 @@ void ShowBslView(Context& ctx) {
   view.RowCount = static_cast<int>((((s.BslFlashEnd - s.BslFlashStart) / kImageRowSize) & 0xFF) + 1);
   view.FirstAddress = s.BslFlashStart;
   RebuildView(c.BSL_Viewer, view);
-  s.BslHasData = AnyNotErased(ViewBytes(ctx, c.BSL_Viewer)) ? 1 : 0;
+  s.BslHasData = AnyNotErased(ViewBytes(ctx.images, c.BSL_Viewer)) ? 1 : 0;
   if (s.BslHasData) {
     const std::span<const uint8_t> image(ctx.images.MainImage);
     s.BslCrc16 = Crc16(image, s.BslFlashStart, s.BslFlashEnd);

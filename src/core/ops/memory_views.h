@@ -26,7 +26,7 @@ struct HexViewRow {
 };
 
 // Row `row` (from 0, below the header) of the view; an empty row outside it.
-HexViewRow ViewRow(const Context& ctx, const HexView& view, int row);
+HexViewRow ViewRow(const Images& images, const HexView& view, int row);
 // The header cell of grid column `column`: "  %X" of 0 to 15 over the byte
 // columns 1 to 16, "Strings" over column 17, empty over the address.
 std::string ViewHeaderCell(int column);

@@ -55,19 +55,19 @@ ChipCoverage CoverBinImage(const ChipMap& s, const Images& images, size_t bytesR
 
 // Runs the reader of the format (an ELF file comes checked) and sets the
 // file values from what it read. False when no reader takes the file.
-bool ReadByFormat(Context& ctx, const std::string& path, ObjectFormat format, const ElfFile& elf,
-                  const LineErrorHandler& onLineError, ChipCoverage& coverage, std::string& error) {
-  AppState& s = ctx.state;
+bool ReadByFormat(AppState& s, Images& images, const std::string& path, ObjectFormat format,
+                  const ElfFile& elf, const LineErrorHandler& onLineError, ChipCoverage& coverage,
+                  std::string& error) {
   if (format == ObjectFormat::Bin) {
-    const BinReadResult bin = LoadBinFile(path, ctx.images.MainImage, true);
+    const BinReadResult bin = LoadBinFile(path, images.MainImage, true);
     error = bin.Error;
     s.FileAcc32 = bin.Sum;
     s.FileRangeStart = s.MainFlashStart;
     s.FileRangeEnd = s.MainFlashStart + static_cast<uint32_t>(bin.BytesRead) - 1;
-    coverage = CoverBinImage(ctx.state, ctx.images, bin.BytesRead);
+    coverage = CoverBinImage(s, images, bin.BytesRead);
     return true;
   }
-  const ImageTarget target{s, ctx.images};
+  const ImageTarget target{s, images};
   ReadResult text;
   switch (format) {
     case ObjectFormat::Hex:
@@ -188,7 +188,7 @@ ObjectFileLoad LoadObjectFileAt(Context& ctx, const std::string& path, const Bad
   };
   std::string error;
   ChipCoverage coverage;
-  if (!ReadByFormat(ctx, path, format, elf, onLineError, coverage, error)) {
+  if (!ReadByFormat(ctx.state, ctx.images, path, format, elf, onLineError, coverage, error)) {
     RefuseFileType(ctx);
     // The checksum of the raw file is taken all the same.
     load.Error = ComputeFileCrc32(ctx.state, path);

@@ -112,7 +112,7 @@ void BitBtnFindDevClick(Context& ctx) {
     if (IsStableLinkName(ports[k]) && ResolvePortDevice(ctx.deviceTree, ports[k]).empty()) {
       // A socket or adapter named by its link stays this channel's, empty
       // until its programmer is plugged in; the later slots keep their places.
-      PostChannelMessage(ctx, static_cast<int>(k),
+      PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, static_cast<int>(k),
                          FormatText(ctx, TextId::NoProgrammerHere, ports[k].c_str()));
       AwaitReplug(ch);
       continue;

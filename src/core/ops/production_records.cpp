@@ -25,14 +25,15 @@ ChipRecord RowFor(const Channel& ch, int channel, const AppState& s, const char*
 }
 
 // The numbers of the programmer that no report took: rows with the outcome given.
-void EndUnusedNumbers(Context& ctx, int channel, const char* outcome) {
-  StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
+void EndUnusedNumbers(Channel& ch, int channel, const AppState& state, RecordStore* records,
+                      const char* outcome) {
+  StandaloneNumbers& numbers = ch.Standalone;
   if (numbers.Active && numbers.Reserved) {
     for (uint32_t n = numbers.Used; n < numbers.Count; ++n) {
-      ChipRecord row = RowFor(ctx.channels[channel], channel, ctx.state, operation_name::kStandalone);
+      ChipRecord row = RowFor(ch, channel, state, operation_name::kStandalone);
       row.SerialNumber = SerialNumberText(numbers.First + n * numbers.Step, numbers.Length);
       row.Outcome = outcome;
-      ctx.records->Add(row);
+      records->Add(row);
     }
   }
   numbers = StandaloneNumbers{};
@@ -89,7 +90,7 @@ void CloseChipAttempt(Context& ctx, int channel, bool failed) {
   Channel& ch = ctx.channels[channel];
   if (ch.Standalone.Downloading) {
     // A programmer whose download failed never got its numbers.
-    if (failed) EndUnusedNumbers(ctx, channel, kOutcomeFailed);
+    if (failed) EndUnusedNumbers(ctx.channels[channel], channel, ctx.state, ctx.records, kOutcomeFailed);
     ch.Standalone.Downloading = 0;
   }
   ChipAttempt& attempt = ch.Attempt;
@@ -108,7 +109,7 @@ void InterruptChipAttempts(Context& ctx) {
     ChipAttempt& attempt = ctx.channels[k].Attempt;
     if (attempt.Open) ctx.records->Ended(attempt.Id, kNoResultCode, attempt.ResultText, kOutcomeInterrupted);
     attempt = ChipAttempt{};
-    EndUnusedNumbers(ctx, k, kOutcomeInterrupted);
+    EndUnusedNumbers(ctx.channels[k], k, ctx.state, ctx.records, kOutcomeInterrupted);
   }
 }
 
@@ -116,7 +117,7 @@ void HandOutStandaloneNumbers(Context& ctx, int channel, uint64_t first, uint64_
                               int length, bool reserved) {
   if (!ValidChannel(channel) || ctx.records == nullptr) return;
   // The new download overwrites whatever numbers the programmer still held.
-  EndUnusedNumbers(ctx, channel, kOutcomeInterrupted);
+  EndUnusedNumbers(ctx.channels[channel], channel, ctx.state, ctx.records, kOutcomeInterrupted);
   if (count == 0) return;
   StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
   numbers.Active = 1;
@@ -128,11 +129,11 @@ void HandOutStandaloneNumbers(Context& ctx, int channel, uint64_t first, uint64_
   numbers.Count = count;
 }
 
-void RecordStandaloneChip(Context& ctx, int channel, int resultCode, const std::string& resultText,
-                          bool good) {
-  if (!ValidChannel(channel) || ctx.records == nullptr) return;
-  StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
-  ChipRecord row = RowFor(ctx.channels[channel], channel, ctx.state, operation_name::kStandalone);
+void RecordStandaloneChip(ChannelTable& channels, int channel, const AppState& state, RecordStore* records,
+                          int resultCode, const std::string& resultText, bool good) {
+  if (!ValidChannel(channel) || records == nullptr) return;
+  StandaloneNumbers& numbers = channels[channel].Standalone;
+  ChipRecord row = RowFor(channels[channel], channel, state, operation_name::kStandalone);
   // The programmer moves to its next number only after a good chip: a
   // failed one got none, and its number goes to the next chip.
   if (good && numbers.Active && numbers.Used < numbers.Count) {
@@ -142,7 +143,7 @@ void RecordStandaloneChip(Context& ctx, int channel, int resultCode, const std::
   row.ResultCode = resultCode;
   row.ResultText = resultText;
   row.Outcome = good ? kOutcomeGood : kOutcomeFailed;
-  ctx.records->Add(row);
+  records->Add(row);
 }
 
 }  // namespace quorlin

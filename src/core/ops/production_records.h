@@ -13,6 +13,7 @@
 
 namespace quorlin {
 
+struct AppState;
 struct Context;
 
 // Outcome texts of a row.
@@ -51,7 +52,7 @@ void HandOutStandaloneNumbers(Context& ctx, int channel, uint64_t first, uint64_
                               int length, bool reserved);
 // A chip the programmer completed on its own: one row, a good one with the
 // next of the programmer's numbers.
-void RecordStandaloneChip(Context& ctx, int channel, int resultCode, const std::string& resultText,
-                          bool good);
+void RecordStandaloneChip(ChannelTable& channels, int channel, const AppState& state, RecordStore* records,
+                          int resultCode, const std::string& resultText, bool good);
 
 }  // namespace quorlin

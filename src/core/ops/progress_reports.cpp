@@ -48,7 +48,8 @@ void ShowPhase(Context& ctx, int channel, const Phase& phase, uint16_t progress,
   const int position = phase.Position == kFromReport ? progress + 2 : phase.Position;
   gauge.Position = std::clamp(position, 0, std::max(gauge.MaxValue, 0));
   if (phase.TurnsBlue) gauge.Colour = GaugeColour::Blue;
-  if (!phase.PostAtStartOnly || progress == 0) PostChannelMessage(ctx, channel, phase.Text);
+  if (!phase.PostAtStartOnly || progress == 0)
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, phase.Text);
 }
 
 void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
@@ -58,17 +59,19 @@ void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
   if (good) {
     ++ch.OkCount;
     ++ctx.state.TotalOk;
-    PostChannelMessage(ctx, channel, "Progrmming Completed : Successed !");
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Progrmming Completed : Successed !");
   } else {
     ++ch.NgCount;
     ++ctx.state.TotalNg;
-    PostChannelMessage(ctx, channel, Format("Progrmming Completed : Failed : Error=0x%.2X!", runResult));
+    PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                       Format("Progrmming Completed : Failed : Error=0x%.2X!", runResult));
   }
-  RecordStandaloneChip(ctx, channel, runResult,
+  RecordStandaloneChip(ctx.channels, channel, ctx.state, ctx.records, runResult,
                        good ? PickText(ctx, TextId::OperationSuccess)
                             : ResultText(runResult, ctx.state.IsMSPM0 != 0, EnglishChosen(ctx)),
                        good);
-  PostChannelMessage(ctx, channel, Format("OK=%d, NG=%d.", ch.OkCount, ch.NgCount));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                     Format("OK=%d, NG=%d.", ch.OkCount, ch.NgCount));
   AddTotalsLine(ctx);
 }
 

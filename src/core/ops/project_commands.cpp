@@ -41,9 +41,9 @@ void Notice(Context& ctx, const std::string& text) {
 namespace pb = param_block;
 namespace db = download_block;
 
-void Failure(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx.panel, ctx.clock, text);
-  ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
+void Failure(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
+  AddInfoLine(panel, clock, text);
+  prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
 }
 
 uint8_t Bit(bool set, int bit) {
@@ -80,7 +80,7 @@ bool SaveProjectFile(Context& ctx, const std::string& path, uint8_t modelCode) {
   project.Cfg[kDownloadBlockSize] = 0;
   const std::string error = WriteFileBytes(path, EncodeProjectFile(project, ctx.random));
   if (!error.empty()) {
-    Failure(ctx, error);
+    Failure(ctx.panel, ctx.clock, ctx.prompter, error);
     return false;
   }
   Notice(ctx, "Created Project File : " + path);
@@ -90,7 +90,7 @@ bool SaveProjectFile(Context& ctx, const std::string& path, uint8_t modelCode) {
 int LoadProjectFile(Context& ctx, const std::string& path) {
   const FileBytes file = ReadFileBytes(path, kProjectReadLimit);
   if (!file.Ok) {
-    Failure(ctx, file.Error);
+    Failure(ctx.panel, ctx.clock, ctx.prompter, file.Error);
     return kProjectUnreadable;
   }
   return LoadProjectBytes(ctx, file.Bytes);

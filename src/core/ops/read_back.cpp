@@ -106,7 +106,7 @@ void ReadAddressRange(Context& ctx, uint32_t address, int length) {
 void StartReadMain(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::ReadMain;
   ArmChannel(ctx, channel, 0, ctx.state.FlashSizeKB);
-  PostChannelMessage(ctx, channel, PickText(ctx, TextId::StartReadMain));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, PickText(ctx, TextId::StartReadMain));
   AwaitAnswer(ctx, channel, ReadMainBlock(ctx, channel, 0));
 }
 
@@ -115,7 +115,8 @@ void StartReadInfo(Context& ctx, int channel) {
   Channel& ch = ctx.channels[channel];
   ch.BlockIndex = 0;
   ch.StepState = nonmain ? StepCode::ReadNonmain : StepCode::ReadInfo;
-  PostChannelMessage(ctx, channel, nonmain ? "Read Chip NONMAIN Data......" : "Read Chip Info Data......");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                     nonmain ? "Read Chip NONMAIN Data......" : "Read Chip Info Data......");
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::ReadConfig));
 }
@@ -125,7 +126,7 @@ void StartReadBsl(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::ReadBsl;
   const int span = std::max(0, s.BslFlashEnd - s.BslFlashStart);
   ArmChannel(ctx, channel, kStepBudget, static_cast<uint16_t>(span / kBlockIndexBytes));
-  PostChannelMessage(ctx, channel, PickText(ctx, TextId::StartReadBsl));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, PickText(ctx, TextId::StartReadBsl));
   AwaitAnswer(ctx, channel, ReadBslBlock(ctx, channel, 0));
 }
 

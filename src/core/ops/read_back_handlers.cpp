@@ -54,7 +54,7 @@ void OnReadMain(Context& ctx, int channel, const Reply& reply) {
     AwaitAnswer(ctx, channel, ReadMainBlock(ctx, channel, ch.BlockIndex));
     return;
   }
-  PostChannelMessage(ctx, channel, "Read Chip Memory Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Read Chip Memory Success!");
   RecomputeMainChecksums(ctx.state, ctx.images);
   if (ctx.state.InfoSegCount != 0)
     StartReadInfo(ctx, channel);
@@ -71,7 +71,7 @@ void OnReadInfo(Context& ctx, int channel, const Reply& reply) {
   if (!IsGoodResult(reply.Result)) return ReportResult(ctx, reply.Result, channel);
   const auto data = TakeData(ctx, channel, reply, InfoBytes(ctx.state));
   if (!data) return;
-  PostChannelMessage(ctx, channel, "Read Chip Info Data Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Read Chip Info Data Success!");
   CopyToMainRows(ctx.images, ctx.state.InfoFlashStart, *data);
   FinishChannel(ctx, channel, false);
   ShowInfoView(ctx);
@@ -95,7 +95,7 @@ void OnReadBsl(Context& ctx, int channel, const Reply& reply) {
   const auto data = TakeData(ctx, channel, reply, rows * kImageRowSize);
   if (!data) return;
   CopyToMainRows(ctx.images, s.BslFlashStart, *data);
-  PostChannelMessage(ctx, channel, "Read Chip BSL Memory Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Read Chip BSL Memory Success!");
   ShowBslView(ctx);
   FinishChannel(ctx, channel, false);
 }

@@ -100,7 +100,7 @@ void ReportResult(Context& ctx, uint8_t code, int channel) {
   FinishChannel(ctx, channel, code != kResultOk);
   ctx.channels[channel].LastResultCode = code;
   if (good && ctx.beep) ctx.beep();
-  PostChannelMessage(ctx, channel, text);
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, text);
 }
 
 }  // namespace quorlin

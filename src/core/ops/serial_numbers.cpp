@@ -34,10 +34,10 @@ std::string RadixText(const Controls& controls, uint32_t value) {
   return controls.ChkBoxSNDP.Checked ? Format("%u", value) : HexText(value);
 }
 
-void ShowInRadix(Context& ctx, Edit& edit) {
+void ShowInRadix(const Controls& controls, Edit& edit) {
   // A text that is no number is left for the collect step to refuse.
   const auto value = ParseInteger64Low32(edit.Text);
-  if (value) edit.Text = RadixText(ctx.controls, *value);
+  if (value) edit.Text = RadixText(controls, *value);
 }
 
 bool LongNumbers(const SerialNumberSettings& s) {
@@ -96,8 +96,7 @@ void NonmainChecksWithNumber(const AppState& s, OnlineSerial& serial) {
 // The number in this channel's images: its bytes at SnAddress (SnLength of
 // them, reversed when IfaceFlags asks for it) and the checks of the images
 // that hold it.
-OnlineSerial SerialWithNumber(const Context& ctx, uint64_t number) {
-  const AppState& s = ctx.state;
+OnlineSerial SerialWithNumber(const AppState& s, const Images& images, uint64_t number) {
   OnlineSerial serial;
   serial.Active = 1;
   serial.Number = number;
@@ -112,11 +111,10 @@ OnlineSerial SerialWithNumber(const Context& ctx, uint64_t number) {
       serial.MainBytes[serial.MainByteCount++] = MainImageByte{at->Offset, value};
       continue;
     }
-    if (serial.Nonmain.empty())
-      serial.Nonmain.assign(ctx.images.NonmainImage.begin(), ctx.images.NonmainImage.end());
+    if (serial.Nonmain.empty()) serial.Nonmain.assign(images.NonmainImage.begin(), images.NonmainImage.end());
     serial.Nonmain[at->Offset] = value;
   }
-  if (serial.MainByteCount != 0) MainChecksWithNumber(ctx.state, ctx.images, serial);
+  if (serial.MainByteCount != 0) MainChecksWithNumber(s, images, serial);
   if (!serial.Nonmain.empty()) NonmainChecksWithNumber(s, serial);
   return serial;
 }
@@ -154,8 +152,8 @@ void CheckBox8BClick(Context& ctx) {
 }
 
 void ChkBoxSNDPClick(Context& ctx) {
-  ShowInRadix(ctx, ctx.controls.SNEdit);
-  ShowInRadix(ctx, ctx.controls.SNEditH);
+  ShowInRadix(ctx.controls, ctx.controls.SNEdit);
+  ShowInRadix(ctx.controls, ctx.controls.SNEditH);
 }
 
 bool OnlineSerialNumbersOn(const Controls& controls) {
@@ -184,9 +182,10 @@ void StartAutoEraseWithSerialNumber(Context& ctx, int channel) {
   AppState& s = ctx.state;
   const uint64_t number = RunNumber(s, s.SnRunTaken);
   ++s.SnRunTaken;
-  ctx.channels[channel].Serial = SerialWithNumber(ctx, number);
+  ctx.channels[channel].Serial = SerialWithNumber(ctx.state, ctx.images, number);
   const std::string text = NumberText(s, number);
-  PostChannelMessage(ctx, channel, FormatText(ctx, TextId::ChipSerial, text.c_str()));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
+                     FormatText(ctx, TextId::ChipSerial, text.c_str()));
   StartAutoErase(ctx, channel);
 }
 

@@ -26,9 +26,9 @@ constexpr int kDriverGaugePosition = 3;
 // ends unused becomes a row of its own.
 constexpr uint64_t kSeriesNumbersMax = 100000;
 
-void Refuse(Context& ctx, const std::string& text) {
-  AddInfoLine(ctx.panel, ctx.clock, text);
-  ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+void Refuse(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
+  AddInfoLine(panel, clock, text);
+  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
 }
 
 // With a series in force and serial numbers on, the numbers of every found
@@ -39,19 +39,20 @@ bool ReserveDownloadNumbers(Context& ctx) {
   AppState& s = ctx.state;
   if (ctx.serialSeries.empty() || s.SnMode == 0) return true;
   if (!s.CountLimitOn || s.CountLimit <= 0) {
-    Refuse(ctx, PickText(ctx, TextId::SeriesNeedsCountLimit));
+    Refuse(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsCountLimit));
     return false;
   }
   // The blocks interleave the numbers over the programmers found: each of
   // them must take part, or its share would be handed to nobody.
   if (IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount) != s.DevicesFound) {
-    Refuse(ctx, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
+    Refuse(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
     return false;
   }
   const uint64_t count = uint64_t{static_cast<uint32_t>(s.CountLimit)} * s.DevicesFound;
   if (count > kSeriesNumbersMax) {
-    Refuse(ctx, FormatText(ctx, TextId::SeriesDownloadTooMany,
-                           static_cast<unsigned long long>(kSeriesNumbersMax)));
+    Refuse(
+        ctx.panel, ctx.clock, ctx.prompter,
+        FormatText(ctx, TextId::SeriesDownloadTooMany, static_cast<unsigned long long>(kSeriesNumbersMax)));
     return false;
   }
   const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(count));
@@ -101,7 +102,7 @@ void StartDownload(Context& ctx, int channel) {
   HandOutStandaloneNumbers(ctx, channel, numbers.First, numbers.Step, count, s.SnLength,
                            !ctx.serialSeries.empty());
   ch.StepState = StepCode::DownloadStart;
-  PostChannelMessage(ctx, channel, PickText(ctx, TextId::StartDownload));
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, PickText(ctx, TextId::StartDownload));
   ArmChannel(ctx, channel, 0, kDownloadPackageLimit);
   AwaitAnswer(ctx, channel,
               DownloadPackage(ctx, channel, static_cast<uint16_t>(ctx.random.Below(kDownloadKeyLimit))));
@@ -122,14 +123,14 @@ void StartDownloadMain(Context& ctx, int channel) {
 
 void StartDownloadInfoBsl(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::DownloadInfoBsl;
-  PostChannelMessage(ctx, channel, "Download Info/BSL Data.......");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Download Info/BSL Data.......");
   ArmChannel(ctx, channel, 0, kDownloadDataKB);
   AwaitAnswer(ctx, channel, DownloadDataBlock(ctx.channels, channel, ctx.state, ctx.images));
 }
 
 void StartDownloadDataFlash(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::DownloadDataFlash;
-  PostChannelMessage(ctx, channel, "Download Data Flash.......");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Download Data Flash.......");
   ArmChannel(ctx, channel, kStepBudget, kDownloadDataKB);
   AwaitAnswer(ctx, channel, DownloadDataBlock(ctx.channels, channel, ctx.state, ctx.images, 0));
 }
@@ -138,7 +139,7 @@ void CompleteDownload(Context& ctx, int channel) {
   ctx.channels[channel].DownloadGood = 1;
   CountDownloadsDone(ctx.channels, ctx.state);
   FinishChannel(ctx, channel, false);
-  PostChannelMessage(ctx, channel, "Download Success!");
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, "Download Success!");
   // A port that refuses the frame has gone: its hang-up event unlinks the channel.
   std::ignore = ResetProgrammer(ctx.channels, channel);
 }

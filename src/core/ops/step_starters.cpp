@@ -17,7 +17,7 @@ namespace {
 void Begin(Context& ctx, int channel, StepCode step, const std::string& message, uint16_t budget,
            uint16_t limit) {
   ctx.channels[channel].StepState = step;
-  PostChannelMessage(ctx, channel, message);
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, message);
   ArmChannel(ctx, channel, budget, limit);
 }
 
@@ -39,7 +39,7 @@ std::string UnsentCommandText(const Context& ctx, int channel) {
 }
 
 void EndUnsent(Context& ctx, int channel, const std::string& why) {
-  PostChannelMessage(ctx, channel, why);
+  PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, why);
   FinishChannel(ctx, channel, true);
 }
 

@@ -1,5 +1,5 @@
-#include "ops/step_starters.h"
 #include "ops/watchdog.h"
+#include "ops/step_starters.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ void WatchdogTick(Context& ctx) {
     if (ch.TimeoutTicks == 0) {
       // A reply still on its way belongs to the step that has ended.
       ResetRx(ch);
-      PostChannelMessage(ctx, k, PickText(ctx, TextId::CommandTimedOut));
+      PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, k, PickText(ctx, TextId::CommandTimedOut));
       FinishChannel(ctx, k, true);
     }
   }
