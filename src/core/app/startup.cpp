@@ -145,7 +145,7 @@ void SpdBtnExitClick(Context& ctx) {
 }
 
 bool FormClose(Context& ctx) {
-  InterruptChipAttempts(ctx);
+  InterruptChipAttempts(ctx.channels, ctx.state, ctx.records);
   CloseAllPorts(ctx.channels);
   const bool logWritten = WriteRunLog(ctx);
   ctx.mainWindowClosed = true;

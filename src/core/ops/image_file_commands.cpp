@@ -24,16 +24,17 @@ std::string Refuse(MessagePanel& panel, const Clock& clock, const std::string& t
 
 // Reads a binary region file of at most room bytes into a scratch buffer, so
 // that a refused or unreadable file changes nothing. Empty on failure (reported).
-std::optional<std::vector<uint8_t>> ReadRegionFile(Context& ctx, const std::string& path, size_t room,
-                                                   const char* region, std::string& error) {
+std::optional<std::vector<uint8_t>> ReadRegionFile(MessagePanel& panel, const Clock& clock,
+                                                   const std::string& path, size_t room, const char* region,
+                                                   std::string& error) {
   std::vector<uint8_t> bytes(room);
   const BinReadResult read = LoadBinFile(path, bytes, false);
   if (!read.Error.empty()) {
-    error = Refuse(ctx.panel, ctx.clock, read.Error);
+    error = Refuse(panel, clock, read.Error);
     return std::nullopt;
   }
   if (read.MoreData) {
-    error = Refuse(ctx.panel, ctx.clock,
+    error = Refuse(panel, clock,
                    Format("File of %s is longer than the %s area (%zu bytes): nothing loaded!", path.c_str(),
                           region, room));
     return std::nullopt;
@@ -68,7 +69,7 @@ std::string LoadBslFile(Context& ctx, const std::string& path) {
   if (extension == ".BIN") {
     // BslFlashEnd is a 16-bit address: the file must end at 0xFFFF or below.
     const uint32_t start = s.BslFlashStart & ~(kImageRowSize - 1);
-    const auto bytes = ReadRegionFile(ctx, path, 0x10000 - start, "BSL", error);
+    const auto bytes = ReadRegionFile(ctx.panel, ctx.clock, path, 0x10000 - start, "BSL", error);
     if (!bytes) return error;
     std::copy(bytes->begin(), bytes->end(), ctx.images.MainImage.begin() + start);
     s.BslFlashEnd = static_cast<uint16_t>(start + bytes->size() - 1);
@@ -95,7 +96,7 @@ std::string SaveNonmainFile(Context& ctx, const std::string& path) {
 std::string LoadNonmainFile(Context& ctx, const std::string& path) {
   const size_t room = std::min<size_t>(ctx.state.InfoSegCount * kInfoSegmentSize, kNonmainImageSize);
   std::string error;
-  const auto bytes = ReadRegionFile(ctx, path, room, "NONMAIN", error);
+  const auto bytes = ReadRegionFile(ctx.panel, ctx.clock, path, room, "NONMAIN", error);
   if (!bytes) return error;
   std::copy(bytes->begin(), bytes->end(), ctx.images.NonmainImage.begin());
   ShowNonmainView(ctx);

@@ -85,12 +85,13 @@ void NoteChipResult(ChannelTable& channels, int channel, int code, const std::st
   attempt.ResultText = text;
 }
 
-void CloseChipAttempt(Context& ctx, int channel, bool failed) {
-  if (!ValidChannel(channel) || ctx.records == nullptr) return;
-  Channel& ch = ctx.channels[channel];
+void CloseChipAttempt(ChannelTable& channels, int channel, const AppState& state, RecordStore* records,
+                      bool failed) {
+  if (!ValidChannel(channel) || records == nullptr) return;
+  Channel& ch = channels[channel];
   if (ch.Standalone.Downloading) {
     // A programmer whose download failed never got its numbers.
-    if (failed) EndUnusedNumbers(ctx.channels[channel], channel, ctx.state, ctx.records, kOutcomeFailed);
+    if (failed) EndUnusedNumbers(ch, channel, state, records, kOutcomeFailed);
     ch.Standalone.Downloading = 0;
   }
   ChipAttempt& attempt = ch.Attempt;
@@ -98,35 +99,31 @@ void CloseChipAttempt(Context& ctx, int channel, bool failed) {
     const int code = attempt.ResultCode != kNoResultCode ? attempt.ResultCode
                      : failed                            ? kNoResultCode
                                                          : kGoodResultCode;
-    ctx.records->Ended(attempt.Id, code, attempt.ResultText, failed ? kOutcomeFailed : kOutcomeGood);
+    records->Ended(attempt.Id, code, attempt.ResultText, failed ? kOutcomeFailed : kOutcomeGood);
   }
   attempt = ChipAttempt{};
 }
 
-void InterruptChipAttempts(Context& ctx) {
-  if (ctx.records == nullptr) return;
+void InterruptChipAttempts(ChannelTable& channels, const AppState& state, RecordStore* records) {
+  if (records == nullptr) return;
   for (int k = 0; k < kChannelCount; ++k) {
-    ChipAttempt& attempt = ctx.channels[k].Attempt;
-    if (attempt.Open) ctx.records->Ended(attempt.Id, kNoResultCode, attempt.ResultText, kOutcomeInterrupted);
+    ChipAttempt& attempt = channels[k].Attempt;
+    if (attempt.Open) records->Ended(attempt.Id, kNoResultCode, attempt.ResultText, kOutcomeInterrupted);
     attempt = ChipAttempt{};
-    EndUnusedNumbers(ctx.channels[k], k, ctx.state, ctx.records, kOutcomeInterrupted);
+    EndUnusedNumbers(channels[k], k, state, records, kOutcomeInterrupted);
   }
 }
 
-void HandOutStandaloneNumbers(Context& ctx, int channel, uint64_t first, uint64_t step, uint32_t count,
-                              int length, bool reserved) {
-  if (!ValidChannel(channel) || ctx.records == nullptr) return;
+void HandOutStandaloneNumbers(ChannelTable& channels, int channel, const AppState& state,
+                              RecordStore* records, const StandaloneNumbers& handed) {
+  if (!ValidChannel(channel) || records == nullptr) return;
   // The new download overwrites whatever numbers the programmer still held.
-  EndUnusedNumbers(ctx.channels[channel], channel, ctx.state, ctx.records, kOutcomeInterrupted);
-  if (count == 0) return;
-  StandaloneNumbers& numbers = ctx.channels[channel].Standalone;
+  EndUnusedNumbers(channels[channel], channel, state, records, kOutcomeInterrupted);
+  if (handed.Count == 0) return;
+  StandaloneNumbers& numbers = channels[channel].Standalone;
+  numbers = handed;
   numbers.Active = 1;
-  numbers.Reserved = reserved ? 1 : 0;
   numbers.Downloading = 1;
-  numbers.Length = static_cast<uint8_t>(length);
-  numbers.First = first;
-  numbers.Step = step;
-  numbers.Count = count;
 }
 
 void RecordStandaloneChip(ChannelTable& channels, int channel, const AppState& state, RecordStore* records,

@@ -35,21 +35,23 @@ void OpenChipAttempt(Context& ctx, int channel);
 void NoteChipResult(ChannelTable& channels, int channel, int code, const std::string& text);
 // The chain has ended (failed or good, as its gauge shows). Also settles the
 // numbers of a download that carried standalone serial numbers.
-void CloseChipAttempt(Context& ctx, int channel, bool failed);
+void CloseChipAttempt(ChannelTable& channels, int channel, const AppState& state, RecordStore* records,
+                      bool failed);
 // The program closes: every row still open ends interrupted, and so do the
 // reserved numbers a programmer did not report.
-void InterruptChipAttempts(Context& ctx);
+void InterruptChipAttempts(ChannelTable& channels, const AppState& state, RecordStore* records);
 
 // Takes count numbers from the series in force (ctx.serialSeries) in one step.
 // When the store cannot give them, a panel line says why and nothing is
 // to be started.
 std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t count);
 
-// The download starting on the channel hands its programmer count numbers,
-// first, first + step, ...; reserved numbers that end unused still get rows.
-// A programmer's earlier numbers that it never reported end interrupted.
-void HandOutStandaloneNumbers(Context& ctx, int channel, uint64_t first, uint64_t step, uint32_t count,
-                              int length, bool reserved);
+// The download starting on the channel hands its programmer the handed
+// numbers (Count of them, First, First + Step, ...); reserved numbers that end
+// unused still get rows. A programmer's earlier numbers that it never reported
+// end interrupted.
+void HandOutStandaloneNumbers(ChannelTable& channels, int channel, const AppState& state,
+                              RecordStore* records, const StandaloneNumbers& handed);
 // A chip the programmer completed on its own: one row, a good one with the
 // next of the programmer's numbers.
 void RecordStandaloneChip(ChannelTable& channels, int channel, const AppState& state, RecordStore* records,

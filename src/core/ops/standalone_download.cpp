@@ -99,8 +99,13 @@ void StartDownload(Context& ctx, int channel) {
   const uint32_t count = s.SnMode == 0    ? 0
                          : s.CountLimitOn ? static_cast<uint32_t>(s.CountLimit)
                                           : UINT32_MAX;
-  HandOutStandaloneNumbers(ctx, channel, numbers.First, numbers.Step, count, s.SnLength,
-                           !ctx.serialSeries.empty());
+  StandaloneNumbers handed;
+  handed.Reserved = ctx.serialSeries.empty() ? 0 : 1;
+  handed.Length = s.SnLength;
+  handed.First = numbers.First;
+  handed.Step = numbers.Step;
+  handed.Count = count;
+  HandOutStandaloneNumbers(ctx.channels, channel, ctx.state, ctx.records, handed);
   ch.StepState = StepCode::DownloadStart;
   PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel, PickText(ctx, TextId::StartDownload));
   ArmChannel(ctx, channel, 0, kDownloadPackageLimit);

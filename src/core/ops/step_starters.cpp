@@ -79,7 +79,7 @@ void FinishChannel(Context& ctx, int channel, bool failed) {
   ch.Busy = 0;
   ch.StepState = kStepIdle;
   ch.TimeoutTicks = 0;
-  CloseChipAttempt(ctx, channel, failed);
+  CloseChipAttempt(ctx.channels, channel, ctx.state, ctx.records, failed);
   ch.Serial = OnlineSerial{};  // the chain's serial number ends with it
   ShowRunOutcome(ctx, channel, failed);
 }
