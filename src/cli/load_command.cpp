@@ -50,7 +50,7 @@ QJsonObject Report(const Context& ctx, const ObjectFileLoad& load) {
   out["NonmainInFile"] = s.NonmainInFile != 0;
   out["ImageLoaded"] = s.ImageLoaded != 0;
   out["ObjFileName"] = QString::fromStdString(s.ObjFileName);
-  out["LocksChips"] = LockOfSetup(ctx) != ChipLock::None;
+  out["LocksChips"] = LockOfSetup(ctx.controls, ctx.images, ctx.state) != ChipLock::None;
   out["Nonmain"] = NonmainReport(ctx);
   QJsonArray errors;
   for (const LineError& e : load.LineErrors) {

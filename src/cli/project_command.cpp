@@ -95,7 +95,7 @@ int RunProject(const std::string& path) {
     report["ChipName"] = QString::fromStdString(s.ChipName);
     report["ObjFileName"] = QString::fromStdString(s.ObjFileName);
     AddChecksumFields(report, s);
-    report["LocksChips"] = LockOfSetup(ctx) != ChipLock::None;
+    report["LocksChips"] = LockOfSetup(ctx.controls, ctx.images, ctx.state) != ChipLock::None;
     QJsonObject settings;
     for (const auto& [name, value] : ProjectCfgSettings(ctx.state))
       settings[QString::fromStdString(name)] = static_cast<qint64>(value);

@@ -315,7 +315,7 @@ class Run {
     if (!flushed || lost > 0) {
       const std::string count = std::to_string(lost);
       PrintError(flushed ? count + " production record writes did not reach " + store_->Where()
-                       : "not every production record reached " + store_->Where());
+                         : "not every production record reached " + store_->Where());
     }
     return lost;
   }
@@ -350,7 +350,8 @@ class Run {
     // A lock for good is refused before any operation starts, so no
     // programmer gets a command of this run.
     for (const OpRequest& request : request_.Ops)
-      if (!request_.AllowPermanentLock && LocksForever(*ctx_, LockingCommandOf(request.Op->Name)).Any())
+      if (!request_.AllowPermanentLock &&
+          LocksForever(ctx_->controls, ctx_->images, ctx_->state, LockingCommandOf(request.Op->Name)).Any())
         return Fail(std::string(request.Op->Name) + ": " + PermanentLockRefusedText(*ctx_));
     for (const OpRequest& request : request_.Ops)
       if (request.Op->Check != nullptr && !request.Op->Check(session_, request.Value, error))

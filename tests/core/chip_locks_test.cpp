@@ -227,7 +227,7 @@ class ChipLocksTest : public EngineSimFixture {
 TEST_F(ChipLocksTest, Fr2ProjectSavedWithoutALockNeverWritesTheSignature) {
   ChooseChip("MSP430FR2433");
   Load("fr2433_plain.txt");
-  EXPECT_EQ(LockOfSetup(*ctx), ChipLock::None);
+  EXPECT_EQ(LockOfSetup(ctx->controls, ctx->images, ctx->state), ChipLock::None);
   SaveAndLoadProject();
   EXPECT_FALSE(ctx->controls.CheckBoxFuse.Checked);
   EXPECT_FALSE(PanelHas("the chips programmed will be locked!") ||
@@ -248,7 +248,7 @@ TEST_F(ChipLocksTest, Fr2ImageWithTheSignatureSaysItLocksAndKeepsItsBox) {
   EXPECT_TRUE(PanelHas("注意：目标在0xFF80处写入JTAG锁定签名，烧写后的芯片将被锁定！"));
   SaveAndLoadProject();
   EXPECT_TRUE(ctx->controls.CheckBoxFuse.Checked);
-  EXPECT_EQ(LockOfSetup(*ctx), ChipLock::KeySignature);
+  EXPECT_EQ(LockOfSetup(ctx->controls, ctx->images, ctx->state), ChipLock::KeySignature);
   // The key can be lifted again: no question before the run.
   AttachProgrammers(1);
   AutoProg1Click(*ctx);
@@ -261,7 +261,7 @@ TEST_F(ChipLocksTest, Fr2ImageWithTheSignatureSaysItLocksAndKeepsItsBox) {
 TEST_F(ChipLocksTest, Msp430FuseIsAskedOnceWhenTickedAndByProjects) {
   ChooseChip("MSP430F5529");
   Load("f5529_info.txt");
-  EXPECT_EQ(LockOfSetup(*ctx), ChipLock::None);
+  EXPECT_EQ(LockOfSetup(ctx->controls, ctx->images, ctx->state), ChipLock::None);
   ctx->controls.CheckBoxFuse.Checked = true;
   CheckBoxFuseClick(*ctx);  // no answer queued: the default No
   EXPECT_EQ(QuestionsAsked(), 1u);
@@ -272,7 +272,7 @@ TEST_F(ChipLocksTest, Msp430FuseIsAskedOnceWhenTickedAndByProjects) {
   prompter.QueueBoxAnswer(BoxAnswer::Yes);
   CheckBoxFuseClick(*ctx);
   EXPECT_TRUE(ctx->controls.CheckBoxFuse.Checked);
-  EXPECT_EQ(LockOfSetup(*ctx), ChipLock::Fuse);
+  EXPECT_EQ(LockOfSetup(ctx->controls, ctx->images, ctx->state), ChipLock::Fuse);
 
   // A project that holds the fuse asks again when loaded; Yes keeps it and the panel says so.
   prompter.QueueBoxAnswer(BoxAnswer::Yes);
@@ -372,9 +372,9 @@ TEST_F(ChipLocksTest, NonmainWithNoWayBackIsSentOnlyWhenConfirmed) {
 TEST_F(ChipLocksTest, RecoverableReadProtectionPassesWithoutAQuestion) {
   ChooseChip("MSPM0G3507xx");
   Load("mspm0g_recoverable.txt");
-  EXPECT_EQ(LockOfSetup(*ctx), ChipLock::None);
+  EXPECT_EQ(LockOfSetup(ctx->controls, ctx->images, ctx->state), ChipLock::None);
   ctx->controls.CheckBoxFuse.Checked = true;  // "Diable SWD": factory reset stays enabled
-  EXPECT_EQ(LockOfSetup(*ctx), ChipLock::Nonmain);
+  EXPECT_EQ(LockOfSetup(ctx->controls, ctx->images, ctx->state), ChipLock::Nonmain);
   const BootConfig c = BootConfigAsSent(ctx->controls, ctx->images, ctx->state);
   EXPECT_EQ(c.DebugAccess, Access::Disabled);
   EXPECT_TRUE(c.Recoverable);
@@ -389,7 +389,7 @@ TEST_F(ChipLocksTest, RecoverableReadProtectionPassesWithoutAQuestion) {
 TEST_F(ChipLocksTest, ObjectFileThatLocksChipsSaysSoOnce) {
   ChooseChip("MSPM0G3507xx");
   Load("mspm0g_no_debug_no_erase.txt");
-  EXPECT_EQ(LockOfSetup(*ctx), ChipLock::Nonmain);
+  EXPECT_EQ(LockOfSetup(ctx->controls, ctx->images, ctx->state), ChipLock::Nonmain);
   EXPECT_EQ(std::count(ctx->panel.Lines().begin(), ctx->panel.Lines().end(),
                        "> 14:03:22 注意：NONMAIN配置关闭芯片的调试访问或SWD端口，烧写后的芯片将被锁定！"),
             1);

@@ -152,7 +152,7 @@ TEST_F(PacketBuilderTest, ProgramMainBlockWithoutDriver) {
 TEST_F(PacketBuilderTest, ReadAtAddressReplacesTheChecksInTheParamBlock) {
   ctx->state.BslCrc16 = 0xBEEF;
   auto param = ExpectedParamBlock(9);
-  ASSERT_TRUE(ReadAtAddress(*ctx, 0, 0x12345670, 0x0400));
+  ASSERT_TRUE(ReadAtAddress(ctx->channels, 0, ctx->state, ctx->random, 0x12345670, 0x0400));
   const auto packet = SentPacket(0);
   ASSERT_EQ(packet.size(), 8u + 96 + 2);
   EXPECT_EQ(Slice(packet, 0, 8), Header(0x93, 0x79, 96));
@@ -275,7 +275,7 @@ TEST_F(PacketBuilderTest, BlocksOutsideTheImageOrClosedPortsSendNothing) {
     EXPECT_FALSE(ProgramMainBlock(*ctx, channel, 0));
     EXPECT_FALSE(DownloadPackage(*ctx, channel, 0));
     EXPECT_FALSE(DssmCommand(ctx->channels, channel, ctx->state, ctx->random, DssmOperation::FactoryReset));
-    EXPECT_FALSE(ReadAtAddress(*ctx, channel, 0, 16));
+    EXPECT_FALSE(ReadAtAddress(ctx->channels, channel, ctx->state, ctx->random, 0, 16));
   }
 }
 
@@ -302,7 +302,8 @@ TEST_F(PacketBuilderTest, EveryBuilderFrameDecodesBackToItsPacket) {
        [&](int ch) { return ProgramBslBlock(ctx->channels, ch, ctx->state, ctx->images, 0); }},
       {"ProgramInfoBlock",
        [&](int ch) { return ProgramInfoBlock(ctx->channels, ch, ctx->state, ctx->images); }},
-      {"ReadAtAddress", [&](int ch) { return ReadAtAddress(*ctx, ch, 0xC0DBC0DB, 0xDBC0); }},
+      {"ReadAtAddress",
+       [&](int ch) { return ReadAtAddress(ctx->channels, ch, ctx->state, ctx->random, 0xC0DBC0DB, 0xDBC0); }},
       {"DssmCommand",
        [&](int ch) {
          return DssmCommand(ctx->channels, ch, ctx->state, ctx->random, DssmOperation::MassErase);

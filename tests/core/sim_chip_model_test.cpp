@@ -162,11 +162,11 @@ TEST_F(SimChipModelTest, ReadBack) {
   EXPECT_TRUE(
       std::equal(info.begin() + 8, info.begin() + 8 + s.InfoSegCount * 128, main.begin() + s.InfoFlashStart));
 
-  ASSERT_TRUE(ReadAtAddress(*ctx, 0, 0x1230, 20));
+  ASSERT_TRUE(ReadAtAddress(ctx->channels, 0, ctx->state, ctx->random, 0x1230, 20));
   const Bytes dump = OnlyReply();
   ASSERT_EQ(GetLe16(dump, 6), 32);  // whole rows
   EXPECT_TRUE(std::equal(dump.begin() + 8, dump.begin() + 40, main.begin() + 0x1230));
-  ASSERT_TRUE(ReadAtAddress(*ctx, 0, 0x1FFFF0, 1024));
+  ASSERT_TRUE(ReadAtAddress(ctx->channels, 0, ctx->state, ctx->random, 0x1FFFF0, 1024));
   EXPECT_EQ(Result(), kStatusAddressOutOfRange);
 
   ctx->channels[0].StepState = StepCode::ReadBsl;

@@ -17,18 +17,17 @@ namespace {
 // The byte that the selected InfoViewer cell names, or nullptr when no byte
 // cell is selected. MSP430: the row part is kept to 16 bits and the column
 // part to 8 bits, as the grid counts them.
-uint8_t* SelectedByte(Context& ctx) {
-  const int row = ctx.controls.InfoViewerRow;
-  const int column = ctx.controls.InfoViewerCol;
+uint8_t* SelectedByte(const Controls& controls, const ChipMap& s, Images& images) {
+  const int row = controls.InfoViewerRow;
+  const int column = controls.InfoViewerCol;
   if (row < 1 || column < 1 || column > 16) return nullptr;
-  const AppState& s = ctx.state;
   if (IsMspm0Family(s.FamilyCode)) {
     const size_t offset = static_cast<size_t>(row - 1) * kImageRowSize + static_cast<size_t>(column - 1);
-    return offset < kNonmainImageSize ? &ctx.images.NonmainImage[offset] : nullptr;
+    return offset < kNonmainImageSize ? &images.NonmainImage[offset] : nullptr;
   }
   const uint32_t rowNumber = ((s.InfoFlashStart / kImageRowSize) + static_cast<uint32_t>(row) - 1) & 0xFFFF;
   const uint32_t columnPart = ((s.InfoFlashStart % kImageRowSize) + static_cast<uint32_t>(column) - 1) & 0xFF;
-  return &ctx.images.MainImage[rowNumber * kImageRowSize + columnPart];
+  return &images.MainImage[rowNumber * kImageRowSize + columnPart];
 }
 
 void RebuildInformationView(Context& ctx) {
@@ -41,7 +40,7 @@ void RebuildInformationView(Context& ctx) {
 
 void FillSelected(Context& ctx, uint8_t value) {
   if (ctx.state.ImageLoaded) {
-    if (uint8_t* byte = SelectedByte(ctx)) *byte = value;
+    if (uint8_t* byte = SelectedByte(ctx.controls, ctx.state, ctx.images)) *byte = value;
   }
   RebuildInformationView(ctx);
 }
@@ -76,7 +75,7 @@ bool InfoViewerDblClick(const Context& ctx) {
 
 void PopEditOBClick(Context& ctx) {
   if (!ctx.state.ImageLoaded || ctx.controls.InfoViewerCol >= 17) return;
-  uint8_t* byte = SelectedByte(ctx);
+  uint8_t* byte = SelectedByte(ctx.controls, ctx.state, ctx.images);
   if (byte == nullptr) return;
   const auto answer =
       ctx.prompter.EnterText({PickText(ctx, TextId::EditDataCaption), PickText(ctx, TextId::EnterHexPrompt),
@@ -113,7 +112,8 @@ void PopEditFSClick(Context& ctx) {
     const int cell = startColumn - 1 + static_cast<int>(k);
     c.InfoViewerRow = startRow + cell / 16;
     c.InfoViewerCol = cell % 16 + 1;
-    if (uint8_t* byte = SelectedByte(ctx)) *byte = static_cast<uint8_t>(text[k]);
+    if (uint8_t* byte = SelectedByte(ctx.controls, ctx.state, ctx.images))
+      *byte = static_cast<uint8_t>(text[k]);
   }
   c.InfoViewerRow = startRow;
   c.InfoViewerCol = startColumn;

@@ -80,6 +80,7 @@ enum class ChipOperation : uint16_t {
 // 32 zero bytes and the driver's NONMAIN section.
 [[nodiscard]] bool WriteNonmain(Context& ctx, int channel);
 // Selector 0x79: ParamBlock with the address in bytes 48-51 and the length in 52-53.
-[[nodiscard]] bool ReadAtAddress(Context& ctx, int channel, uint32_t address, uint16_t length);
+[[nodiscard]] bool ReadAtAddress(ChannelTable& channels, int channel, const AppState& state,
+                                 RandomSource& random, uint32_t address, uint16_t length);
 
 }  // namespace quorlin

@@ -11,22 +11,20 @@
 
 namespace quorlin {
 
-ChipLock LockOfSetup(const Context& ctx) {
-  const AppState& s = ctx.state;
+ChipLock LockOfSetup(const Controls& controls, const Images& images, const AppState& s) {
   if (s.IsMSPM0) {
-    const BootConfig config = BootConfigAsSent(ctx.controls, ctx.images, ctx.state);
+    const BootConfig config = BootConfigAsSent(controls, images, s);
     const bool locks = config.DebugAccess == Access::Disabled || config.SwdPort == Access::Disabled;
     return locks ? ChipLock::Nonmain : ChipLock::None;
   }
   if (s.FamilyCode == kFamilyFr2)
-    return ctx.controls.CheckBoxFuse.Checked || HasKeyLockSignature(ctx.images.MainImage)
-               ? ChipLock::KeySignature
-               : ChipLock::None;
-  return ctx.controls.CheckBoxFuse.Checked ? ChipLock::Fuse : ChipLock::None;
+    return controls.CheckBoxFuse.Checked || HasKeyLockSignature(images.MainImage) ? ChipLock::KeySignature
+                                                                                  : ChipLock::None;
+  return controls.CheckBoxFuse.Checked ? ChipLock::Fuse : ChipLock::None;
 }
 
 void PostLockNotice(Context& ctx) {
-  switch (LockOfSetup(ctx)) {
+  switch (LockOfSetup(ctx.controls, ctx.images, ctx.state)) {
     case ChipLock::None:
       return;
     case ChipLock::Fuse:
@@ -41,8 +39,8 @@ void PostLockNotice(Context& ctx) {
   }
 }
 
-bool FuseLocksForever(const Context& ctx) {
-  return LockOfSetup(ctx) == ChipLock::Fuse;
+bool FuseLocksForever(const Controls& controls, const Images& images, const AppState& state) {
+  return LockOfSetup(controls, images, state) == ChipLock::Fuse;
 }
 
 bool AskPermanentLock(Context& ctx) {
@@ -80,7 +78,8 @@ std::string DescribeBootConfig(const Context& ctx, const BootConfig& config) {
 
 void ConfirmFuseTick(Context& ctx) {
   // Where no operator answers, the check before the run decides instead.
-  if (ctx.state.CmdLineMode || ctx.state.LockPolicy != PermanentLockPolicy::Ask || !FuseLocksForever(ctx))
+  if (ctx.state.CmdLineMode || ctx.state.LockPolicy != PermanentLockPolicy::Ask ||
+      !FuseLocksForever(ctx.controls, ctx.images, ctx.state))
     return;
   if (!AskPermanentLock(ctx)) ctx.controls.CheckBoxFuse.Checked = false;
 }

@@ -8,7 +8,10 @@
 
 namespace quorlin {
 
+struct AppState;
 struct Context;
+struct Controls;
+struct Images;
 
 enum class ChipLock {
   None,
@@ -18,13 +21,13 @@ enum class ChipLock {
 };
 
 // What the next programming run with these settings does to the chips' locks.
-ChipLock LockOfSetup(const Context& ctx);
+ChipLock LockOfSetup(const Controls& controls, const Images& images, const AppState& state);
 
 // One panel line when the setup locks chips; nothing otherwise.
 void PostLockNotice(Context& ctx);
 
 // The MSP430 fuse will be blown: the box is ticked on a part that has a fuse.
-bool FuseLocksForever(const Context& ctx);
+bool FuseLocksForever(const Controls& controls, const Images& images, const AppState& state);
 
 // The question before a lock that cannot be undone, in a box whose default is
 // No. True only when the operator answered Yes.

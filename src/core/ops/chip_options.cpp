@@ -196,7 +196,7 @@ void ChkBoxEnInfoEPClick(Context& ctx) {
 
 void CheckBoxFuseClick(Context& ctx) {
   if (!ctx.controls.CheckBoxFuse.Checked) return;
-  if (FuseLocksForever(ctx)) {
+  if (FuseLocksForever(ctx.controls, ctx.images, ctx.state)) {
     // A fuse cannot be mended: the operator answers the question once, here.
     ConfirmFuseTick(ctx);
     if (!ctx.controls.CheckBoxFuse.Checked) return;

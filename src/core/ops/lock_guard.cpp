@@ -8,9 +8,8 @@
 
 namespace quorlin {
 
-PermanentLocks LocksForever(const Context& ctx, LockingCommand command) {
-  const AppState& s = ctx.state;
-  const Controls& c = ctx.controls;
+PermanentLocks LocksForever(const Controls& c, const Images& images, const AppState& s,
+                            LockingCommand command) {
   PermanentLocks locks;
   if (command == LockingCommand::None) return locks;
   if (s.IsMSPM0) {
@@ -19,10 +18,10 @@ PermanentLocks LocksForever(const Context& ctx, LockingCommand command) {
     const bool writes =
         command == LockingCommand::WriteNonmain ||
         ((command == LockingCommand::Auto || command == LockingCommand::Download) && nonmainEnabled);
-    locks.Nonmain = writes && !BootConfigAsSent(ctx.controls, ctx.images, ctx.state).Recoverable;
+    locks.Nonmain = writes && !BootConfigAsSent(c, images, s).Recoverable;
     return locks;
   }
-  locks.Fuse = command != LockingCommand::WriteNonmain && FuseLocksForever(ctx);
+  locks.Fuse = command != LockingCommand::WriteNonmain && FuseLocksForever(c, images, s);
   return locks;
 }
 
@@ -31,7 +30,7 @@ std::string PermanentLockRefusedText(const Context& ctx) {
 }
 
 bool PermanentLockCleared(Context& ctx, LockingCommand command) {
-  const PermanentLocks locks = LocksForever(ctx, command);
+  const PermanentLocks locks = LocksForever(ctx.controls, ctx.images, ctx.state, command);
   const PermanentLockPolicy policy = ctx.state.LockPolicy;
   if (!locks.Any() || policy == PermanentLockPolicy::Allow) return true;
   if (policy == PermanentLockPolicy::Refuse || ctx.state.CmdLineMode) {

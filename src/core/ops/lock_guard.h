@@ -6,7 +6,10 @@
 
 namespace quorlin {
 
+struct AppState;
 struct Context;
+struct Controls;
+struct Images;
 
 enum class LockingCommand { None, Program, Auto, WriteNonmain, Fuse, Download };
 
@@ -18,7 +21,8 @@ struct PermanentLocks {
   bool Fuse = false;
   bool Any() const { return Nonmain || Fuse; }
 };
-PermanentLocks LocksForever(const Context& ctx, LockingCommand command);
+PermanentLocks LocksForever(const Controls& controls, const Images& images, const AppState& state,
+                            LockingCommand command);
 
 // True when the command may go on. A lock for good passes when LockPolicy
 // allows it; it is refused with a panel line when LockPolicy refuses it or in

@@ -65,16 +65,16 @@ void PrepareChipAttempt(ChannelTable& channels, int channel, const RecordStore* 
   channels[channel].Attempt.PendingOperation = records == nullptr ? nullptr : operation;
 }
 
-void OpenChipAttempt(Context& ctx, int channel) {
-  if (!ValidChannel(channel) || ctx.records == nullptr) return;
-  ChipAttempt& attempt = ctx.channels[channel].Attempt;
+void OpenChipAttempt(ChannelTable& channels, int channel, const AppState& state, RecordStore* records) {
+  if (!ValidChannel(channel) || records == nullptr) return;
+  ChipAttempt& attempt = channels[channel].Attempt;
   if (attempt.PendingOperation == nullptr) return;
-  ChipRecord row = RowFor(ctx.channels[channel], channel, ctx.state, attempt.PendingOperation);
-  const OnlineSerial& serial = ctx.channels[channel].Serial;
-  if (serial.Active) row.SerialNumber = SerialNumberText(serial.Number, ctx.state.SnLength);
+  ChipRecord row = RowFor(channels[channel], channel, state, attempt.PendingOperation);
+  const OnlineSerial& serial = channels[channel].Serial;
+  if (serial.Active) row.SerialNumber = SerialNumberText(serial.Number, state.SnLength);
   row.Outcome = "running";
   attempt = ChipAttempt{};
-  attempt.Id = ctx.records->Started(row);
+  attempt.Id = records->Started(row);
   attempt.Open = 1;
 }
 

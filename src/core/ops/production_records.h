@@ -30,7 +30,7 @@ void PrepareChipAttempt(ChannelTable& channels, int channel, const RecordStore* 
                         const char* operation);
 // The chain arms its first step: the prepared row opens, with the channel's
 // online serial number when it has one.
-void OpenChipAttempt(Context& ctx, int channel);
+void OpenChipAttempt(ChannelTable& channels, int channel, const AppState& state, RecordStore* records);
 // The programmer's result code that ends the chain, and its text.
 void NoteChipResult(ChannelTable& channels, int channel, int code, const std::string& text);
 // The chain has ended (failed or good, as its gauge shows). Also settles the

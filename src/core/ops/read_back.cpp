@@ -134,7 +134,9 @@ void StartReadAddress(Context& ctx, int channel) {
   ctx.channels[channel].StepState = StepCode::ReadAddress;
   ArmChannel(ctx, channel, kStepBudget, ctx.state.OpFlashSizeKB);
   SetGaugePosition(ctx.controls, channel, kReadAddressGaugePosition);
-  AwaitAnswer(ctx, channel, ReadAtAddress(ctx, channel, ctx.state.ReadAddress, ctx.state.ReadLength));
+  AwaitAnswer(ctx, channel,
+              ReadAtAddress(ctx.channels, channel, ctx.state, ctx.random, ctx.state.ReadAddress,
+                            ctx.state.ReadLength));
 }
 
 }  // namespace quorlin

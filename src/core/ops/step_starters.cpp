@@ -70,7 +70,7 @@ void ArmChannel(Context& ctx, int channel, uint16_t timeBudget, uint16_t limit) 
   gauge.Colour = GaugeColour::Blue;
   gauge.Outcome = GaugeOutcome::None;
   gauge.OutcomeText.clear();
-  OpenChipAttempt(ctx, channel);
+  OpenChipAttempt(ctx.channels, channel, ctx.state, ctx.records);
 }
 
 void FinishChannel(Context& ctx, int channel, bool failed) {
