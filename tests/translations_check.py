@@ -40,11 +40,10 @@ def main():
     lupdate, sources, ts_file, work = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
     checked = os.path.join(work, os.path.basename(ts_file))
-    # The file as committed first: a stale entry is dropped by -no-obsolete below.
-    found = problems(ts_file)
     shutil.copyfile(ts_file, checked)
-    subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none", sources, "-ts", checked], check=True)
-    found += [p for p in problems(checked) if p not in found]
+    # Without -no-obsolete: an entry whose source is gone comes back marked vanished.
+    subprocess.run([lupdate, "-silent", "-locations", "none", sources, "-ts", checked], check=True)
+    found = problems(checked)
     for p in found:
         print(p)
     if found:

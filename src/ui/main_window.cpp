@@ -588,13 +588,21 @@ void MainWindow::BuildPopupMenus() {
 }
 
 void MainWindow::BuildStatusBar() {
-  // The last panel holds the file path: it takes the rest of the bar, and
-  // its hint shows a path too long for it.
-  static constexpr int kWidths[] = {180, 180};
+  // The checksum panels are as wide as their longer form with the widest
+  // value; the last panel holds the file path: it takes the rest of the bar,
+  // and its hint shows a path too long for it.
+  static constexpr TextId kLabels[] = {TextId::FileChecksumLabel, TextId::ChipChecksumLabel};
+  const auto widest = [this](TextId label) {
+    int width = 0;
+    for (const bool english : {false, true})
+      width = std::max(
+          width, fontMetrics().horizontalAdvance(Q(std::string(TextIn(english, label)) + "0xFFFFFFFF")));
+    return width + fontMetrics().horizontalAdvance("  ");
+  };
   for (size_t i = 0; i < statusPanels_.size(); ++i) {
     statusPanels_[i] = new QLabel;
     const bool last = i + 1 == statusPanels_.size();
-    if (!last) statusPanels_[i]->setFixedWidth(kWidths[i]);
+    if (!last) statusPanels_[i]->setFixedWidth(widest(kLabels[i]));
     statusBar()->addWidget(statusPanels_[i], last ? 1 : 0);
     binder_.Watch<std::string>(ctx_.controls.StatusPanels[i],
                                [label = statusPanels_[i]](const std::string& text) {
@@ -779,11 +787,6 @@ void MainWindow::showEvent(QShowEvent* event) {
         timers_.StartTimer2();
       },
       Qt::QueuedConnection);
-}
-
-void MainWindow::changeEvent(QEvent* event) {
-  QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) texts_.Retranslate();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
