@@ -10,6 +10,7 @@
 
 #include "app/port_events.h"
 #include "link/channels.h"
+#include "link/command_packets.h"
 #include "ops/chip_selection.h"
 #include "ops/step_starters.h"
 #include "seams/clock.h"
@@ -26,9 +27,9 @@ namespace {
 constexpr size_t kPayloadSize = 4096;
 constexpr size_t kFramesPerChannel = 32;
 
-// A read-back reply of 4 KiB of varied data (some bytes need escaping).
+// A 4 KiB reply to a main-flash block of varied data (some bytes need escaping).
 std::vector<uint8_t> ReplyFrame(uint32_t seed) {
-  std::vector<uint8_t> packet{0x9B, 0, 0, 13, 0, 0, kPayloadSize & 0xFF, kPayloadSize >> 8};
+  std::vector<uint8_t> packet{kCmdProgramMainBlock, 0, 0, 13, 0, 0, kPayloadSize & 0xFF, kPayloadSize >> 8};
   for (size_t i = 0; i < kPayloadSize; ++i) {
     seed = seed * 1103515245u + 12345u;
     packet.push_back(static_cast<uint8_t>(seed >> 16));
@@ -45,21 +46,21 @@ struct Load {
   ScriptedPrompter prompter;
   FixedClock clock;
   std::unique_ptr<Context> ctx = std::make_unique<Context>(prompter, clock, MakeMemoryPorts());
-  std::vector<uint8_t> stream;  // what every channel receives
+  std::vector<std::vector<uint8_t>> frames;  // what every channel receives, one reply per block
 
   Load() {
-    for (size_t i = 0; i < kFramesPerChannel; ++i) {
-      const std::vector<uint8_t> frame = ReplyFrame(static_cast<uint32_t>(i));
-      stream.insert(stream.end(), frame.begin(), frame.end());
-    }
+    for (size_t i = 0; i < kFramesPerChannel; ++i) frames.push_back(ReplyFrame(static_cast<uint32_t>(i)));
     for (Channel& ch : ctx->channels) ch.Connected = 1;
   }
 
+  // Each reply arrives after the block it answers went out, as on the wire:
+  // the channels take turns, one reply each.
   void ReceiveAll() {
-    for (int k = 0; k < kChannelCount; ++k)
-      for (size_t at = 0; at < stream.size(); at += kRxChunkMax)
-        OnReceiveData(
-            *ctx, k, std::span<const uint8_t>(stream.data() + at, std::min(kRxChunkMax, stream.size() - at)));
+    for (const std::vector<uint8_t>& frame : frames)
+      for (int k = 0; k < kChannelCount; ++k)
+        for (size_t at = 0; at < frame.size(); at += kRxChunkMax)
+          OnReceiveData(
+              *ctx, k, std::span<const uint8_t>(frame.data() + at, std::min(kRxChunkMax, frame.size() - at)));
   }
 };
 
@@ -87,6 +88,8 @@ void BM_ReceivePath_BlockLoop(benchmark::State& state) {
     for (int k = 0; k < kChannelCount; ++k) {
       ArmChannel(*load.ctx, k, 0, 0xFFF0);
       load.ctx->channels[k].StepState = StepCode::ProgramMain;
+      // The first block goes out as the step starts; each reply answers the block before it.
+      if (!ProgramMainBlock(*load.ctx, k, 0)) return state.SkipWithError("the first block was not sent");
     }
     state.ResumeTiming();
     load.ReceiveAll();
