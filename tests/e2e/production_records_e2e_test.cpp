@@ -225,5 +225,41 @@ TEST_F(ProductionRecords, TheNumbersOfAFailedDownloadEndInFailedRows) {
   EXPECT_EQ(rows[1].SerialNumber, "0x00005003");
 }
 
+TEST_F(ProductionRecords, AStepTooWideForTheDownloadBlockRefusesTheDownloadAndEndsItsNumbers) {
+  ASSERT_NO_FATAL_FAILURE(Start(2, {}));
+  Context& ctx = *serial->ctx;
+  ctx.serialSeries = "LINE-A";
+  // Two programmers interleave with a step of 2 x 40000, past the block's 16 bits.
+  store.series.Step = 40000;
+  Controls& c = ctx.controls;
+  c.CheckBoxSN.Checked = true;
+  c.AddrEdit.Text = "0xE000";
+  c.CheckBoxCtrl.Checked = true;
+  c.SpinEditNum.Value = 2;
+  SpdBtnDownLoadClick(ctx);
+  EXPECT_TRUE(AllIdle(ctx));
+  EXPECT_EQ(ctx.channels[0].StepState, StepCode::Idle);
+  EXPECT_EQ(ctx.channels[1].StepState, StepCode::Idle);
+  EXPECT_TRUE(PanelHas(ctx, "序列号系列的步长40000乘以编程器数2超出下载块的16位步长，下载已取消！"));
+  EXPECT_EQ(store.reserved, std::vector<uint32_t>{4});
+  // Every number taken is in a failed row, under the channel it was meant for.
+  const auto rows = store.RowsOf("standalone");
+  ASSERT_EQ(rows.size(), 4u);
+  const char* numbers[] = {"0x00005000", "0x0000EC40", "0x00018880", "0x000224C0"};
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(rows[n].SerialNumber, numbers[n]);
+    EXPECT_EQ(rows[n].Channel, 1 + n % 2);
+    EXPECT_EQ(rows[n].Outcome, "failed");
+  }
+
+  // 2 x 32767 fits: the download goes ahead on both programmers.
+  store.series.Step = 32767;
+  ASSERT_TRUE(Run(SpdBtnDownLoadClick));
+  EXPECT_EQ(store.reserved, (std::vector<uint32_t>{4, 4}));
+  EXPECT_EQ(ctx.state.DownloadsDone, 2);
+  EXPECT_EQ(store.RowsOf("standalone").size(), 4u);
+}
+
 }  // namespace
 }  // namespace quorlin::e2e

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "image/driver_file.h"
 #include "link/channels.h"
@@ -31,6 +32,15 @@ void Refuse(MessagePanel& panel, const Clock& clock, Prompter& prompter, const s
   prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
 }
 
+// The channels the download would start on, in channel order.
+std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCount) {
+  std::vector<int> taking;
+  const int count = std::min<int>(channelCount, kChannelCount);
+  for (int k = 0; k < count; ++k)
+    if (!channels[k].Busy && channels[k].Connected) taking.push_back(k);
+  return taking;
+}
+
 // With a series in force and serial numbers on, the numbers of every found
 // programmer's count limit are reserved at once and become the download's
 // SnLow, SnStep and SnLength, interleaved as the download blocks hand them
@@ -57,6 +67,18 @@ bool ReserveDownloadNumbers(Context& ctx) {
   }
   const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(count));
   if (!numbers) return false;
+  // The download block gives each programmer the step between its own numbers,
+  // the series' step times the programmers, in 16 bits: a wider one would make
+  // the programmers burn numbers other than those reserved. The store tells the
+  // step only with the numbers, so the ones just taken end in rows.
+  if (s.DevicesFound != 0 && numbers->Step > UINT16_MAX / s.DevicesFound) {
+    EndReservedNumbers(ctx.channels, ChannelsTakingPart(ctx.channels, s.ChannelCount), s, ctx.records,
+                       *numbers, static_cast<uint32_t>(count));
+    Refuse(ctx.panel, ctx.clock, ctx.prompter,
+           FormatText(ctx, TextId::SeriesStepTooWide, static_cast<unsigned long long>(numbers->Step),
+                      static_cast<unsigned>(s.DevicesFound)));
+    return false;
+  }
   s.SnLow = static_cast<uint32_t>(numbers->First);
   s.SnHigh = static_cast<uint32_t>(numbers->First >> 32);
   s.SnStep = static_cast<uint16_t>(numbers->Step);
