@@ -26,6 +26,11 @@ void InformationBox(Context& ctx, TextId text) {
 
 }  // namespace
 
+void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
+  AddInfoLine(panel, clock, text);
+  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+}
+
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
   if (!ctx.state.ChipChosen) {
     InformationBox(ctx, TextId::ChooseChipFirst);
@@ -46,8 +51,7 @@ bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
 bool ImageReady(Context& ctx) {
   const std::string refusal = ImageRefusalText(ctx);
   if (refusal.empty()) return true;
-  AddInfoLine(ctx.panel, ctx.clock, refusal);
-  ctx.prompter.ShowBox(BoxKind::Warning, refusal, BoxButtons::Ok);
+  WarnOperator(ctx.panel, ctx.clock, ctx.prompter, refusal);
   return false;
 }
 
@@ -87,8 +91,7 @@ bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps) {
   std::string message;
   for (const StepCode step : steps) {
     if (DriverPieceAvailable(ctx, step, message)) continue;
-    AddInfoLine(ctx.panel, ctx.clock, message);
-    ctx.prompter.ShowBox(BoxKind::Warning, message, BoxButtons::Ok);
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, message);
     return false;
   }
   return true;

@@ -27,11 +27,6 @@ constexpr int kDriverGaugePosition = 3;
 // ends unused becomes a row of its own.
 constexpr uint64_t kSeriesNumbersMax = 100000;
 
-void Refuse(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
-  AddInfoLine(panel, clock, text);
-  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
-}
-
 // The channels the download would start on, in channel order.
 std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCount) {
   std::vector<int> taking;
@@ -49,18 +44,18 @@ bool ReserveDownloadNumbers(Context& ctx) {
   AppState& s = ctx.state;
   if (ctx.serialSeries.empty() || s.SnMode == 0) return true;
   if (!s.CountLimitOn || s.CountLimit <= 0) {
-    Refuse(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsCountLimit));
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsCountLimit));
     return false;
   }
   // The blocks interleave the numbers over the programmers found: each of
   // them must take part, or its share would be handed to nobody.
   if (IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount) != s.DevicesFound) {
-    Refuse(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
     return false;
   }
   const uint64_t count = uint64_t{static_cast<uint32_t>(s.CountLimit)} * s.DevicesFound;
   if (count > kSeriesNumbersMax) {
-    Refuse(
+    WarnOperator(
         ctx.panel, ctx.clock, ctx.prompter,
         FormatText(ctx, TextId::SeriesDownloadTooMany, static_cast<unsigned long long>(kSeriesNumbersMax)));
     return false;
@@ -74,9 +69,9 @@ bool ReserveDownloadNumbers(Context& ctx) {
   if (s.DevicesFound != 0 && numbers->Step > UINT16_MAX / s.DevicesFound) {
     EndReservedNumbers(ctx.channels, ChannelsTakingPart(ctx.channels, s.ChannelCount), s, ctx.records,
                        *numbers, static_cast<uint32_t>(count));
-    Refuse(ctx.panel, ctx.clock, ctx.prompter,
-           FormatText(ctx, TextId::SeriesStepTooWide, static_cast<unsigned long long>(numbers->Step),
-                      static_cast<unsigned>(s.DevicesFound)));
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter,
+                 FormatText(ctx, TextId::SeriesStepTooWide, static_cast<unsigned long long>(numbers->Step),
+                            static_cast<unsigned>(s.DevicesFound)));
     return false;
   }
   s.SnLow = static_cast<uint32_t>(numbers->First);
@@ -101,9 +96,7 @@ void SpdBtnDownLoadClick(Context& ctx) {
   // An MSPM0 programmer cannot program on its own without the flash driver;
   // the download would only stall at its driver step.
   if (ctx.state.IsMSPM0 && !ctx.state.DriverLoaded) {
-    const std::string text = NoDriverText(ctx);
-    AddInfoLine(ctx.panel, ctx.clock, text);
-    ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, NoDriverText(ctx));
     return;
   }
   if (!ReserveDownloadNumbers(ctx)) return;
