@@ -73,7 +73,7 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
     Channel& ch = ctx.channels[k];
     ResetRx(ch);
     if (rule == AutoSequenceRule::Clear) ch.AutoSequence = 0;
-    if (ch.Busy || !ch.Connected) continue;
+    if (!IdleAndConnected(ch)) continue;
     // A chain starts without a serial number; only an automatic run's starter gives it one.
     ch.Serial = OnlineSerial{};
     PrepareChipAttempt(ctx.channels, k, ctx.records, operation);
@@ -81,10 +81,13 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
   }
 }
 
+bool IdleAndConnected(const Channel& ch) {
+  return !ch.Busy && ch.Connected;
+}
+
 int IdleConnectedChannels(const ChannelTable& channels, int channelCount) {
   const int count = std::min<int>(channelCount, kChannelCount);
-  return static_cast<int>(std::count_if(channels.begin(), channels.begin() + count,
-                                        [](const Channel& ch) { return !ch.Busy && ch.Connected; }));
+  return static_cast<int>(std::count_if(channels.begin(), channels.begin() + count, IdleAndConnected));
 }
 
 bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps) {

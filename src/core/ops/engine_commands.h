@@ -59,6 +59,9 @@ bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps);
 // record (the run command's OP word); null for a chain that works on no chip.
 enum class AutoSequenceRule { Clear, Keep };
 void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first, const char* operation);
+// The channel StartOnIdleChannels starts: connected and running no step. Numbers
+// reserved for the channels it counts must match the channels it starts.
+bool IdleAndConnected(const Channel& ch);
 // How many channels StartOnIdleChannels would start now.
 int IdleConnectedChannels(const ChannelTable& channels, int channelCount);
 

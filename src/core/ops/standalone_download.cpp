@@ -32,7 +32,7 @@ std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCou
   std::vector<int> taking;
   const int count = std::min<int>(channelCount, kChannelCount);
   for (int k = 0; k < count; ++k)
-    if (!channels[k].Busy && channels[k].Connected) taking.push_back(k);
+    if (IdleAndConnected(channels[k])) taking.push_back(k);
   return taking;
 }
 
