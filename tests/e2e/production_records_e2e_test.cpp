@@ -69,6 +69,18 @@ class ProductionRecords : public ::testing::Test {
     c.ChkBoxPCSN.Checked = true;
     c.AddrEdit.Text = "0xE000";
   }
+  // A download's standalone numbers from series LINE-A, with the step given.
+  void StandaloneSeriesNumbers(uint64_t step) {
+    Context& ctx = *serial->ctx;
+    ctx.serialSeries = "LINE-A";
+    store.series.Step = step;
+    ctx.controls.CheckBoxSN.Checked = true;
+    ctx.controls.AddrEdit.Text = "0xE000";
+  }
+  void CountLimit(int chips) {
+    serial->ctx->controls.CheckBoxCtrl.Checked = true;
+    serial->ctx->controls.SpinEditNum.Value = chips;
+  }
 
   FakeRecordStore store;
   QTemporaryDir dumps;  // outlives the simulator, which writes its last dump when it stops
@@ -157,11 +169,7 @@ TEST_F(ProductionRecords, StandaloneChipsGetTheInterleavedNumbersOfOneReservatio
   ASSERT_NO_FATAL_FAILURE(
       Start(2, {"--standalone", "C1=OK,NG,OK", "--standalone", "C2=OK", "--standalone-interval-ms", "5"}));
   Context& ctx = *serial->ctx;
-  ctx.serialSeries = "LINE-A";
-  store.series.Step = 1;
-  Controls& c = ctx.controls;
-  c.CheckBoxSN.Checked = true;
-  c.AddrEdit.Text = "0xE000";
+  StandaloneSeriesNumbers(1);
 
   // The count limit decides how many numbers a download takes: required.
   SpdBtnDownLoadClick(ctx);
@@ -169,8 +177,7 @@ TEST_F(ProductionRecords, StandaloneChipsGetTheInterleavedNumbersOfOneReservatio
   EXPECT_TRUE(store.reserved.empty());
   EXPECT_TRUE(PanelHas(ctx, "使用序列号系列下载时必须限制烧写总数量，下载未开始！"));
 
-  c.CheckBoxCtrl.Checked = true;
-  c.SpinEditNum.Value = 2;
+  CountLimit(2);
   ASSERT_TRUE(Run(SpdBtnDownLoadClick));
   EXPECT_EQ(store.reserved, std::vector<uint32_t>{4});
   EXPECT_TRUE(store.RowsOf("download").empty());
@@ -204,14 +211,8 @@ TEST_F(ProductionRecords, StandaloneChipsGetTheInterleavedNumbersOfOneReservatio
 
 TEST_F(ProductionRecords, TheNumbersOfAFailedDownloadEndInFailedRows) {
   ASSERT_NO_FATAL_FAILURE(Start(2, {"--fail", "C2=download:0x31"}));
-  Context& ctx = *serial->ctx;
-  ctx.serialSeries = "LINE-A";
-  store.series.Step = 1;
-  Controls& c = ctx.controls;
-  c.CheckBoxSN.Checked = true;
-  c.AddrEdit.Text = "0xE000";
-  c.CheckBoxCtrl.Checked = true;
-  c.SpinEditNum.Value = 2;
+  StandaloneSeriesNumbers(1);
+  CountLimit(2);
   ASSERT_TRUE(Run(SpdBtnDownLoadClick));
   EXPECT_EQ(store.reserved, std::vector<uint32_t>{4});
   // C2 never got its share: both of its numbers are in rows, failed.
@@ -223,6 +224,37 @@ TEST_F(ProductionRecords, TheNumbersOfAFailedDownloadEndInFailedRows) {
   }
   EXPECT_EQ(rows[0].SerialNumber, "0x00005001");
   EXPECT_EQ(rows[1].SerialNumber, "0x00005003");
+}
+
+TEST_F(ProductionRecords, AStepTooWideForTheDownloadBlockRefusesTheDownloadAndEndsItsNumbers) {
+  ASSERT_NO_FATAL_FAILURE(Start(2, {}));
+  Context& ctx = *serial->ctx;
+  // Two programmers interleave with a step of 2 x 40000, past the block's 16 bits.
+  StandaloneSeriesNumbers(40000);
+  CountLimit(2);
+  SpdBtnDownLoadClick(ctx);
+  EXPECT_TRUE(AllIdle(ctx));
+  EXPECT_EQ(ctx.channels[0].StepState, StepCode::Idle);
+  EXPECT_EQ(ctx.channels[1].StepState, StepCode::Idle);
+  EXPECT_TRUE(PanelHas(ctx, "序列号系列的步长40000乘以编程器数2超出下载块的16位步长，下载已取消！"));
+  EXPECT_EQ(store.reserved, std::vector<uint32_t>{4});
+  // Every number taken is in a failed row, under the channel it was meant for.
+  const auto rows = store.RowsOf("standalone");
+  ASSERT_EQ(rows.size(), 4u);
+  const char* numbers[] = {"0x00005000", "0x0000EC40", "0x00018880", "0x000224C0"};
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(rows[n].SerialNumber, numbers[n]);
+    EXPECT_EQ(rows[n].Channel, 1 + n % 2);
+    EXPECT_EQ(rows[n].Outcome, "failed");
+  }
+
+  // 2 x 32767 fits: the download goes ahead on both programmers.
+  store.series.Step = 32767;
+  ASSERT_TRUE(Run(SpdBtnDownLoadClick));
+  EXPECT_EQ(store.reserved, (std::vector<uint32_t>{4, 4}));
+  EXPECT_EQ(ctx.state.DownloadsDone, 2);
+  EXPECT_EQ(store.RowsOf("standalone").size(), 4u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "image/project_file.h"
 #include "link/channels.h"
+#include "ops/engine_commands.h"
 #include "ops/project_commands.h"
 #include "ops/standalone_download.h"
 #include "state/context.h"
@@ -13,12 +14,6 @@
 
 namespace quorlin {
 namespace {
-
-void Refuse(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
-  AddInfoLine(panel, clock, text);
-  // Nobody may be watching the panel: the box keeps the stop in sight.
-  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
-}
 
 // A run with exit-when-done always ends: with its status and, when a download
 // was meant to happen, the verdict in the result file.
@@ -33,7 +28,7 @@ void EndRun(Context& ctx, int status) {
 
 // Refuses the start; a run that ends by itself ends with status.
 void Stop(Context& ctx, const std::string& text, int status) {
-  Refuse(ctx.panel, ctx.clock, ctx.prompter, text);
+  WarnOperator(ctx.panel, ctx.clock, ctx.prompter, text);
   if (ctx.state.ProductionExit) EndRun(ctx, status);
 }
 

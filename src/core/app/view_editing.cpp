@@ -4,7 +4,6 @@
 #include <string>
 
 #include "chips/family_rules.h"
-#include "image/nonmain.h"
 #include "ops/memory_views.h"
 #include "ops/nonmain_view.h"
 #include "state/context.h"

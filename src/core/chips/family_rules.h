@@ -11,7 +11,6 @@
 
 namespace quorlin {
 
-struct AppState;
 struct ChipMap;
 
 // MSPM0 family codes: kFamilyMspm0 to its last code.

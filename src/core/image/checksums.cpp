@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "state/context.h"
+#include "state/app_state.h"
+#include "state/images.h"
 #include "wire/checks.h"
 
 namespace quorlin {

@@ -15,7 +15,6 @@
 
 namespace quorlin {
 
-struct AppState;
 struct ChipMap;
 struct Context;
 

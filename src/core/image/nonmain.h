@@ -13,7 +13,6 @@
 
 namespace quorlin {
 
-struct AppState;
 struct ChipMap;
 
 // Chip groups whose NONMAIN layouts differ.

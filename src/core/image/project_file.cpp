@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "state/context.h"
+#include "state/app_state.h"
+#include "state/images.h"
 #include "state/text_format.h"
 #include "wire/byte_fields.h"
 #include "wire/byte_order.h"

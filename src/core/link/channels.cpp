@@ -1,6 +1,7 @@
 #include "link/channels.h"
 
-#include "state/context.h"
+#include "state/app_state.h"
+#include "state/message_panel.h"
 
 namespace quorlin {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "image/file_bytes.h"
-#include "state/context.h"
+#include "seams/clock.h"
+#include "state/message_panel.h"
 #include "state/text_format.h"
 
 namespace quorlin {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "image/lock_facts.h"
-#include "image/nonmain.h"
 #include "ops/nonmain_view.h"
 #include "state/context.h"
 #include "state/message_panel.h"

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "image/checksums.h"
-#include "image/nonmain.h"
 #include "ops/checksum_display.h"
 #include "ops/nonmain_view.h"
 #include "state/context.h"

@@ -26,6 +26,11 @@ void InformationBox(Context& ctx, TextId text) {
 
 }  // namespace
 
+void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
+  AddInfoLine(panel, clock, text);
+  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+}
+
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
   if (!ctx.state.ChipChosen) {
     InformationBox(ctx, TextId::ChooseChipFirst);
@@ -46,8 +51,7 @@ bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
 bool ImageReady(Context& ctx) {
   const std::string refusal = ImageRefusalText(ctx);
   if (refusal.empty()) return true;
-  AddInfoLine(ctx.panel, ctx.clock, refusal);
-  ctx.prompter.ShowBox(BoxKind::Warning, refusal, BoxButtons::Ok);
+  WarnOperator(ctx.panel, ctx.clock, ctx.prompter, refusal);
   return false;
 }
 
@@ -69,7 +73,7 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
     Channel& ch = ctx.channels[k];
     ResetRx(ch);
     if (rule == AutoSequenceRule::Clear) ch.AutoSequence = 0;
-    if (ch.Busy || !ch.Connected) continue;
+    if (!IdleAndConnected(ch)) continue;
     // A chain starts without a serial number; only an automatic run's starter gives it one.
     ch.Serial = OnlineSerial{};
     PrepareChipAttempt(ctx.channels, k, ctx.records, operation);
@@ -77,18 +81,20 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
   }
 }
 
+bool IdleAndConnected(const Channel& ch) {
+  return !ch.Busy && ch.Connected;
+}
+
 int IdleConnectedChannels(const ChannelTable& channels, int channelCount) {
   const int count = std::min<int>(channelCount, kChannelCount);
-  return static_cast<int>(std::count_if(channels.begin(), channels.begin() + count,
-                                        [](const Channel& ch) { return !ch.Busy && ch.Connected; }));
+  return static_cast<int>(std::count_if(channels.begin(), channels.begin() + count, IdleAndConnected));
 }
 
 bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps) {
   std::string message;
   for (const StepCode step : steps) {
     if (DriverPieceAvailable(ctx, step, message)) continue;
-    AddInfoLine(ctx.panel, ctx.clock, message);
-    ctx.prompter.ShowBox(BoxKind::Warning, message, BoxButtons::Ok);
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, message);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 
 #include "ops/lock_guard.h"
 #include "state/channel.h"
@@ -13,6 +14,9 @@
 
 namespace quorlin {
 
+class Clock;
+class MessagePanel;
+class Prompter;
 struct Context;
 
 // What a command needs before it may start; checked in this order, the first
@@ -23,6 +27,10 @@ struct CommandNeeds {
   TextId Channel1Missing = TextId::ConnectDeviceFirst;
   LockingCommand Locks = LockingCommand::None;  // a lock for good needs the operator's consent
 };
+
+// A refusal the operator must not miss, for nobody may be watching the panel:
+// a panel line and a warning box with the same text.
+void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text);
 
 // A chip is chosen, then the needs above (a command that needs the file also
 // needs it ready: ImageReady), then the permanent-lock check. False after the
@@ -51,6 +59,9 @@ bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps);
 // record (the run command's OP word); null for a chain that works on no chip.
 enum class AutoSequenceRule { Clear, Keep };
 void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first, const char* operation);
+// The channel StartOnIdleChannels starts: connected and running no step. Numbers
+// reserved for the channels it counts must match the channels it starts.
+bool IdleAndConnected(const Channel& ch);
 // How many channels StartOnIdleChannels would start now.
 int IdleConnectedChannels(const ChannelTable& channels, int channelCount);
 

@@ -5,7 +5,6 @@
 
 #include "image/bin_reader.h"
 #include "image/image_writers.h"
-#include "image/nonmain.h"
 #include "image/titxt_reader.h"
 #include "ops/memory_views.h"
 #include "ops/nonmain_view.h"

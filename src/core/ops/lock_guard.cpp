@@ -1,6 +1,5 @@
 #include "ops/lock_guard.h"
 
-#include "image/nonmain.h"
 #include "ops/chip_locks.h"
 #include "ops/nonmain_view.h"
 #include "state/context.h"

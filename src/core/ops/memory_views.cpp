@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "image/nonmain.h"
 #include "ops/nonmain_view.h"
 #include "state/context.h"
 #include "state/text_format.h"

@@ -14,7 +14,6 @@
 
 namespace quorlin {
 
-struct AppState;
 struct ChipMap;
 struct Context;
 

@@ -10,7 +10,7 @@
 #include "image/checksums.h"
 #include "image/elf_reader.h"
 #include "image/hex_reader.h"
-#include "image/nonmain.h"
+#include "image/images.h"
 #include "image/object_format.h"
 #include "image/srec_reader.h"
 #include "image/titxt_reader.h"

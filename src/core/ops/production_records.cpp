@@ -59,6 +59,18 @@ std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t cou
   return std::nullopt;
 }
 
+void EndReservedNumbers(const ChannelTable& channels, std::span<const int> takingPart, const AppState& state,
+                        RecordStore* records, const SerialReservation& numbers, uint32_t count) {
+  if (records == nullptr || takingPart.empty()) return;
+  for (uint32_t n = 0; n < count; ++n) {
+    const int channel = takingPart[n % takingPart.size()];
+    ChipRecord row = RowFor(channels[channel], channel, state, operation_name::kStandalone);
+    row.SerialNumber = SerialNumberText(numbers.First + n * numbers.Step, numbers.Length);
+    row.Outcome = kOutcomeFailed;
+    records->Add(row);
+  }
+}
+
 void PrepareChipAttempt(ChannelTable& channels, int channel, const RecordStore* records,
                         const char* operation) {
   if (!ValidChannel(channel)) return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "seams/record_store.h"
@@ -45,6 +46,11 @@ void InterruptChipAttempts(ChannelTable& channels, const AppState& state, Record
 // When the store cannot give them, a panel line says why and nothing is
 // to be started.
 std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t count);
+// Count numbers reserved for a download that does not start: each ends in a
+// failed row, dealt out over the channels that were to take part (takingPart)
+// as the download blocks would have interleaved them.
+void EndReservedNumbers(const ChannelTable& channels, std::span<const int> takingPart, const AppState& state,
+                        RecordStore* records, const SerialReservation& numbers, uint32_t count);
 
 // The download starting on the channel hands its programmer the handed
 // numbers (Count of them, First, First + Step, ...); reserved numbers that end

@@ -66,10 +66,9 @@ void CountCompletedRun(Context& ctx, int channel, uint8_t runResult) {
     PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
                        Format("Progrmming Completed : Failed : Error=0x%.2X!", runResult));
   }
-  RecordStandaloneChip(ctx.channels, channel, ctx.state, ctx.records, runResult,
-                       good ? PickText(ctx, TextId::OperationSuccess)
-                            : ResultText(runResult, ctx.state.IsMSPM0 != 0, EnglishChosen(ctx)),
-                       good);
+  if (ctx.records != nullptr)
+    RecordStandaloneChip(ctx.channels, channel, ctx.state, ctx.records, runResult,
+                         OutcomeText(ctx, runResult, good), good);
   PostChannelMessage(ctx.channels, ctx.panel, ctx.clock, channel,
                      Format("OK=%d, NG=%d.", ch.OkCount, ch.NgCount));
   AddTotalsLine(ctx);

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "chips/family_rules.h"
-#include "image/checksums.h"
 #include "image/file_bytes.h"
 #include "image/lock_facts.h"
 #include "image/project_file.h"

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "image/checksums.h"
-#include "image/nonmain.h"
 #include "link/channels.h"
 #include "link/command_packets.h"
 #include "ops/memory_views.h"

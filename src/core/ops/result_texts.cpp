@@ -91,11 +91,15 @@ std::string ResultText(uint8_t code, bool isMspm0, bool english) {
   return Format("Command Execute Error : 0x%.2X.", code);
 }
 
+std::string OutcomeText(const Context& ctx, uint8_t code, bool good) {
+  return good ? PickText(ctx, TextId::OperationSuccess)
+              : ResultText(code, ctx.state.IsMSPM0 != 0, EnglishChosen(ctx));
+}
+
 void ReportResult(Context& ctx, uint8_t code, int channel) {
   if (!ValidChannel(channel)) return;
   const bool good = code == kResultOk || code == kResultAcknowledge;
-  const std::string text = good ? PickText(ctx, TextId::OperationSuccess)
-                                : ResultText(code, ctx.state.IsMSPM0 != 0, EnglishChosen(ctx));
+  const std::string text = OutcomeText(ctx, code, good);
   NoteChipResult(ctx.channels, channel, code, text);
   FinishChannel(ctx, channel, code != kResultOk);
   ctx.channels[channel].LastResultCode = code;

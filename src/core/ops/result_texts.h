@@ -17,6 +17,10 @@ struct Context;
 // English only. Never empty.
 std::string ResultText(uint8_t code, bool isMspm0, bool english = false);
 
+// What a chain's result says, in the language in force: the success text when
+// good, else the code's text.
+std::string OutcomeText(const Context& ctx, uint8_t code, bool good);
+
 // Ends the chain (failed unless the code is 0), then posts the success text with a
 // beep for 0 and 6, else the code's text.
 void ReportResult(Context& ctx, uint8_t code, int channel);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "image/driver_file.h"
 #include "link/channels.h"
@@ -26,9 +27,13 @@ constexpr int kDriverGaugePosition = 3;
 // ends unused becomes a row of its own.
 constexpr uint64_t kSeriesNumbersMax = 100000;
 
-void Refuse(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
-  AddInfoLine(panel, clock, text);
-  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+// The channels the download would start on, in channel order.
+std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCount) {
+  std::vector<int> taking;
+  const int count = std::min<int>(channelCount, kChannelCount);
+  for (int k = 0; k < count; ++k)
+    if (IdleAndConnected(channels[k])) taking.push_back(k);
+  return taking;
 }
 
 // With a series in force and serial numbers on, the numbers of every found
@@ -39,24 +44,36 @@ bool ReserveDownloadNumbers(Context& ctx) {
   AppState& s = ctx.state;
   if (ctx.serialSeries.empty() || s.SnMode == 0) return true;
   if (!s.CountLimitOn || s.CountLimit <= 0) {
-    Refuse(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsCountLimit));
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsCountLimit));
     return false;
   }
   // The blocks interleave the numbers over the programmers found: each of
   // them must take part, or its share would be handed to nobody.
   if (IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount) != s.DevicesFound) {
-    Refuse(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
     return false;
   }
   const uint64_t count = uint64_t{static_cast<uint32_t>(s.CountLimit)} * s.DevicesFound;
   if (count > kSeriesNumbersMax) {
-    Refuse(
+    WarnOperator(
         ctx.panel, ctx.clock, ctx.prompter,
         FormatText(ctx, TextId::SeriesDownloadTooMany, static_cast<unsigned long long>(kSeriesNumbersMax)));
     return false;
   }
   const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(count));
   if (!numbers) return false;
+  // The download block gives each programmer the step between its own numbers,
+  // the series' step times the programmers, in 16 bits: a wider one would make
+  // the programmers burn numbers other than those reserved. The store tells the
+  // step only with the numbers, so the ones just taken end in rows.
+  if (s.DevicesFound != 0 && numbers->Step > UINT16_MAX / s.DevicesFound) {
+    EndReservedNumbers(ctx.channels, ChannelsTakingPart(ctx.channels, s.ChannelCount), s, ctx.records,
+                       *numbers, static_cast<uint32_t>(count));
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter,
+                 FormatText(ctx, TextId::SeriesStepTooWide, static_cast<unsigned long long>(numbers->Step),
+                            static_cast<unsigned>(s.DevicesFound)));
+    return false;
+  }
   s.SnLow = static_cast<uint32_t>(numbers->First);
   s.SnHigh = static_cast<uint32_t>(numbers->First >> 32);
   s.SnStep = static_cast<uint16_t>(numbers->Step);
@@ -79,9 +96,7 @@ void SpdBtnDownLoadClick(Context& ctx) {
   // An MSPM0 programmer cannot program on its own without the flash driver;
   // the download would only stall at its driver step.
   if (ctx.state.IsMSPM0 && !ctx.state.DriverLoaded) {
-    const std::string text = NoDriverText(ctx);
-    AddInfoLine(ctx.panel, ctx.clock, text);
-    ctx.prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, NoDriverText(ctx));
     return;
   }
   if (!ReserveDownloadNumbers(ctx)) return;

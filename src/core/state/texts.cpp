@@ -336,6 +336,9 @@ constexpr std::array kTexts{
               "A download with a serial number series needs every programmer found idle: download not started!"},
     TextForms{SeriesDownloadTooMany, "序列号系列一次下载最多分配%llu个号码，下载未开始！",
               "A download takes at most %llu numbers from a series: download not started!"},
+    TextForms{SeriesStepTooWide, "序列号系列的步长%llu乘以编程器数%u超出下载块的16位步长，下载已取消！",
+              "The series step %llu times %u programmers does not fit the download block's 16-bit step: "
+              "download cancelled!"},
 };
 
 constexpr bool InIdOrder() {
@@ -344,7 +347,7 @@ constexpr bool InIdOrder() {
   return true;
 }
 static_assert(InIdOrder(), "the table lists every TextId once, in the enum's order");
-static_assert(kTexts.back().Id == SeriesDownloadTooMany, "the table ends with the last TextId");
+static_assert(kTexts.back().Id == SeriesStepTooWide, "the table ends with the last TextId");
 
 }  // namespace
 

@@ -283,6 +283,7 @@ enum class TextId : uint16_t {
   SeriesNeedsCountLimit,
   SeriesNeedsAllProgrammers,
   SeriesDownloadTooMany,
+  SeriesStepTooWide,
 };
 
 struct TextForms {
