@@ -65,7 +65,6 @@ class SqlRecordStore : public RecordStore {
   const records::StoreLocation location_;
   const std::string station_;
   std::mutex mutex_;
-  AttemptId nextAttempt_ = 1;
   std::map<AttemptId, std::chrono::steady_clock::time_point> startedAt_;
   records::RecordWriter writer_;
 };

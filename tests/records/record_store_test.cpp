@@ -176,6 +176,28 @@ TEST_P(StoreTest, RowsAreWrittenThenCompletedOldestFirst) {
   EXPECT_EQ((*counts)[1].Failed, 1);
 }
 
+// The window opens a new store on each change of settings: an attempt of the
+// second store must never end a row the first one wrote.
+TEST_P(StoreTest, AStoreOpenedAgainNeverEndsAnOlderStoresRow) {
+  auto first = Open();
+  ASSERT_NE(first, nullptr);
+  first->Ended(first->Started(Attempt(1, "0x00000001")), 0, "OK", "good");
+  ASSERT_TRUE(first->Flush(10000));
+  first.reset();
+  auto second = Open();
+  ASSERT_NE(second, nullptr);
+  second->Ended(second->Started(Attempt(2, "0x00000002")), 0x31, "program failed", "failed");
+  ASSERT_TRUE(second->Flush(10000));
+  std::string error;
+  const auto rows = second->Rows({}, error);
+  ASSERT_TRUE(rows) << error;
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].Channel, 1);
+  EXPECT_EQ((*rows)[0].Outcome, "good");
+  EXPECT_EQ((*rows)[0].ResultText, "OK");
+  EXPECT_EQ((*rows)[1].Outcome, "failed");
+}
+
 TEST_P(StoreTest, NextOpenMarksOnlyThisHostsGoneProcessesInterrupted) {
   ASSERT_NE(Open(), nullptr);
   const records::ProcessIdentity self = records::ThisProcess();
