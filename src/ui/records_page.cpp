@@ -167,9 +167,8 @@ void RecordsPage::OpenStore() {
   std::string error;
   store_ = OpenRecordStore(settings, error);
   if (!store_) {
-    const std::string where = settings.Location;
-    AddInfoLine(ctx_.panel, ctx_.clock,
-                FormatText(ctx_, TextId::RecordStoreCannotOpen, where.c_str(), error.c_str()));
+    // The store's reason names the place without a password; the text typed may hold one.
+    AddInfoLine(ctx_.panel, ctx_.clock, FormatText(ctx_, TextId::RecordStoreCannotOpen, error.c_str()));
     status_->setText(Q(error));
     return;
   }
@@ -182,7 +181,12 @@ void RecordsPage::OpenStore() {
 void RecordsPage::ApplySettings() {
   QSettings settings(settingsPath_, QSettings::IniFormat);
   settings.setValue(kStationKey, station_->text().trimmed());
-  settings.setValue(kDatabaseKey, database_->text().trimmed());
+  // A refused location is not kept: it may hold a password.
+  const std::string database = database_->text().trimmed().toStdString();
+  records::StoreLocation location;
+  std::string refusal;
+  if (database.empty() || records::ParseStoreLocation(database, 0, location, refusal))
+    settings.setValue(kDatabaseKey, QString::fromStdString(database));
   settings.setValue(kSeriesKey, series_->text().trimmed());
   OpenStore();
 }

@@ -9,6 +9,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,29 @@ TEST(RecordsPage, ADatabaseThatCannotBeOpenedLeavesTheRecordsOffAndSaysSoOnce) {
   // Kept with the window's settings for the next start.
   const QSettings settings(w.sim.Dir() + "/QuorlinWindow.ini", QSettings::IniFormat);
   EXPECT_EQ(settings.value("Records/Series").toString(), "LINE-A");
+}
+
+TEST(RecordsPage, APasswordTypedIntoTheDatabaseFieldIsNeitherShownNorKept) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  RecordsPage* page = w.window->Records();
+  const QString kept = w.sim.Dir() + "/kept.sqlite";
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(kept);
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText("postgresql://line:hunter2@db.example/records");
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  EXPECT_EQ(w.ctx->records, nullptr);
+  const std::string panel = w.PanelText();
+  EXPECT_NE(panel.find("PGPASSFILE"), std::string::npos) << panel;
+  EXPECT_EQ(panel.find("hunter2"), std::string::npos) << panel;
+  EXPECT_EQ(page->findChild<QLabel*>("RecordsStatus")->text().indexOf("hunter2"), -1);
+  // The last location the store accepted stays the saved one.
+  QFile ini(w.sim.Dir() + "/QuorlinWindow.ini");
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ini.readAll().indexOf("hunter2"), -1);
+  const QSettings settings(w.sim.Dir() + "/QuorlinWindow.ini", QSettings::IniFormat);
+  EXPECT_EQ(settings.value("Records/Database").toString(), kept);
 }
 
 }  // namespace
