@@ -46,6 +46,12 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// A chip whose row is open, or a channel still at work: its rows belong to the store in use.
+bool RunGoing(const ChannelTable& channels) {
+  return std::any_of(channels.begin(), channels.end(),
+                     [](const Channel& ch) { return ch.Busy != 0 || ch.Attempt.Open != 0; });
+}
+
 // The first moment of the local day, as the store writes times.
 std::string TodayUtc() {
   return QDateTime(QDate::currentDate(), QTime(0, 0)).toUTC().toString(Qt::ISODateWithMs).toStdString();
@@ -179,6 +185,11 @@ void RecordsPage::OpenStore() {
 }
 
 void RecordsPage::ApplySettings() {
+  // Switching stores under open rows would leave them running and send their ends elsewhere.
+  if (RunGoing(ctx_.channels)) {
+    status_->setText(tr("运行中不能更改记录设置，请在运行结束后再应用"));
+    return;
+  }
   QSettings settings(settingsPath_, QSettings::IniFormat);
   settings.setValue(kStationKey, station_->text().trimmed());
   // A refused location is not kept: it may hold a password.
@@ -193,9 +204,7 @@ void RecordsPage::ApplySettings() {
 
 void RecordsPage::NoteRunState() {
   if (counting_.Changes() == changesShown_ || !isVisible()) return;
-  const bool busy =
-      std::any_of(ctx_.channels.begin(), ctx_.channels.end(), [](const Channel& ch) { return ch.Busy != 0; });
-  if (!busy) Refresh();
+  if (!RunGoing(ctx_.channels)) Refresh();
 }
 
 void RecordsPage::showEvent(QShowEvent* event) {

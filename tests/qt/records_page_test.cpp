@@ -101,5 +101,28 @@ TEST(RecordsPage, APasswordTypedIntoTheDatabaseFieldIsNeitherShownNorKept) {
   EXPECT_EQ(settings.value("Records/Database").toString(), kept);
 }
 
+TEST(RecordsPage, SettingsAppliedDuringARunAreRefusedAndTheStoreStays) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  RecordsPage* page = w.window->Records();
+  const QString other = w.sim.Dir() + "/other.sqlite";
+  auto* database = page->findChild<QLineEdit*>("RecordsDatabase");
+  database->setText(other);
+  for (const bool attemptOpen : {false, true}) {
+    Channel& ch = w.ctx->channels[1];
+    (attemptOpen ? ch.Attempt.Open : ch.Busy) = 1;
+    page->findChild<QPushButton*>("RecordsApply")->click();
+    (attemptOpen ? ch.Attempt.Open : ch.Busy) = 0;
+    EXPECT_NE(page->findChild<QLabel*>("RecordsStatus")->text().indexOf("运行中不能更改记录设置"), -1);
+    EXPECT_EQ(database->text(), other);
+    EXPECT_FALSE(QFile::exists(other));
+    const QSettings settings(w.sim.Dir() + "/QuorlinWindow.ini", QSettings::IniFormat);
+    EXPECT_NE(settings.value("Records/Database").toString(), other);
+  }
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  EXPECT_TRUE(QFile::exists(other));
+  EXPECT_EQ(page->findChild<QLabel*>("RecordsStatus")->text(), "");
+}
+
 }  // namespace
 }  // namespace quorlin::ui
