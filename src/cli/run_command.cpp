@@ -307,11 +307,12 @@ class Run {
     return kExitOk;
   }
 
-  // Waits a bounded time for the rows still queued; a loss is reported, never silent.
+  // Waits a bounded time for the rows still queued and closes the store; a
+  // loss, rows still queued then included, is reported, never silent.
   uint64_t FlushRecords() {
     if (!store_) return 0;
-    const bool flushed = store_->Flush(kRecordsFlushMs);
-    const uint64_t lost = store_->LostWrites();
+    bool flushed = false;
+    const uint64_t lost = store_->Close(kRecordsFlushMs, flushed);
     if (!flushed || lost > 0) {
       const std::string count = std::to_string(lost);
       PrintError(flushed ? count + " production record writes did not reach " + store_->Where()

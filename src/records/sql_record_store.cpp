@@ -118,4 +118,10 @@ bool SqlRecordStore::Flush(int timeoutMs) {
   return writer_.Flush(timeoutMs);
 }
 
+uint64_t SqlRecordStore::Close(int timeoutMs, bool& flushed) {
+  flushed = writer_.Flush(timeoutMs);
+  writer_.Stop();
+  return writer_.Lost();
+}
+
 }  // namespace quorlin
