@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cstdio>
 
 #include "image/file_bytes.h"
 #include "log/record_csv.h"
@@ -108,10 +109,31 @@ RecordsPage::RecordsPage(Context& ctx, const QString& settingsPath, const QStrin
 }
 
 RecordsPage::~RecordsPage() {
+  // The rows of the last chips, and those that closing interrupted, go in
+  // before the store closes. The run log is written by then: a loss can only
+  // go to stderr.
+  CloseStore();
+}
+
+void RecordsPage::CloseStore() {
   ctx_.records = nullptr;
   pool_.waitForDone();
-  // The rows of the last chips, and those that closing interrupted, go in before the store closes.
-  if (store_) store_->Flush(kFlushMs);
+  if (!store_) return;
+  bool flushed = false;
+  NoteLost(store_->Close(kFlushMs, flushed));
+  store_.reset();
+  lostNoted_ = 0;
+}
+
+void RecordsPage::NoteLost(uint64_t lost) {
+  if (lost <= lostNoted_) return;
+  lostNoted_ = lost;
+  const std::string line =
+      FormatText(ctx_, TextId::RecordRowsLost, static_cast<unsigned long long>(lost));
+  if (ctx_.mainWindowClosed)
+    std::fprintf(stderr, "quorlin: %s\n", line.c_str());
+  else
+    AddInfoLine(ctx_.panel, ctx_.clock, line);
 }
 
 void RecordsPage::BuildSettings(QVBoxLayout* layout) {
@@ -160,10 +182,7 @@ void RecordsPage::BuildSettings(QVBoxLayout* layout) {
 }
 
 void RecordsPage::OpenStore() {
-  ctx_.records = nullptr;
-  pool_.waitForDone();
-  if (store_) store_->Flush(kFlushMs);
-  store_.reset();
+  CloseStore();
   RecordStoreSettings settings;
   settings.Location = database_->text().trimmed().toStdString();
   if (settings.Location.empty())
@@ -227,6 +246,7 @@ void RecordsPage::Refresh() {
   pool_.start([page, store, series, today] {
     RecordsSnapshot snapshot;
     store->Flush(kFlushMs);
+    snapshot.Lost = store->LostWrites();
     if (auto rows = store->LastRows(kShownRows, snapshot.Error)) snapshot.Rows = std::move(*rows);
     if (auto counts = store->CountsSince(today, snapshot.Error)) snapshot.Counts = std::move(*counts);
     if (!series.empty()) snapshot.Series = store->FindSeries(series, snapshot.Error);
@@ -248,7 +268,12 @@ void RecordsPage::Retranslate() {
 void RecordsPage::Show(const RecordsSnapshot& snapshot) {
   reading_ = false;
   shown_ = snapshot;
-  status_->setText(Q(snapshot.Error));
+  NoteLost(snapshot.Lost);
+  QStringList status;
+  if (!snapshot.Error.empty()) status << Q(snapshot.Error);
+  if (snapshot.Lost > 0)
+    status << Q(FormatText(ctx_, TextId::RecordRowsLost, static_cast<unsigned long long>(snapshot.Lost)));
+  status_->setText(status.join("  "));
   ShowChart(snapshot.Counts);
   ShowRows(snapshot.Rows);
   ShowSeries(snapshot);

@@ -34,6 +34,8 @@ struct RecordsSnapshot {
   std::vector<SqlRecordStore::SlotCounts> Counts;
   std::optional<SerialSeries> Series;
   std::string Error;
+  // Rows the store could not write since it opened.
+  uint64_t Lost = 0;
 };
 
 // Hands the core's rows on to the store and counts the rows that ended, so
@@ -91,6 +93,10 @@ class RecordsPage : public QWidget {
   void ShowChart(const std::vector<SqlRecordStore::SlotCounts>& counts);
   void ShowRows(const std::vector<ChipRecord>& rows);
   void ShowSeries(const RecordsSnapshot& snapshot);
+  // A panel line, and so the run log's, each time the store's count of lost rows grows.
+  void NoteLost(uint64_t lost);
+  // Waits a bounded time for the queued rows, stops the store and notes what it lost.
+  void CloseStore();
 
   Context& ctx_;
   QString settingsPath_;
@@ -102,6 +108,7 @@ class RecordsPage : public QWidget {
   bool reading_ = false;
   CountingRecordStore counting_;
   uint64_t changesShown_ = 0;
+  uint64_t lostNoted_ = 0;
   // What the page shows, drawn again in the other language on a switch.
   RecordsSnapshot shown_;
   TranslatedTexts texts_{staticMetaObject.className()};

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
@@ -122,6 +123,34 @@ TEST(RecordsPage, SettingsAppliedDuringARunAreRefusedAndTheStoreStays) {
   page->findChild<QPushButton*>("RecordsApply")->click();
   EXPECT_TRUE(QFile::exists(other));
   EXPECT_EQ(page->findChild<QLabel*>("RecordsStatus")->text(), "");
+}
+
+TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  w.Choose("MSP430F149x");
+  w.Load(std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex");
+  RecordsPage* page = w.window->Records();
+  w.MenuAction("生产记录...")->trigger();
+  const std::string database = (w.sim.Dir() + "/lossy.sqlite").toStdString();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  {
+    // Every row written from now on fails.
+    records::StoreLocation location;
+    std::string error;
+    ASSERT_TRUE(records::ParseStoreLocation(database, 3000, location, error)) << error;
+    records::Connection connection;
+    ASSERT_TRUE(connection.Open(location, error)) << error;
+    QSqlQuery drop(connection.Database());
+    ASSERT_TRUE(drop.exec("DROP TABLE chip_records"));
+  }
+  ASSERT_TRUE(w.AutoProgram());
+  const auto* status = page->findChild<QLabel*>("RecordsStatus");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains("生产记录有4行未能写入数据库！"); }, 20000))
+      << status->text().toStdString();
+  EXPECT_NE(w.PanelText().find("生产记录有4行未能写入数据库！"), std::string::npos) << w.PanelText();
 }
 
 }  // namespace
