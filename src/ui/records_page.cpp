@@ -245,11 +245,22 @@ void RecordsPage::Refresh() {
   QPointer<RecordsPage> page(this);
   pool_.start([page, store, series, today] {
     RecordsSnapshot snapshot;
+    snapshot.SeriesName = series;
     store->Flush(kFlushMs);
     snapshot.Lost = store->LostWrites();
-    if (auto rows = store->LastRows(kShownRows, snapshot.Error)) snapshot.Rows = std::move(*rows);
-    if (auto counts = store->CountsSince(today, snapshot.Error)) snapshot.Counts = std::move(*counts);
-    if (!series.empty()) snapshot.Series = store->FindSeries(series, snapshot.Error);
+    // Each read clears its own error: a later success must not hide an earlier failure.
+    std::string error;
+    const auto keepFirst = [&snapshot, &error] {
+      if (snapshot.Error.empty()) snapshot.Error = error;
+    };
+    if (auto rows = store->LastRows(kShownRows, error)) snapshot.Rows = std::move(*rows);
+    keepFirst();
+    if (auto counts = store->CountsSince(today, error)) snapshot.Counts = std::move(*counts);
+    keepFirst();
+    if (!series.empty()) {
+      snapshot.Series = store->FindSeries(series, error);
+      keepFirst();
+    }
     QMetaObject::invokeMethod(
         page,
         [page, snapshot] {
@@ -317,11 +328,11 @@ void RecordsPage::ShowRows(const std::vector<ChipRecord>& rows) {
 }
 
 void RecordsPage::ShowSeries(const RecordsSnapshot& snapshot) {
-  if (ctx_.serialSeries.empty()) {
+  if (snapshot.SeriesName.empty()) {
     seriesInForce_->setText(tr("序列号系列：无（序列号取自序列号页）"));
     return;
   }
-  const QString name = Q(ctx_.serialSeries);
+  const QString name = Q(snapshot.SeriesName);
   if (!snapshot.Series) {
     seriesInForce_->setText(tr("序列号系列：%1（数据库中没有）").arg(name));
     return;

@@ -32,7 +32,10 @@ namespace quorlin::ui {
 struct RecordsSnapshot {
   std::vector<ChipRecord> Rows;
   std::vector<SqlRecordStore::SlotCounts> Counts;
+  // The series in force when the reading started, and what the store holds of it.
+  std::string SeriesName;
   std::optional<SerialSeries> Series;
+  // The first read that failed.
   std::string Error;
   // Rows the store could not write since it opened.
   uint64_t Lost = 0;

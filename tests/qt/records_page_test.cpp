@@ -153,5 +153,35 @@ TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
   EXPECT_NE(w.PanelText().find("生产记录有4行未能写入数据库！"), std::string::npos) << w.PanelText();
 }
 
+// The rows cannot be read, the series can: the later success leaves the
+// failure in the status line. The series shown is the one that was read.
+TEST(RecordsPage, AReadThatFailedStaysShownAfterALaterOneSucceeds) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  RecordsPage* page = w.window->Records();
+  const std::string database = (w.sim.Dir() + "/rowless.sqlite").toStdString();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
+  page->findChild<QLineEdit*>("RecordsSeries")->setText("LINE-A");
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  {
+    records::StoreLocation location;
+    std::string error;
+    ASSERT_TRUE(records::ParseStoreLocation(database, 3000, location, error)) << error;
+    records::Connection connection;
+    ASSERT_TRUE(connection.Open(location, error)) << error;
+    QSqlQuery drop(connection.Database());
+    ASSERT_TRUE(drop.exec("DROP TABLE chip_records"));
+  }
+  page->Refresh();
+  const auto* status = page->findChild<QLabel*>("RecordsStatus");
+  const auto* series = page->findChild<QLabel*>("SeriesInForce");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains("chip_records"); }, 20000))
+      << status->text().toStdString();
+  w.ctx->serialSeries = "LINE-B";
+  page->Retranslate();
+  EXPECT_TRUE(series->text().contains("LINE-A")) << series->text().toStdString();
+}
+
 }  // namespace
 }  // namespace quorlin::ui
