@@ -32,8 +32,10 @@
 #include "ops/project_commands.h"
 #include "qt_serial_port.h"
 #include "quorlin_version.h"
+#include "record_store_option.h"
 #include "run_display.h"
 #include "run_ops.h"
+#include "serial_series_sql.h"
 #include "state/context.h"
 #include "state/text_format.h"
 #include "stop_signals.h"
@@ -293,7 +295,7 @@ class Run {
     std::string error;
     store_ = OpenRecordStore({request_.Records, request_.Station}, error);
     if (store_ && !request_.SnSeries.empty() && !store_->FindSeries(request_.SnSeries, error)) {
-      if (error.empty()) error = "no serial number series named " + request_.SnSeries;
+      if (error.empty()) error = records::NoSuchSeries(request_.SnSeries);
       store_.reset();
     }
     if (!store_) {
@@ -560,12 +562,7 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(1, kChannelCount).description(""));
   command->add_flag("--allow-permanent-lock", request.AllowPermanentLock,
                     "Let writes that lock chips for good go out (fuse, NONMAIN without a way back)");
-  CLI::Option* records =
-      command
-          ->add_option("--records", request.Records,
-                       "The records database: a SQLite file (default DIR/records.sqlite) or "
-                       "postgresql://user@host[:port]/dbname")
-          ->type_name("DB");
+  CLI::Option* records = AddRecordsOption(*command, request.Records, " (default DIR/records.sqlite)");
   CLI::Option* series =
       command
           ->add_option("--sn-series", request.SnSeries,
