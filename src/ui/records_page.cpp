@@ -197,6 +197,7 @@ void RecordsPage::OpenStore() {
     status_->setText(Q(error));
     return;
   }
+  ++openings_;
   status_->clear();
   counting_.Attach(store_.get());
   ctx_.records = &counting_;
@@ -243,8 +244,9 @@ void RecordsPage::Refresh() {
   const std::string series = ctx_.serialSeries;
   const std::string today = TodayUtc();
   QPointer<RecordsPage> page(this);
-  pool_.start([page, store, series, today] {
+  pool_.start([page, store, series, today, opening = openings_] {
     RecordsSnapshot snapshot;
+    snapshot.Opening = opening;
     snapshot.SeriesName = series;
     store->Flush(kFlushMs);
     snapshot.Lost = store->LostWrites();
@@ -279,7 +281,8 @@ void RecordsPage::Retranslate() {
 void RecordsPage::Show(const RecordsSnapshot& snapshot) {
   reading_ = false;
   shown_ = snapshot;
-  NoteLost(snapshot.Lost);
+  // A reading of a store closed since has had its loss noted by the closing.
+  if (snapshot.Opening == openings_) NoteLost(snapshot.Lost);
   QStringList status;
   if (!snapshot.Error.empty()) status << Q(snapshot.Error);
   if (snapshot.Lost > 0)

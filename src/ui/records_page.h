@@ -37,8 +37,9 @@ struct RecordsSnapshot {
   std::optional<SerialSeries> Series;
   // The first read that failed.
   std::string Error;
-  // Rows the store could not write since it opened.
+  // Rows the store could not write since it opened, and which opening of the store that was.
   uint64_t Lost = 0;
+  uint64_t Opening = 0;
 };
 
 // Hands the core's rows on to the store and counts the rows that ended, so
@@ -112,6 +113,7 @@ class RecordsPage : public QWidget {
   CountingRecordStore counting_;
   uint64_t changesShown_ = 0;
   uint64_t lostNoted_ = 0;
+  uint64_t openings_ = 0;
   // What the page shows, drawn again in the other language on a switch.
   RecordsSnapshot shown_;
   TranslatedTexts texts_{staticMetaObject.className()};
