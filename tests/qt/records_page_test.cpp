@@ -32,6 +32,17 @@ std::vector<qreal> Bars(const QChartView& view, int set) {
   return values;
 }
 
+// The SQLite store's table of rows goes: writing or reading a row fails, the series still work.
+void DropRowsTable(const std::string& database) {
+  records::StoreLocation location;
+  std::string error;
+  ASSERT_TRUE(records::ParseStoreLocation(database, 3000, location, error)) << error;
+  records::Connection connection;
+  ASSERT_TRUE(connection.Open(location, error)) << error;
+  QSqlQuery drop(connection.Database());
+  ASSERT_TRUE(drop.exec("DROP TABLE chip_records"));
+}
+
 TEST(RecordsPage, ShowsEveryChipAndTheCountsPerSlotAfterTheRuns) {
   SimWindow w;
   ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
@@ -136,16 +147,8 @@ TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
   page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
   page->findChild<QPushButton*>("RecordsApply")->click();
   ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
-  {
-    // Every row written from now on fails.
-    records::StoreLocation location;
-    std::string error;
-    ASSERT_TRUE(records::ParseStoreLocation(database, 3000, location, error)) << error;
-    records::Connection connection;
-    ASSERT_TRUE(connection.Open(location, error)) << error;
-    QSqlQuery drop(connection.Database());
-    ASSERT_TRUE(drop.exec("DROP TABLE chip_records"));
-  }
+  // Every row written from now on fails.
+  ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
   ASSERT_TRUE(w.AutoProgram());
   const auto* status = page->findChild<QLabel*>("RecordsStatus");
   ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains("生产记录有4行未能写入数据库！"); }, 20000))
@@ -164,15 +167,7 @@ TEST(RecordsPage, AReadThatFailedStaysShownAfterALaterOneSucceeds) {
   page->findChild<QLineEdit*>("RecordsSeries")->setText("LINE-A");
   page->findChild<QPushButton*>("RecordsApply")->click();
   ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
-  {
-    records::StoreLocation location;
-    std::string error;
-    ASSERT_TRUE(records::ParseStoreLocation(database, 3000, location, error)) << error;
-    records::Connection connection;
-    ASSERT_TRUE(connection.Open(location, error)) << error;
-    QSqlQuery drop(connection.Database());
-    ASSERT_TRUE(drop.exec("DROP TABLE chip_records"));
-  }
+  ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
   page->Refresh();
   const auto* status = page->findChild<QLabel*>("RecordsStatus");
   const auto* series = page->findChild<QLabel*>("SeriesInForce");
