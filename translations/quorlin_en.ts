@@ -180,5 +180,9 @@
         <source>序列号系列：%1，下一个号码 %2，步长 %3，%4字节</source>
         <translation>Serial number series: %1, next number %2, step %3, %4 bytes</translation>
     </message>
+    <message>
+        <source>运行中不能更改记录设置，请在运行结束后再应用</source>
+        <translation>Records settings cannot change during a run; apply them again once it has ended</translation>
+    </message>
 </context>
 </TS>

@@ -8,12 +8,12 @@
 
 namespace quorlin::cli {
 
-CLI::Option* AddRecordsOption(CLI::App& command, std::string& location) {
+CLI::Option* AddRecordsOption(CLI::App& command, std::string& location, const std::string& defaultNote) {
   return command
-      .add_option(
-          "--records", location,
-          "The records database: a SQLite file, or postgresql://user@host[:port]/dbname (the password "
-          "comes from ~/.pgpass or PGPASSFILE)")
+      .add_option("--records", location,
+                  "The records database: a SQLite file" + defaultNote +
+                      ", or postgresql://user@host[:port]/dbname (the password comes from ~/.pgpass or "
+                      "PGPASSFILE)")
       ->type_name("DB");
 }
 

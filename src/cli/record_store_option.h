@@ -14,7 +14,8 @@ class Option;
 namespace quorlin::cli {
 
 // --records DB on the command: a file path for SQLite or a postgresql:// URL.
-CLI::Option* AddRecordsOption(CLI::App& command, std::string& location);
+// defaultNote follows "a SQLite file" in the help, for a command that has one.
+CLI::Option* AddRecordsOption(CLI::App& command, std::string& location, const std::string& defaultNote = {});
 
 // The store at location, for a command. mustExist: a SQLite file that is not
 // there is refused rather than created. On failure prints why and sets

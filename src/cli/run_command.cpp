@@ -32,8 +32,10 @@
 #include "ops/project_commands.h"
 #include "qt_serial_port.h"
 #include "quorlin_version.h"
+#include "record_store_option.h"
 #include "run_display.h"
 #include "run_ops.h"
+#include "serial_series_sql.h"
 #include "state/context.h"
 #include "state/text_format.h"
 #include "stop_signals.h"
@@ -293,7 +295,7 @@ class Run {
     std::string error;
     store_ = OpenRecordStore({request_.Records, request_.Station}, error);
     if (store_ && !request_.SnSeries.empty() && !store_->FindSeries(request_.SnSeries, error)) {
-      if (error.empty()) error = "no serial number series named " + request_.SnSeries;
+      if (error.empty()) error = records::NoSuchSeries(request_.SnSeries);
       store_.reset();
     }
     if (!store_) {
@@ -307,11 +309,12 @@ class Run {
     return kExitOk;
   }
 
-  // Waits a bounded time for the rows still queued; a loss is reported, never silent.
+  // Waits a bounded time for the rows still queued and closes the store; a
+  // loss, rows still queued then included, is reported, never silent.
   uint64_t FlushRecords() {
     if (!store_) return 0;
-    const bool flushed = store_->Flush(kRecordsFlushMs);
-    const uint64_t lost = store_->LostWrites();
+    bool flushed = false;
+    const uint64_t lost = store_->Close(kRecordsFlushMs, flushed);
     if (!flushed || lost > 0) {
       const std::string count = std::to_string(lost);
       PrintError(flushed ? count + " production record writes did not reach " + store_->Where()
@@ -559,12 +562,7 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(1, kChannelCount).description(""));
   command->add_flag("--allow-permanent-lock", request.AllowPermanentLock,
                     "Let writes that lock chips for good go out (fuse, NONMAIN without a way back)");
-  CLI::Option* records =
-      command
-          ->add_option("--records", request.Records,
-                       "The records database: a SQLite file (default DIR/records.sqlite) or "
-                       "postgresql://user@host[:port]/dbname")
-          ->type_name("DB");
+  CLI::Option* records = AddRecordsOption(*command, request.Records, " (default DIR/records.sqlite)");
   CLI::Option* series =
       command
           ->add_option("--sn-series", request.SnSeries,

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "ops/production_records.h"
 #include "record_store_option.h"
+#include "serial_series_sql.h"
 
 namespace quorlin::cli {
 namespace {
@@ -48,7 +49,7 @@ int RunShow(const SeriesRequest& request) {
   std::string error;
   const std::optional<SerialSeries> series = store->FindSeries(request.Name, error);
   if (!series) {
-    Fail(error.empty() ? "no serial number series named " + request.Name : error);
+    Fail(error.empty() ? records::NoSuchSeries(request.Name) : error);
     return kExitFailure;
   }
   const std::string next = SerialNumberText(series->Next, series->Length);

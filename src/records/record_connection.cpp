@@ -72,6 +72,12 @@ std::string ErrorText(const QSqlError& error) {
   return error.text().simplified().toStdString();
 }
 
+bool Exec(QSqlQuery& query, std::string& error, const QString& sql) {
+  if (sql.isEmpty() ? query.exec() : query.exec(sql)) return true;
+  error = ErrorText(query.lastError());
+  return false;
+}
+
 Connection::~Connection() {
   Close();
 }

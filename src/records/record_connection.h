@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <string>
 
+class QSqlQuery;
+
 namespace quorlin::records {
 
 enum class StoreKind { Sqlite, Postgres };
@@ -33,6 +35,9 @@ std::string DescribeLocation(const StoreLocation& location);
 
 // The driver's reason on one line.
 std::string ErrorText(const QSqlError& error);
+
+// Runs sql, or the prepared query when sql is empty; false with the driver's reason.
+bool Exec(QSqlQuery& query, std::string& error, const QString& sql = {});
 
 // One open connection under a name of its own, closed and removed when it goes.
 class Connection {

@@ -13,12 +13,6 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-bool Run(QSqlQuery& query, std::string& error) {
-  if (query.exec()) return true;
-  error = ErrorText(query.lastError());
-  return false;
-}
-
 constexpr const char* kRowColumns =
     "Time, Station, Channel, Port, Programmer, ChipName, ObjFileName, FileCrc32, Project, Operation, "
     "SerialNumber, ResultCode, ResultText, Outcome, DurationMs";
@@ -61,7 +55,7 @@ bool InsertRow(QSqlDatabase& db, const ChipRecord& row, const ProcessIdentity& w
         QVariant(Q(row.Outcome)), QVariant(static_cast<qlonglong>(row.DurationMs)), QVariant(Q(writer.Host)),
         QVariant(writer.Pid), QVariant(Q(writer.Key)), QVariant(static_cast<qlonglong>(attempt))})
     query.addBindValue(value);
-  return Run(query, error);
+  return Exec(query, error);
 }
 
 bool EndRow(QSqlDatabase& db, const ProcessIdentity& writer, AttemptId attempt, int resultCode,
@@ -75,7 +69,7 @@ bool EndRow(QSqlDatabase& db, const ProcessIdentity& writer, AttemptId attempt, 
                                 QVariant(durationMs), QVariant(Q(writer.Host)), QVariant(writer.Pid),
                                 QVariant(Q(writer.Key)), QVariant(static_cast<qlonglong>(attempt))})
     query.addBindValue(value);
-  if (!Run(query, error)) return false;
+  if (!Exec(query, error)) return false;
   if (query.numRowsAffected() > 0) return true;
   error = "the started row is not in the database";
   return false;
@@ -90,7 +84,7 @@ std::optional<std::vector<ChipRecord>> SelectRows(QSqlDatabase& db, const std::s
                              : QStringLiteral(" ORDER BY Time, Id");
   query.prepare(QStringLiteral("SELECT %1 FROM chip_records").arg(kRowColumns) + where + order);
   if (!sinceUtc.empty()) query.addBindValue(Q(sinceUtc));
-  if (!Run(query, error)) return std::nullopt;
+  if (!Exec(query, error)) return std::nullopt;
   std::vector<ChipRecord> rows;
   while (query.next()) rows.push_back(RowOf(query));
   if (last) std::reverse(rows.begin(), rows.end());
@@ -107,7 +101,7 @@ std::optional<std::vector<ChannelCounts>> CountByChannel(QSqlDatabase& db, const
       "WHERE Station = ? AND Time >= ? GROUP BY Channel ORDER BY Channel");
   query.addBindValue(Q(station));
   query.addBindValue(Q(sinceUtc));
-  if (!Run(query, error)) return std::nullopt;
+  if (!Exec(query, error)) return std::nullopt;
   std::vector<ChannelCounts> counts;
   while (query.next())
     counts.push_back({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()});
@@ -118,7 +112,7 @@ bool MarkInterrupted(QSqlDatabase& db, const std::string& host, std::string& err
   QSqlQuery find(db);
   find.prepare("SELECT DISTINCT Pid, ProcessKey FROM chip_records WHERE Outcome = 'running' AND Host = ?");
   find.addBindValue(Q(host));
-  if (!Run(find, error)) return false;
+  if (!Exec(find, error)) return false;
   std::vector<std::pair<long long, QString>> gone;
   while (find.next()) {
     const long long pid = find.value(0).toLongLong();
@@ -133,7 +127,7 @@ bool MarkInterrupted(QSqlDatabase& db, const std::string& host, std::string& err
     mark.addBindValue(Q(host));
     mark.addBindValue(pid);
     mark.addBindValue(key);
-    if (!Run(mark, error)) return false;
+    if (!Exec(mark, error)) return false;
   }
   return true;
 }

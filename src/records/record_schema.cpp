@@ -48,12 +48,6 @@ const std::vector<Migration>& Migrations() {
 // Any key held by nothing else on the server: the program's own lock.
 constexpr const char* kPostgresLock = "SELECT pg_advisory_xact_lock(7250931648113)";
 
-bool Exec(QSqlQuery& query, const QString& sql, std::string& error) {
-  if (query.exec(sql)) return true;
-  error = ErrorText(query.lastError());
-  return false;
-}
-
 }  // namespace
 
 int CurrentSchemaVersion() {
@@ -63,7 +57,7 @@ int CurrentSchemaVersion() {
 int SchemaVersion(QSqlDatabase& db, std::string& error) {
   QSqlQuery query(db);
   if (!db.tables().contains("quorlin_schema")) return 0;
-  if (!Exec(query, "SELECT Version FROM quorlin_schema", error)) return -1;
+  if (!Exec(query, error, "SELECT Version FROM quorlin_schema")) return -1;
   return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -72,19 +66,17 @@ bool MigrateSchema(QSqlDatabase& db, StoreKind kind, std::string& error) {
   const bool sqlite = kind == StoreKind::Sqlite;
   // SQLite: the write lock taken at once; PostgreSQL: an advisory lock held
   // until the transaction ends.
-  if (!Exec(query, sqlite ? "BEGIN IMMEDIATE" : "BEGIN", error)) return false;
+  if (!Exec(query, error, sqlite ? "BEGIN IMMEDIATE" : "BEGIN")) return false;
   const auto fail = [&](const std::string& what) {
     error = what + ": " + error;
     QSqlQuery(db).exec("ROLLBACK");
     return false;
   };
-  if (!sqlite && !Exec(query, kPostgresLock, error)) return fail("cannot lock the schema");
-  if (!Exec(query, "CREATE TABLE IF NOT EXISTS quorlin_schema (Version INTEGER NOT NULL)", error))
+  if (!sqlite && !Exec(query, error, kPostgresLock)) return fail("cannot lock the schema");
+  if (!Exec(query, error, "CREATE TABLE IF NOT EXISTS quorlin_schema (Version INTEGER NOT NULL)"))
     return fail("cannot create the version table");
-  if (!Exec(query, "SELECT Version FROM quorlin_schema", error))
-    return fail("cannot read the schema version");
-  const bool hasRow = query.next();
-  const int version = hasRow ? query.value(0).toInt() : 0;
+  const int version = SchemaVersion(db, error);
+  if (version < 0) return fail("cannot read the schema version");
   if (version > CurrentSchemaVersion()) {
     error = "the records database has schema version " + std::to_string(version) +
             ", newer than this program's " + std::to_string(CurrentSchemaVersion());
@@ -94,12 +86,13 @@ bool MigrateSchema(QSqlDatabase& db, StoreKind kind, std::string& error) {
   for (int v = version; v < CurrentSchemaVersion(); ++v) {
     const Migration& step = Migrations()[static_cast<size_t>(v)];
     for (const char* sql : sqlite ? step.Sqlite : step.Postgres)
-      if (!Exec(query, sql, error)) return fail("cannot migrate to schema version " + std::to_string(v + 1));
+      if (!Exec(query, error, sql)) return fail("cannot migrate to schema version " + std::to_string(v + 1));
   }
-  const QString store = hasRow ? QStringLiteral("UPDATE quorlin_schema SET Version = %1")
-                               : QStringLiteral("INSERT INTO quorlin_schema (Version) VALUES (%1)");
-  if (!Exec(query, store.arg(CurrentSchemaVersion()), error)) return fail("cannot store the schema version");
-  if (!Exec(query, "COMMIT", error)) return fail("cannot commit the schema");
+  if (!Exec(query, error, "DELETE FROM quorlin_schema") ||
+      !Exec(query, error, QStringLiteral("INSERT INTO quorlin_schema (Version) VALUES (%1)")
+                              .arg(CurrentSchemaVersion())))
+    return fail("cannot store the schema version");
+  if (!Exec(query, error, "COMMIT")) return fail("cannot commit the schema");
   return true;
 }
 

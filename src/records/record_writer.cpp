@@ -12,6 +12,11 @@ RecordWriter::RecordWriter(StoreLocation location, ProcessIdentity writer, size_
 }
 
 RecordWriter::~RecordWriter() {
+  Stop();
+}
+
+void RecordWriter::Stop() {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;

@@ -22,7 +22,6 @@ class RecordWriter {
   static constexpr size_t kDefaultCapacity = 10000;
 
   RecordWriter(StoreLocation location, ProcessIdentity writer, size_t capacity = kDefaultCapacity);
-  // Stops after the row being written; rows still queued count as lost.
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
@@ -35,6 +34,9 @@ class RecordWriter {
   // timeoutMs passed first.
   bool Flush(int timeoutMs);
   uint64_t Lost() const { return lost_.load(); }
+  // Stops after the row being written; rows still queued count as lost, and
+  // rows given later too. Once is enough; again does nothing.
+  void Stop();
 
  private:
   struct Job {

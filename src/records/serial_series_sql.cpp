@@ -20,10 +20,6 @@ uint64_t FromDecimal(const QVariant& value) {
   return value.toString().toULongLong();
 }
 
-std::string Unknown(const std::string& name) {
-  return "no serial number series named " + name;
-}
-
 std::string Exhausted(const std::string& name) {
   return "the serial number series " + name + " has not that many numbers left";
 }
@@ -45,17 +41,14 @@ std::optional<SerialReservation> ReserveSqlite(QSqlDatabase& db, const std::stri
                                                std::string& error) {
   QSqlQuery query(db);
   // The write lock first: a second station waits here rather than reading the same Next.
-  if (!query.exec("BEGIN IMMEDIATE")) {
-    error = ErrorText(query.lastError());
-    return std::nullopt;
-  }
+  if (!Exec(query, error, "BEGIN IMMEDIATE")) return std::nullopt;
   const auto give_up = [&](std::string why) {
     QSqlQuery(db).exec("ROLLBACK");
     error = std::move(why);
     return std::nullopt;
   };
   const std::optional<SerialSeries> series = SelectSeries(db, name, error);
-  if (!series) return give_up(error.empty() ? Unknown(name) : error);
+  if (!series) return give_up(error.empty() ? NoSuchSeries(name) : error);
   const std::optional<uint64_t> next = NextAfter(*series, count);
   if (!next) return give_up(Exhausted(name));
   query.prepare("UPDATE serial_series SET Next = ? WHERE Name = ?");
@@ -75,20 +68,21 @@ std::optional<SerialReservation> ReservePostgres(QSqlDatabase& db, const std::st
           .arg(count)
           .arg(Decimal(LargestOf(4)), Decimal(LargestOf(8))));
   query.addBindValue(QString::fromStdString(name));
-  if (!query.exec()) {
-    error = ErrorText(query.lastError());
-    return std::nullopt;
-  }
+  if (!Exec(query, error)) return std::nullopt;
   if (query.next())
     return SerialReservation{FromDecimal(query.value(0)), FromDecimal(query.value(1)),
                              query.value(2).toInt()};
   // Nothing taken: tell an unknown series from a spent one.
   const std::optional<SerialSeries> series = SelectSeries(db, name, error);
-  if (error.empty()) error = series ? Exhausted(name) : Unknown(name);
+  if (error.empty()) error = series ? Exhausted(name) : NoSuchSeries(name);
   return std::nullopt;
 }
 
 }  // namespace
+
+std::string NoSuchSeries(const std::string& name) {
+  return "no serial number series named " + name;
+}
 
 std::string SeriesProblem(const SerialSeries& series) {
   if (series.Name.empty()) return "a series needs a name";
@@ -107,10 +101,7 @@ bool InsertSeries(QSqlDatabase& db, const SerialSeries& series, std::string& err
   query.addBindValue(Decimal(series.Next));
   query.addBindValue(Decimal(series.Step));
   query.addBindValue(series.Length);
-  if (!query.exec()) {
-    error = ErrorText(query.lastError());
-    return false;
-  }
+  if (!Exec(query, error)) return false;
   if (query.numRowsAffected() > 0) return true;
   error = "the serial number series " + series.Name + " exists";
   return false;
@@ -120,10 +111,7 @@ std::optional<SerialSeries> SelectSeries(QSqlDatabase& db, const std::string& na
   QSqlQuery query(db);
   query.prepare("SELECT CAST(Next AS TEXT), CAST(Step AS TEXT), Length FROM serial_series WHERE Name = ?");
   query.addBindValue(QString::fromStdString(name));
-  if (!query.exec()) {
-    error = ErrorText(query.lastError());
-    return std::nullopt;
-  }
+  if (!Exec(query, error)) return std::nullopt;
   if (!query.next()) return std::nullopt;
   return SerialSeries{name, FromDecimal(query.value(0)), FromDecimal(query.value(1)), query.value(2).toInt()};
 }

@@ -9,6 +9,9 @@
 
 namespace quorlin::records {
 
+// The reason given for a series name the database does not hold.
+std::string NoSuchSeries(const std::string& name);
+
 // Why a series cannot be created as given (name, length, step, first
 // number); empty when it can.
 std::string SeriesProblem(const SerialSeries& series);

@@ -1,6 +1,7 @@
 #include "sql_record_store.h"
 
 #include <QDateTime>
+#include <atomic>
 
 #include "record_rows.h"
 #include "serial_series_sql.h"
@@ -8,6 +9,14 @@
 namespace quorlin {
 
 using records::Connection;
+
+namespace {
+
+// Rows are ended by process and attempt: ids are unique across every store
+// this process opens, so a store opened again never reuses an older one's.
+std::atomic<AttemptId> nextAttempt{1};
+
+}  // namespace
 
 SqlRecordStore::SqlRecordStore(records::StoreLocation location, std::string station,
                                records::ProcessIdentity process)
@@ -23,10 +32,9 @@ ChipRecord SqlRecordStore::Stamped(const ChipRecord& row) const {
 AttemptId SqlRecordStore::Started(const ChipRecord& row) {
   ChipRecord stamped = Stamped(row);
   stamped.Outcome = "running";
-  AttemptId id = 0;
+  const AttemptId id = nextAttempt++;
   {
     std::lock_guard lock(mutex_);
-    id = nextAttempt_++;
     startedAt_[id] = std::chrono::steady_clock::now();
   }
   writer_.Insert(stamped, id, true);
@@ -49,12 +57,7 @@ void SqlRecordStore::Ended(AttemptId id, int resultCode, const std::string& resu
 }
 
 void SqlRecordStore::Add(const ChipRecord& row) {
-  AttemptId id = 0;
-  {
-    std::lock_guard lock(mutex_);
-    id = nextAttempt_++;
-  }
-  writer_.Insert(Stamped(row), id, false);
+  writer_.Insert(Stamped(row), nextAttempt++, false);
 }
 
 bool SqlRecordStore::Connect(Connection& connection, std::string& error) const {
@@ -113,6 +116,12 @@ bool SqlRecordStore::CreateSeries(const SerialSeries& series, std::string& error
 
 bool SqlRecordStore::Flush(int timeoutMs) {
   return writer_.Flush(timeoutMs);
+}
+
+uint64_t SqlRecordStore::Close(int timeoutMs, bool& flushed) {
+  flushed = writer_.Flush(timeoutMs);
+  writer_.Stop();
+  return writer_.Lost();
 }
 
 }  // namespace quorlin

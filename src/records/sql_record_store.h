@@ -52,6 +52,10 @@ class SqlRecordStore : public RecordStore {
   bool Flush(int timeoutMs);
   // Rows and row ends that could not be written (queue full, database gone).
   uint64_t LostWrites() const { return writer_.Lost(); }
+  // The last call: waits up to timeoutMs for the queued rows, then stops the
+  // writer. The rows lost, those still queued then included; flushed says
+  // whether the queue emptied in time.
+  uint64_t Close(int timeoutMs, bool& flushed);
 
   const std::string& Station() const { return station_; }
   // The file, or database, host and user: never a password or option text.
@@ -65,7 +69,6 @@ class SqlRecordStore : public RecordStore {
   const records::StoreLocation location_;
   const std::string station_;
   std::mutex mutex_;
-  AttemptId nextAttempt_ = 1;
   std::map<AttemptId, std::chrono::steady_clock::time_point> startedAt_;
   records::RecordWriter writer_;
 };

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cstdio>
 
 #include "image/file_bytes.h"
 #include "log/record_csv.h"
@@ -44,6 +45,12 @@ constexpr const char* kDefaultDatabase = "records.sqlite";
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// A chip whose row is open, or a channel still at work: its rows belong to the store in use.
+bool RunGoing(const ChannelTable& channels) {
+  return std::any_of(channels.begin(), channels.end(),
+                     [](const Channel& ch) { return ch.Busy != 0 || ch.Attempt.Open != 0; });
 }
 
 // The first moment of the local day, as the store writes times.
@@ -102,10 +109,31 @@ RecordsPage::RecordsPage(Context& ctx, const QString& settingsPath, const QStrin
 }
 
 RecordsPage::~RecordsPage() {
+  // The rows of the last chips, and those that closing interrupted, go in
+  // before the store closes. The run log is written by then: a loss can only
+  // go to stderr.
+  CloseStore();
+}
+
+void RecordsPage::CloseStore() {
   ctx_.records = nullptr;
   pool_.waitForDone();
-  // The rows of the last chips, and those that closing interrupted, go in before the store closes.
-  if (store_) store_->Flush(kFlushMs);
+  if (!store_) return;
+  bool flushed = false;
+  NoteLost(store_->Close(kFlushMs, flushed));
+  store_.reset();
+  lostNoted_ = 0;
+}
+
+void RecordsPage::NoteLost(uint64_t lost) {
+  if (lost <= lostNoted_) return;
+  lostNoted_ = lost;
+  const std::string line =
+      FormatText(ctx_, TextId::RecordRowsLost, static_cast<unsigned long long>(lost));
+  if (ctx_.mainWindowClosed)
+    std::fprintf(stderr, "quorlin: %s\n", line.c_str());
+  else
+    AddInfoLine(ctx_.panel, ctx_.clock, line);
 }
 
 void RecordsPage::BuildSettings(QVBoxLayout* layout) {
@@ -154,10 +182,7 @@ void RecordsPage::BuildSettings(QVBoxLayout* layout) {
 }
 
 void RecordsPage::OpenStore() {
-  ctx_.records = nullptr;
-  pool_.waitForDone();
-  if (store_) store_->Flush(kFlushMs);
-  store_.reset();
+  CloseStore();
   RecordStoreSettings settings;
   settings.Location = database_->text().trimmed().toStdString();
   if (settings.Location.empty())
@@ -167,12 +192,12 @@ void RecordsPage::OpenStore() {
   std::string error;
   store_ = OpenRecordStore(settings, error);
   if (!store_) {
-    const std::string where = settings.Location;
-    AddInfoLine(ctx_.panel, ctx_.clock,
-                FormatText(ctx_, TextId::RecordStoreCannotOpen, where.c_str(), error.c_str()));
+    // The store's reason names the place without a password; the text typed may hold one.
+    AddInfoLine(ctx_.panel, ctx_.clock, FormatText(ctx_, TextId::RecordStoreCannotOpen, error.c_str()));
     status_->setText(Q(error));
     return;
   }
+  ++openings_;
   status_->clear();
   counting_.Attach(store_.get());
   ctx_.records = &counting_;
@@ -180,18 +205,26 @@ void RecordsPage::OpenStore() {
 }
 
 void RecordsPage::ApplySettings() {
+  // Switching stores under open rows would leave them running and send their ends elsewhere.
+  if (RunGoing(ctx_.channels)) {
+    status_->setText(tr("运行中不能更改记录设置，请在运行结束后再应用"));
+    return;
+  }
   QSettings settings(settingsPath_, QSettings::IniFormat);
   settings.setValue(kStationKey, station_->text().trimmed());
-  settings.setValue(kDatabaseKey, database_->text().trimmed());
+  // A refused location is not kept: it may hold a password.
+  const std::string database = database_->text().trimmed().toStdString();
+  records::StoreLocation location;
+  std::string refusal;
+  if (database.empty() || records::ParseStoreLocation(database, 0, location, refusal))
+    settings.setValue(kDatabaseKey, QString::fromStdString(database));
   settings.setValue(kSeriesKey, series_->text().trimmed());
   OpenStore();
 }
 
 void RecordsPage::NoteRunState() {
   if (counting_.Changes() == changesShown_ || !isVisible()) return;
-  const bool busy =
-      std::any_of(ctx_.channels.begin(), ctx_.channels.end(), [](const Channel& ch) { return ch.Busy != 0; });
-  if (!busy) Refresh();
+  if (!RunGoing(ctx_.channels)) Refresh();
 }
 
 void RecordsPage::showEvent(QShowEvent* event) {
@@ -211,12 +244,25 @@ void RecordsPage::Refresh() {
   const std::string series = ctx_.serialSeries;
   const std::string today = TodayUtc();
   QPointer<RecordsPage> page(this);
-  pool_.start([page, store, series, today] {
+  pool_.start([page, store, series, today, opening = openings_] {
     RecordsSnapshot snapshot;
+    snapshot.Opening = opening;
+    snapshot.SeriesName = series;
     store->Flush(kFlushMs);
-    if (auto rows = store->LastRows(kShownRows, snapshot.Error)) snapshot.Rows = std::move(*rows);
-    if (auto counts = store->CountsSince(today, snapshot.Error)) snapshot.Counts = std::move(*counts);
-    if (!series.empty()) snapshot.Series = store->FindSeries(series, snapshot.Error);
+    snapshot.Lost = store->LostWrites();
+    // Each read clears its own error: a later success must not hide an earlier failure.
+    std::string error;
+    const auto keepFirst = [&snapshot, &error] {
+      if (snapshot.Error.empty()) snapshot.Error = error;
+    };
+    if (auto rows = store->LastRows(kShownRows, error)) snapshot.Rows = std::move(*rows);
+    keepFirst();
+    if (auto counts = store->CountsSince(today, error)) snapshot.Counts = std::move(*counts);
+    keepFirst();
+    if (!series.empty()) {
+      snapshot.Series = store->FindSeries(series, error);
+      keepFirst();
+    }
     QMetaObject::invokeMethod(
         page,
         [page, snapshot] {
@@ -235,7 +281,13 @@ void RecordsPage::Retranslate() {
 void RecordsPage::Show(const RecordsSnapshot& snapshot) {
   reading_ = false;
   shown_ = snapshot;
-  status_->setText(Q(snapshot.Error));
+  // A reading of a store closed since has had its loss noted by the closing.
+  if (snapshot.Opening == openings_) NoteLost(snapshot.Lost);
+  QStringList status;
+  if (!snapshot.Error.empty()) status << Q(snapshot.Error);
+  if (snapshot.Lost > 0)
+    status << Q(FormatText(ctx_, TextId::RecordRowsLost, static_cast<unsigned long long>(snapshot.Lost)));
+  status_->setText(status.join("  "));
   ShowChart(snapshot.Counts);
   ShowRows(snapshot.Rows);
   ShowSeries(snapshot);
@@ -279,11 +331,11 @@ void RecordsPage::ShowRows(const std::vector<ChipRecord>& rows) {
 }
 
 void RecordsPage::ShowSeries(const RecordsSnapshot& snapshot) {
-  if (ctx_.serialSeries.empty()) {
+  if (snapshot.SeriesName.empty()) {
     seriesInForce_->setText(tr("序列号系列：无（序列号取自序列号页）"));
     return;
   }
-  const QString name = Q(ctx_.serialSeries);
+  const QString name = Q(snapshot.SeriesName);
   if (!snapshot.Series) {
     seriesInForce_->setText(tr("序列号系列：%1（数据库中没有）").arg(name));
     return;

@@ -32,8 +32,14 @@ namespace quorlin::ui {
 struct RecordsSnapshot {
   std::vector<ChipRecord> Rows;
   std::vector<SqlRecordStore::SlotCounts> Counts;
+  // The series in force when the reading started, and what the store holds of it.
+  std::string SeriesName;
   std::optional<SerialSeries> Series;
+  // The first read that failed.
   std::string Error;
+  // Rows the store could not write since it opened, and which opening of the store that was.
+  uint64_t Lost = 0;
+  uint64_t Opening = 0;
 };
 
 // Hands the core's rows on to the store and counts the rows that ended, so
@@ -91,6 +97,10 @@ class RecordsPage : public QWidget {
   void ShowChart(const std::vector<SqlRecordStore::SlotCounts>& counts);
   void ShowRows(const std::vector<ChipRecord>& rows);
   void ShowSeries(const RecordsSnapshot& snapshot);
+  // A panel line, and so the run log's, each time the store's count of lost rows grows.
+  void NoteLost(uint64_t lost);
+  // Waits a bounded time for the queued rows, stops the store and notes what it lost.
+  void CloseStore();
 
   Context& ctx_;
   QString settingsPath_;
@@ -102,6 +112,8 @@ class RecordsPage : public QWidget {
   bool reading_ = false;
   CountingRecordStore counting_;
   uint64_t changesShown_ = 0;
+  uint64_t lostNoted_ = 0;
+  uint64_t openings_ = 0;
   // What the page shows, drawn again in the other language on a switch.
   RecordsSnapshot shown_;
   TranslatedTexts texts_{staticMetaObject.className()};

@@ -9,10 +9,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
@@ -28,6 +30,17 @@ std::vector<qreal> Bars(const QChartView& view, int set) {
   std::vector<qreal> values;
   for (int i = 0; i < bars->count(); ++i) values.push_back(bars->at(i));
   return values;
+}
+
+// The SQLite store's table of rows goes: writing or reading a row fails, the series still work.
+void DropRowsTable(const std::string& database) {
+  records::StoreLocation location;
+  std::string error;
+  ASSERT_TRUE(records::ParseStoreLocation(database, 3000, location, error)) << error;
+  records::Connection connection;
+  ASSERT_TRUE(connection.Open(location, error)) << error;
+  QSqlQuery drop(connection.Database());
+  ASSERT_TRUE(drop.exec("DROP TABLE chip_records"));
 }
 
 TEST(RecordsPage, ShowsEveryChipAndTheCountsPerSlotAfterTheRuns) {
@@ -75,6 +88,94 @@ TEST(RecordsPage, ADatabaseThatCannotBeOpenedLeavesTheRecordsOffAndSaysSoOnce) {
   // Kept with the window's settings for the next start.
   const QSettings settings(w.sim.Dir() + "/QuorlinWindow.ini", QSettings::IniFormat);
   EXPECT_EQ(settings.value("Records/Series").toString(), "LINE-A");
+}
+
+TEST(RecordsPage, APasswordTypedIntoTheDatabaseFieldIsNeitherShownNorKept) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  RecordsPage* page = w.window->Records();
+  const QString kept = w.sim.Dir() + "/kept.sqlite";
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(kept);
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText("postgresql://line:hunter2@db.example/records");
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  EXPECT_EQ(w.ctx->records, nullptr);
+  const std::string panel = w.PanelText();
+  EXPECT_NE(panel.find("PGPASSFILE"), std::string::npos) << panel;
+  EXPECT_EQ(panel.find("hunter2"), std::string::npos) << panel;
+  EXPECT_EQ(page->findChild<QLabel*>("RecordsStatus")->text().indexOf("hunter2"), -1);
+  // The last location the store accepted stays the saved one.
+  QFile ini(w.sim.Dir() + "/QuorlinWindow.ini");
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ini.readAll().indexOf("hunter2"), -1);
+  const QSettings settings(w.sim.Dir() + "/QuorlinWindow.ini", QSettings::IniFormat);
+  EXPECT_EQ(settings.value("Records/Database").toString(), kept);
+}
+
+TEST(RecordsPage, SettingsAppliedDuringARunAreRefusedAndTheStoreStays) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  RecordsPage* page = w.window->Records();
+  const QString other = w.sim.Dir() + "/other.sqlite";
+  auto* database = page->findChild<QLineEdit*>("RecordsDatabase");
+  database->setText(other);
+  for (const bool attemptOpen : {false, true}) {
+    Channel& ch = w.ctx->channels[1];
+    (attemptOpen ? ch.Attempt.Open : ch.Busy) = 1;
+    page->findChild<QPushButton*>("RecordsApply")->click();
+    (attemptOpen ? ch.Attempt.Open : ch.Busy) = 0;
+    EXPECT_NE(page->findChild<QLabel*>("RecordsStatus")->text().indexOf("运行中不能更改记录设置"), -1);
+    EXPECT_EQ(database->text(), other);
+    EXPECT_FALSE(QFile::exists(other));
+    const QSettings settings(w.sim.Dir() + "/QuorlinWindow.ini", QSettings::IniFormat);
+    EXPECT_NE(settings.value("Records/Database").toString(), other);
+  }
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  EXPECT_TRUE(QFile::exists(other));
+  EXPECT_EQ(page->findChild<QLabel*>("RecordsStatus")->text(), "");
+}
+
+TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  w.Choose("MSP430F149x");
+  w.Load(std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex");
+  RecordsPage* page = w.window->Records();
+  w.MenuAction("生产记录...")->trigger();
+  const std::string database = (w.sim.Dir() + "/lossy.sqlite").toStdString();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  // Every row written from now on fails.
+  ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
+  ASSERT_TRUE(w.AutoProgram());
+  const auto* status = page->findChild<QLabel*>("RecordsStatus");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains("生产记录有4行未能写入数据库！"); }, 20000))
+      << status->text().toStdString();
+  EXPECT_NE(w.PanelText().find("生产记录有4行未能写入数据库！"), std::string::npos) << w.PanelText();
+}
+
+// The rows cannot be read, the series can: the later success leaves the
+// failure in the status line. The series shown is the one that was read.
+TEST(RecordsPage, AReadThatFailedStaysShownAfterALaterOneSucceeds) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  RecordsPage* page = w.window->Records();
+  const std::string database = (w.sim.Dir() + "/rowless.sqlite").toStdString();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
+  page->findChild<QLineEdit*>("RecordsSeries")->setText("LINE-A");
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
+  page->Refresh();
+  const auto* status = page->findChild<QLabel*>("RecordsStatus");
+  const auto* series = page->findChild<QLabel*>("SeriesInForce");
+  // The driver's reason is in the language Qt's own texts follow.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !status->text().isEmpty(); }, 20000));
+  w.ctx->serialSeries = "LINE-B";
+  page->Retranslate();
+  EXPECT_TRUE(series->text().contains("LINE-A")) << series->text().toStdString();
 }
 
 }  // namespace

@@ -176,6 +176,28 @@ TEST_P(StoreTest, RowsAreWrittenThenCompletedOldestFirst) {
   EXPECT_EQ((*counts)[1].Failed, 1);
 }
 
+// The window opens a new store on each change of settings: an attempt of the
+// second store must never end a row the first one wrote.
+TEST_P(StoreTest, AStoreOpenedAgainNeverEndsAnOlderStoresRow) {
+  auto first = Open();
+  ASSERT_NE(first, nullptr);
+  first->Ended(first->Started(Attempt(1, "0x00000001")), 0, "OK", "good");
+  ASSERT_TRUE(first->Flush(10000));
+  first.reset();
+  auto second = Open();
+  ASSERT_NE(second, nullptr);
+  second->Ended(second->Started(Attempt(2, "0x00000002")), 0x31, "program failed", "failed");
+  ASSERT_TRUE(second->Flush(10000));
+  std::string error;
+  const auto rows = second->Rows({}, error);
+  ASSERT_TRUE(rows) << error;
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].Channel, 1);
+  EXPECT_EQ((*rows)[0].Outcome, "good");
+  EXPECT_EQ((*rows)[0].ResultText, "OK");
+  EXPECT_EQ((*rows)[1].Outcome, "failed");
+}
+
 TEST_P(StoreTest, NextOpenMarksOnlyThisHostsGoneProcessesInterrupted) {
   ASSERT_NE(Open(), nullptr);
   const records::ProcessIdentity self = records::ThisProcess();
@@ -282,22 +304,36 @@ TEST(RecordLocationTest, PostgresUrlsAreTakenApartAndPasswordsRefused) {
   EXPECT_EQ(records::DescribeLocation(location), "PostgreSQL database records on db.example as line");
 }
 
-// A server that takes the connection and never answers: the writer waits
-// out its connect timeout, the caller never does.
+// A server that takes the connection and never answers, on a port of its own.
+class DeadServer {
+ public:
+  DeadServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(listener_, 16), 0);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string error;
+    EXPECT_TRUE(records::ParseStoreLocation(
+        "postgresql://line@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/records", 2000,
+        location_, error))
+        << error;
+  }
+  ~DeadServer() { close(listener_); }
+  const StoreLocation& Location() const { return location_; }
+
+ private:
+  int listener_ = -1;
+  StoreLocation location_;
+};
+
+// The writer waits out its connect timeout, the caller never does.
 TEST(RecordLocationTest, ADeadServerNeverHoldsTheCallerBack) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 16), 0);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  records::StoreLocation location;
-  std::string error;
-  ASSERT_TRUE(records::ParseStoreLocation(
-      "postgresql://line@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/records", 2000, location,
-      error));
+  const DeadServer server;
+  const StoreLocation& location = server.Location();
   {
     records::RecordWriter writer(location, records::ThisProcess(), 4);
     const auto before = std::chrono::steady_clock::now();
@@ -314,7 +350,17 @@ TEST(RecordLocationTest, ADeadServerNeverHoldsTheCallerBack) {
     EXPECT_EQ(writer.Lost(), lost);
     EXPECT_FALSE(writer.Flush(0));
   }
-  close(listener);
+}
+
+// Closing before the queue could be written counts the rows still queued.
+TEST(RecordLocationTest, AClosingFlushThatCannotFinishCountsTheQueuedRows) {
+  const DeadServer server;
+  SqlRecordStore store(server.Location(), "S1", records::ThisProcess());
+  for (int channel = 1; channel <= 3; ++channel) store.Started(Attempt(channel, ""));
+  EXPECT_EQ(store.LostWrites(), 0u);
+  bool flushed = true;
+  EXPECT_EQ(store.Close(0, flushed), 3u);
+  EXPECT_FALSE(flushed);
 }
 
 }  // namespace

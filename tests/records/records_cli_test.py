@@ -29,7 +29,7 @@ with tempfile.TemporaryDirectory() as folder:
     out = run("records", "--records", db, "--json")
     assert out.returncode == 0, out.stderr
     rows = json.loads(out.stdout)["Records"]
-    assert len(rows) == 3 and list(rows[0]) == sorted(FIELDS) or set(rows[0]) == set(FIELDS), rows[0]
+    assert len(rows) == 3 and set(rows[0]) == set(FIELDS), rows
     assert [r["Channel"] for r in rows] == [1, 2, 3], rows
     assert rows[0]["Station"] == "helper" and rows[0]["Outcome"] == "good" and rows[0]["ResultCode"] == 0
     assert isinstance(rows[0]["DurationMs"], int)

@@ -326,8 +326,10 @@ constexpr std::array kTexts{
               "The customer log file name is empty: the log is saved as %s"},
 
     TextForms{RecordStoreNotOpen, "生产记录数据库未打开", "the production record store is not open"},
-    TextForms{RecordStoreCannotOpen, "生产记录数据库无法打开（%s：%s），不记录生产数据！",
-              "The production record store cannot be opened (%s: %s): nothing is recorded!"},
+    TextForms{RecordStoreCannotOpen, "生产记录数据库无法打开（%s），不记录生产数据！",
+              "The production record store cannot be opened (%s): nothing is recorded!"},
+    TextForms{RecordRowsLost, "生产记录有%llu行未能写入数据库！",
+              "%llu production record rows could not be written to the database!"},
     TextForms{SeriesGaveNoNumbers, "序列号系列%s未能分配号码（%s），操作未开始！",
               "Serial number series %s gave no numbers (%s): nothing started!"},
     TextForms{SeriesNeedsCountLimit, "使用序列号系列下载时必须限制烧写总数量，下载未开始！",

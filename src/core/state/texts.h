@@ -279,6 +279,7 @@ enum class TextId : uint16_t {
   // Production records and serial number series.
   RecordStoreNotOpen,
   RecordStoreCannotOpen,
+  RecordRowsLost,
   SeriesGaveNoNumbers,
   SeriesNeedsCountLimit,
   SeriesNeedsAllProgrammers,
