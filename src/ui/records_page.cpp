@@ -128,8 +128,7 @@ void RecordsPage::CloseStore() {
 void RecordsPage::NoteLost(uint64_t lost) {
   if (lost <= lostNoted_) return;
   lostNoted_ = lost;
-  const std::string line =
-      FormatText(ctx_, TextId::RecordRowsLost, static_cast<unsigned long long>(lost));
+  const std::string line = FormatText(ctx_, TextId::RecordRowsLost, static_cast<unsigned long long>(lost));
   if (ctx_.mainWindowClosed)
     std::fprintf(stderr, "quorlin: %s\n", line.c_str());
   else
@@ -223,6 +222,8 @@ void RecordsPage::ApplySettings() {
 }
 
 void RecordsPage::NoteRunState() {
+  // Rows the store could not write reach the panel whether or not the page is open.
+  if (store_) NoteLost(store_->LostWrites());
   if (counting_.Changes() == changesShown_ || !isVisible()) return;
   if (!RunGoing(ctx_.channels)) Refresh();
 }

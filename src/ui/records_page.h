@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "sql_record_store.h"
-#include "window_language.h"
 #include "state/context.h"
+#include "window_language.h"
 
 class QBarSet;
 class QBarCategoryAxis;
@@ -78,8 +78,8 @@ class RecordsPage : public QWidget {
   // Opens the store the settings name and hands it to the core; when it
   // cannot be opened, records stay off and one panel line says why.
   void OpenStore();
-  // Called after every render: reads the store again once every channel is
-  // idle and rows ended since the last reading.
+  // Called after every render: notes rows the store could not write, and reads
+  // the store again once every channel is idle and rows ended since the last reading.
   void NoteRunState();
   // Reads the store now (on the page's thread) and shows what it holds.
   void Refresh();

@@ -151,9 +151,29 @@ TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
   ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
   ASSERT_TRUE(w.AutoProgram());
   const auto* status = page->findChild<QLabel*>("RecordsStatus");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains("生产记录有4行未能写入数据库！"); }, 20000))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return status->text().contains("生产记录有4行未能写入数据库！"); }, 20000))
       << status->text().toStdString();
   EXPECT_NE(w.PanelText().find("生产记录有4行未能写入数据库！"), std::string::npos) << w.PanelText();
+}
+
+// With the page closed, the operator still learns of them from the panel.
+TEST(RecordsPage, RowsThatCannotBeWrittenReachThePanelWithThePageClosed) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  w.Choose("MSP430F149x");
+  w.Load(std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex");
+  RecordsPage* page = w.window->Records();
+  const std::string database = (w.sim.Dir() + "/lossy.sqlite").toStdString();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
+  page->findChild<QPushButton*>("RecordsApply")->click();
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  ASSERT_FALSE(page->isVisible());
+  ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
+  ASSERT_TRUE(w.AutoProgram());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return w.PanelText().find("生产记录有4行未能写入数据库！") != std::string::npos; }, 20000))
+      << w.PanelText();
 }
 
 // The rows cannot be read, the series can: the later success leaves the
