@@ -58,9 +58,17 @@ TEST(RecordsPage, ShowsEveryChipAndTheCountsPerSlotAfterTheRuns) {
   // A programmed chip is not blank: four failed rows.
   w.MenuAction(w.ctx->controls.BlankCheck1.Caption)->trigger();
   auto* table = page->findChild<QTableWidget*>();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 12; }, 20000)) << table->rowCount();
-  // Newest first: the blank checks.
   const int operation = 9, outcome = 13;
+  // A reading taken while the blank checks were still open shows them running; wait for the one
+  // taken after they ended.
+  const auto allEnded = [&] {
+    if (table->rowCount() != 12) return false;
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (table->item(row, outcome)->text() == "running") return false;
+    return true;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(allEnded, 20000)) << table->rowCount();
+  // Newest first: the blank checks.
   EXPECT_EQ(table->item(0, operation)->text(), "blank");
   EXPECT_EQ(table->item(0, outcome)->text(), "failed");
   EXPECT_EQ(table->item(11, operation)->text(), "auto");
