@@ -118,6 +118,9 @@ RecordsPage::~RecordsPage() {
 void RecordsPage::CloseStore() {
   ctx_.records = nullptr;
   pool_.waitForDone();
+  // A reading of the old store may still be queued: it must not show once this one is gone.
+  ++openings_;
+  reading_ = refreshAgain_ = false;
   if (!store_) return;
   bool flushed = false;
   NoteLost(store_->Close(kFlushMs, flushed));
@@ -193,11 +196,10 @@ void RecordsPage::OpenStore() {
   if (!store_) {
     // The store's reason names the place without a password; the text typed may hold one.
     AddInfoLine(ctx_.panel, ctx_.clock, FormatText(ctx_, TextId::RecordStoreCannotOpen, error.c_str()));
-    status_->setText(Q(error));
+    ShowNotice(Q(error));
     return;
   }
-  ++openings_;
-  status_->clear();
+  ShowNotice(QString());
   counting_.Attach(store_.get());
   ctx_.records = &counting_;
   Refresh();
@@ -206,7 +208,7 @@ void RecordsPage::OpenStore() {
 void RecordsPage::ApplySettings() {
   // Switching stores under open rows would leave them running and send their ends elsewhere.
   if (RunGoing(ctx_.channels)) {
-    status_->setText(tr("运行中不能更改记录设置，请在运行结束后再应用"));
+    ShowNotice(tr("运行中不能更改记录设置，请在运行结束后再应用"));
     return;
   }
   QSettings settings(settingsPath_, QSettings::IniFormat);
@@ -275,20 +277,18 @@ void RecordsPage::Refresh() {
 
 void RecordsPage::Retranslate() {
   texts_.Retranslate();
+  if (statusFromReading_) ShowReadingStatus(shown_);
   ShowChart(shown_.Counts);
   ShowSeries(shown_);
 }
 
 void RecordsPage::Show(const RecordsSnapshot& snapshot) {
+  // A reading of a store closed since shows nothing: the closing noted its loss.
+  if (snapshot.Opening != openings_) return;
   reading_ = false;
   shown_ = snapshot;
-  // A reading of a store closed since has had its loss noted by the closing.
-  if (snapshot.Opening == openings_) NoteLost(snapshot.Lost);
-  QStringList status;
-  if (!snapshot.Error.empty()) status << Q(snapshot.Error);
-  if (snapshot.Lost > 0)
-    status << Q(FormatText(ctx_, TextId::RecordRowsLost, static_cast<unsigned long long>(snapshot.Lost)));
-  status_->setText(status.join("  "));
+  NoteLost(snapshot.Lost);
+  ShowReadingStatus(snapshot);
   ShowChart(snapshot.Counts);
   ShowRows(snapshot.Rows);
   ShowSeries(snapshot);
@@ -296,6 +296,20 @@ void RecordsPage::Show(const RecordsSnapshot& snapshot) {
     refreshAgain_ = false;
     Refresh();
   }
+}
+
+void RecordsPage::ShowReadingStatus(const RecordsSnapshot& snapshot) {
+  QStringList status;
+  if (!snapshot.Error.empty()) status << Q(snapshot.Error);
+  if (snapshot.Lost > 0)
+    status << Q(FormatText(ctx_, TextId::RecordRowsLost, static_cast<unsigned long long>(snapshot.Lost)));
+  status_->setText(status.join("  "));
+  statusFromReading_ = true;
+}
+
+void RecordsPage::ShowNotice(const QString& text) {
+  status_->setText(text);
+  statusFromReading_ = false;
 }
 
 void RecordsPage::ShowChart(const std::vector<SqlRecordStore::SlotCounts>& counts) {
@@ -311,8 +325,9 @@ void RecordsPage::ShowChart(const std::vector<SqlRecordStore::SlotCounts>& count
     failed_->append(slot.Failed);
     highest = std::max({highest, slot.Good, slot.Failed});
   }
-  slots_->clear();
-  slots_->append(categories);
+  slots_->setCategories(categories);
+  // An axis left without categories keeps drawing its last labels: hide them with no counts to show.
+  slots_->setLabelsVisible(!categories.isEmpty());
   // Whole chips on the axis: ticks a whole number apart, from 0.
   const int top = highest + highest / 5 + 1;
   const int interval = std::max(1, (top + kChipAxisTicks - 1) / kChipAxisTicks);

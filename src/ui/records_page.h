@@ -94,6 +94,9 @@ class RecordsPage : public QWidget {
   void ApplySettings();
   void ExportCsv();
   void Show(const RecordsSnapshot& snapshot);
+  // The status line says what the last reading found, or why the settings were refused.
+  void ShowReadingStatus(const RecordsSnapshot& snapshot);
+  void ShowNotice(const QString& text);
   void ShowChart(const std::vector<SqlRecordStore::SlotCounts>& counts);
   void ShowRows(const std::vector<ChipRecord>& rows);
   void ShowSeries(const RecordsSnapshot& snapshot);
@@ -110,6 +113,8 @@ class RecordsPage : public QWidget {
   QThreadPool pool_;
   bool refreshAgain_ = false;
   bool reading_ = false;
+  // A status from a reading is drawn again in the other language on a switch.
+  bool statusFromReading_ = false;
   CountingRecordStore counting_;
   uint64_t changesShown_ = 0;
   uint64_t lostNoted_ = 0;

@@ -10,6 +10,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +45,35 @@ void DropRowsTable(const std::string& database) {
   ASSERT_TRUE(drop.exec("DROP TABLE chip_records"));
 }
 
+// The records settings typed and applied, as the operator does.
+void ApplyRecordSettings(SimWindow& w, const QString& database, const QString& series = {}) {
+  RecordsPage* page = w.window->Records();
+  page->findChild<QLineEdit*>("RecordsDatabase")->setText(database);
+  if (!series.isEmpty()) page->findChild<QLineEdit*>("RecordsSeries")->setText(series);
+  page->findChild<QPushButton*>("RecordsApply")->click();
+}
+
+// The window ready for automatic programming, its rows going to a new SQLite
+// store of that name in the program folder.
+void PrepareRunWithStore(SimWindow& w, const QString& name, std::string& database) {
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  w.Choose("MSP430F149x");
+  w.Load(std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex");
+  database = (w.sim.Dir() + "/" + name).toStdString();
+  ApplyRecordSettings(w, QString::fromStdString(database));
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+}
+
+// The slot captions the chart draws, as the operator sees them.
+QStringList DrawnSlotCaptions(const QChartView& view) {
+  QStringList captions;
+  for (const QGraphicsItem* item : view.scene()->items()) {
+    const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+    if (text != nullptr && text->isVisible() && text->toPlainText().startsWith("C")) captions << text->toPlainText();
+  }
+  return captions;
+}
+
 TEST(RecordsPage, ShowsEveryChipAndTheCountsPerSlotAfterTheRuns) {
   SimWindow w;
   ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
@@ -59,15 +90,7 @@ TEST(RecordsPage, ShowsEveryChipAndTheCountsPerSlotAfterTheRuns) {
   w.MenuAction(w.ctx->controls.BlankCheck1.Caption)->trigger();
   auto* table = page->findChild<QTableWidget*>();
   const int operation = 9, outcome = 13;
-  // A reading taken while the blank checks were still open shows them running; wait for the one
-  // taken after they ended.
-  const auto allEnded = [&] {
-    if (table->rowCount() != 12) return false;
-    for (int row = 0; row < table->rowCount(); ++row)
-      if (table->item(row, outcome)->text() == "running") return false;
-    return true;
-  };
-  ASSERT_TRUE(QTest::qWaitFor(allEnded, 20000)) << table->rowCount();
+  ASSERT_TRUE(WaitForEndedRecordRows(*table, 12)) << table->rowCount();
   // Newest first: the blank checks.
   EXPECT_EQ(table->item(0, operation)->text(), "blank");
   EXPECT_EQ(table->item(0, outcome)->text(), "failed");
@@ -85,10 +108,7 @@ TEST(RecordsPage, ShowsEveryChipAndTheCountsPerSlotAfterTheRuns) {
 TEST(RecordsPage, ADatabaseThatCannotBeOpenedLeavesTheRecordsOffAndSaysSoOnce) {
   SimWindow w;
   ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
-  RecordsPage* page = w.window->Records();
-  page->findChild<QLineEdit*>("RecordsDatabase")->setText(w.sim.Dir() + "/no-such-folder/records.sqlite");
-  page->findChild<QLineEdit*>("RecordsSeries")->setText("LINE-A");
-  page->findChild<QPushButton*>("RecordsApply")->click();
+  ApplyRecordSettings(w, w.sim.Dir() + "/no-such-folder/records.sqlite", "LINE-A");
   EXPECT_EQ(w.ctx->records, nullptr);
   EXPECT_EQ(w.ctx->serialSeries, "LINE-A");
   const std::string panel = w.PanelText();
@@ -103,11 +123,9 @@ TEST(RecordsPage, APasswordTypedIntoTheDatabaseFieldIsNeitherShownNorKept) {
   ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
   RecordsPage* page = w.window->Records();
   const QString kept = w.sim.Dir() + "/kept.sqlite";
-  page->findChild<QLineEdit*>("RecordsDatabase")->setText(kept);
-  page->findChild<QPushButton*>("RecordsApply")->click();
+  ApplyRecordSettings(w, kept);
   ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
-  page->findChild<QLineEdit*>("RecordsDatabase")->setText("postgresql://line:hunter2@db.example/records");
-  page->findChild<QPushButton*>("RecordsApply")->click();
+  ApplyRecordSettings(w, "postgresql://line:hunter2@db.example/records");
   EXPECT_EQ(w.ctx->records, nullptr);
   const std::string panel = w.PanelText();
   EXPECT_NE(panel.find("PGPASSFILE"), std::string::npos) << panel;
@@ -119,6 +137,23 @@ TEST(RecordsPage, APasswordTypedIntoTheDatabaseFieldIsNeitherShownNorKept) {
   EXPECT_EQ(ini.readAll().indexOf("hunter2"), -1);
   const QSettings settings(w.sim.Dir() + "/QuorlinWindow.ini", QSettings::IniFormat);
   EXPECT_EQ(settings.value("Records/Database").toString(), kept);
+}
+
+// A reading of the store left behind arrives after the switch: it shows
+// nothing, and the reason the new store could not open stays.
+TEST(RecordsPage, AReadingOfTheStoreLeftBehindShowsNothingAfterASwitch) {
+  SimWindow w;
+  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
+  ApplyRecordSettings(w, w.sim.Dir() + "/first.sqlite");
+  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
+  // The opening started a reading: its result is still queued when the switch has waited it out.
+  ApplyRecordSettings(w, w.sim.Dir() + "/no-such-folder/records.sqlite");
+  ASSERT_EQ(w.ctx->records, nullptr);
+  const auto* status = w.window->Records()->findChild<QLabel*>("RecordsStatus");
+  const QString reason = status->text();
+  ASSERT_FALSE(reason.isEmpty());
+  QTest::qWait(50);
+  EXPECT_EQ(status->text(), reason);
 }
 
 TEST(RecordsPage, SettingsAppliedDuringARunAreRefusedAndTheStoreStays) {
@@ -146,15 +181,10 @@ TEST(RecordsPage, SettingsAppliedDuringARunAreRefusedAndTheStoreStays) {
 
 TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
   SimWindow w;
-  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
-  w.Choose("MSP430F149x");
-  w.Load(std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex");
+  std::string database;
+  ASSERT_NO_FATAL_FAILURE(PrepareRunWithStore(w, "lossy.sqlite", database));
   RecordsPage* page = w.window->Records();
   w.MenuAction("生产记录...")->trigger();
-  const std::string database = (w.sim.Dir() + "/lossy.sqlite").toStdString();
-  page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
-  page->findChild<QPushButton*>("RecordsApply")->click();
-  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
   // Every row written from now on fails.
   ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
   ASSERT_TRUE(w.AutoProgram());
@@ -168,20 +198,41 @@ TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
 // With the page closed, the operator still learns of them from the panel.
 TEST(RecordsPage, RowsThatCannotBeWrittenReachThePanelWithThePageClosed) {
   SimWindow w;
-  ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
-  w.Choose("MSP430F149x");
-  w.Load(std::string(QUORLIN_TEST_DATA_DIR) + "/objfiles/msp430_f1.hex");
-  RecordsPage* page = w.window->Records();
-  const std::string database = (w.sim.Dir() + "/lossy.sqlite").toStdString();
-  page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
-  page->findChild<QPushButton*>("RecordsApply")->click();
-  ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
-  ASSERT_FALSE(page->isVisible());
+  std::string database;
+  ASSERT_NO_FATAL_FAILURE(PrepareRunWithStore(w, "lossy.sqlite", database));
+  ASSERT_FALSE(w.window->Records()->isVisible());
   ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
   ASSERT_TRUE(w.AutoProgram());
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return w.PanelText().find("生产记录有4行未能写入数据库！") != std::string::npos; }, 20000))
       << w.PanelText();
+}
+
+// A reading that fails leaves no yields of the one before it drawn, and its
+// status line follows a switch of language.
+TEST(RecordsPage, AFailedReadingDrawsNoEarlierYieldsAndItsStatusFollowsTheLanguage) {
+  SimWindow w;
+  std::string database;
+  ASSERT_NO_FATAL_FAILURE(PrepareRunWithStore(w, "failing.sqlite", database));
+  RecordsPage* page = w.window->Records();
+  w.MenuAction("生产记录...")->trigger();
+  const auto* view = page->findChild<QChartView*>();
+  ASSERT_TRUE(w.AutoProgram());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return DrawnSlotCaptions(*view).contains("C1 良率 100.0%"); }, 20000))
+      << DrawnSlotCaptions(*view).join(", ").toStdString();
+
+  ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
+  ASSERT_TRUE(w.AutoProgram());
+  const auto* status = page->findChild<QLabel*>("RecordsStatus");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return status->text().contains("生产记录有4行未能写入数据库！"); }, 20000))
+      << status->text().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return DrawnSlotCaptions(*view).isEmpty(); }, 2000))
+      << DrawnSlotCaptions(*view).join(", ").toStdString();
+
+  w.MenuAction("English messages")->trigger();
+  EXPECT_TRUE(status->text().contains("4 production record rows could not be written to the database!"))
+      << status->text().toStdString();
 }
 
 // The rows cannot be read, the series can: the later success leaves the
@@ -191,9 +242,7 @@ TEST(RecordsPage, AReadThatFailedStaysShownAfterALaterOneSucceeds) {
   ASSERT_TRUE(w.WaitForProgrammers()) << w.PanelText();
   RecordsPage* page = w.window->Records();
   const std::string database = (w.sim.Dir() + "/rowless.sqlite").toStdString();
-  page->findChild<QLineEdit*>("RecordsDatabase")->setText(QString::fromStdString(database));
-  page->findChild<QLineEdit*>("RecordsSeries")->setText("LINE-A");
-  page->findChild<QPushButton*>("RecordsApply")->click();
+  ApplyRecordSettings(w, QString::fromStdString(database), "LINE-A");
   ASSERT_NE(w.ctx->records, nullptr) << w.PanelText();
   ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
   page->Refresh();

@@ -64,8 +64,7 @@ TEST(Screenshots, RecordsPage) {
     // Programmed chips are not blank: a failed row on every slot.
     w.MenuAction(w.ctx->controls.BlankCheck1.Caption)->trigger();
     auto* table = page->findChild<QTableWidget*>();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 16; }, 30000));
-    QTest::qWait(300);
+    EXPECT_TRUE(WaitForEndedRecordRows(*table, 16));
     EXPECT_TRUE(page->grab().save(w.out + "/records-page" + w.suffix + ".png"));
   }
 }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -71,5 +72,19 @@ struct SimWindow {
     return shown;
   }
 };
+
+// The records page's table holds that many rows, none still running. A reading
+// taken while chips were open shows them running; the page reads again once they end.
+inline bool WaitForEndedRecordRows(const QTableWidget& table, int rows) {
+  constexpr int kOutcomeColumn = 13;
+  return QTest::qWaitFor(
+      [&] {
+        if (table.rowCount() != rows) return false;
+        for (int row = 0; row < rows; ++row)
+          if (table.item(row, kOutcomeColumn)->text() == "running") return false;
+        return true;
+      },
+      30000);
+}
 
 }  // namespace quorlin::ui
