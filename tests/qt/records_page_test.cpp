@@ -179,12 +179,19 @@ TEST(RecordsPage, SettingsAppliedDuringARunAreRefusedAndTheStoreStays) {
   EXPECT_EQ(page->findChild<QLabel*>("RecordsStatus")->text(), "");
 }
 
+// The reading that fails after them also leaves none of the earlier yields
+// drawn, and its status line follows a switch of language.
 TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
   SimWindow w;
   std::string database;
   ASSERT_NO_FATAL_FAILURE(PrepareRunWithStore(w, "lossy.sqlite", database));
   RecordsPage* page = w.window->Records();
   w.MenuAction("生产记录...")->trigger();
+  const auto* view = page->findChild<QChartView*>();
+  ASSERT_TRUE(w.AutoProgram());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return DrawnSlotCaptions(*view).contains("C1 良率 100.0%"); }, 20000))
+      << DrawnSlotCaptions(*view).join(", ").toStdString();
+
   // Every row written from now on fails.
   ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
   ASSERT_TRUE(w.AutoProgram());
@@ -193,6 +200,12 @@ TEST(RecordsPage, RowsThatCannotBeWrittenAreCountedInTheStatusLineAndThePanel) {
       QTest::qWaitFor([&] { return status->text().contains("生产记录有4行未能写入数据库！"); }, 20000))
       << status->text().toStdString();
   EXPECT_NE(w.PanelText().find("生产记录有4行未能写入数据库！"), std::string::npos) << w.PanelText();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return DrawnSlotCaptions(*view).isEmpty(); }, 2000))
+      << DrawnSlotCaptions(*view).join(", ").toStdString();
+
+  w.MenuAction("English messages")->trigger();
+  EXPECT_TRUE(status->text().contains("4 production record rows could not be written to the database!"))
+      << status->text().toStdString();
 }
 
 // With the page closed, the operator still learns of them from the panel.
@@ -206,33 +219,6 @@ TEST(RecordsPage, RowsThatCannotBeWrittenReachThePanelWithThePageClosed) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return w.PanelText().find("生产记录有4行未能写入数据库！") != std::string::npos; }, 20000))
       << w.PanelText();
-}
-
-// A reading that fails leaves no yields of the one before it drawn, and its
-// status line follows a switch of language.
-TEST(RecordsPage, AFailedReadingDrawsNoEarlierYieldsAndItsStatusFollowsTheLanguage) {
-  SimWindow w;
-  std::string database;
-  ASSERT_NO_FATAL_FAILURE(PrepareRunWithStore(w, "failing.sqlite", database));
-  RecordsPage* page = w.window->Records();
-  w.MenuAction("生产记录...")->trigger();
-  const auto* view = page->findChild<QChartView*>();
-  ASSERT_TRUE(w.AutoProgram());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return DrawnSlotCaptions(*view).contains("C1 良率 100.0%"); }, 20000))
-      << DrawnSlotCaptions(*view).join(", ").toStdString();
-
-  ASSERT_NO_FATAL_FAILURE(DropRowsTable(database));
-  ASSERT_TRUE(w.AutoProgram());
-  const auto* status = page->findChild<QLabel*>("RecordsStatus");
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return status->text().contains("生产记录有4行未能写入数据库！"); }, 20000))
-      << status->text().toStdString();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return DrawnSlotCaptions(*view).isEmpty(); }, 2000))
-      << DrawnSlotCaptions(*view).join(", ").toStdString();
-
-  w.MenuAction("English messages")->trigger();
-  EXPECT_TRUE(status->text().contains("4 production record rows could not be written to the database!"))
-      << status->text().toStdString();
 }
 
 // The rows cannot be read, the series can: the later success leaves the
