@@ -223,8 +223,11 @@ TEST_P(StoreTest, SchemaIsVersionedAndReopened) {
     Connection connection;
     std::string error;
     ASSERT_TRUE(connection.Open(Location(), error)) << error;
-    QSqlDatabase db = connection.Database();
-    EXPECT_EQ(records::SchemaVersion(db, error), records::CurrentSchemaVersion());
+    QSqlQuery query(connection.Database());
+    ASSERT_TRUE(query.exec("SELECT Version FROM quorlin_schema")) << records::ErrorText(query.lastError());
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), records::CurrentSchemaVersion());
+    EXPECT_FALSE(query.next());
   }
   Exec("UPDATE quorlin_schema SET Version = 99");
   std::string error;
@@ -277,6 +280,34 @@ TEST_P(StoreTest, SeriesAreCreatedOnceAndReservedWithinTheirLength) {
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, StoreTest, ::testing::Values("sqlite"));
 INSTANTIATE_TEST_SUITE_P(Postgres, StoreTest, ::testing::Values("postgres"));
+
+using PostgresSchemaTest = StoreTest;
+
+// A database whose tables live in a schema of its own, not in public: the
+// store made there must open again on the next start.
+TEST_P(PostgresSchemaTest, AStoreOutsideThePublicSchemaOpensAgain) {
+  Exec("DROP DATABASE IF EXISTS quorlin_own_schema");
+  Exec("CREATE DATABASE quorlin_own_schema");
+  Exec("ALTER DATABASE quorlin_own_schema SET search_path = line_records");
+  location_ = location_.substr(0, location_.rfind('/') + 1) + "quorlin_own_schema";
+  Exec("CREATE SCHEMA line_records");
+  for (int start = 1; start <= 2; ++start) {
+    auto store = Open();
+    ASSERT_NE(store, nullptr) << "start " << start;
+    store->Add(Attempt(start, ""));
+    ASSERT_TRUE(store->Flush(10000));
+  }
+  Connection connection;
+  std::string error;
+  ASSERT_TRUE(connection.Open(Location(), error)) << error;
+  QSqlQuery query(connection.Database());
+  ASSERT_TRUE(query.exec("SELECT count(*) FROM line_records.chip_records"))
+      << records::ErrorText(query.lastError());
+  ASSERT_TRUE(query.next());
+  EXPECT_EQ(query.value(0).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, PostgresSchemaTest, ::testing::Values("postgres"));
 
 TEST(RecordLocationTest, PostgresUrlsAreTakenApartAndPasswordsRefused) {
   struct Case {
