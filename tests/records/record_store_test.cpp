@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +355,11 @@ class DeadServer {
   }
   ~DeadServer() { close(listener_); }
   const StoreLocation& Location() const { return location_; }
+  // True once a client's connection waits to be taken, within timeoutMs.
+  bool Connected(int timeoutMs) const {
+    pollfd waiting{listener_, POLLIN, 0};
+    return poll(&waiting, 1, timeoutMs) == 1;
+  }
 
  private:
   int listener_ = -1;
@@ -367,13 +372,17 @@ TEST(RecordLocationTest, ADeadServerNeverHoldsTheCallerBack) {
   const StoreLocation& location = server.Location();
   {
     records::RecordWriter writer(location, records::ThisProcess(), 4);
-    const auto before = std::chrono::steady_clock::now();
-    // The first row keeps the writer waiting for the server; then the queue
-    // holds four and the last five are counted, not waited for.
+    auto before = std::chrono::steady_clock::now();
     writer.Insert(Attempt(1, ""), 1, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto took = std::chrono::steady_clock::now() - before;
+    // The writer took the first row off the queue before it connected: from
+    // now on it waits for the server, the queue holds four and the last five
+    // are counted, not waited for.
+    ASSERT_TRUE(server.Connected(30000));
+    before = std::chrono::steady_clock::now();
     for (int k = 1; k < 10; ++k) writer.Insert(Attempt(1, ""), static_cast<AttemptId>(k + 1), true);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    took += std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
     EXPECT_EQ(writer.Lost(), 5u);
     // A lost row is counted once: its end adds nothing.
     const uint64_t lost = writer.Lost();
