@@ -54,13 +54,6 @@ int CurrentSchemaVersion() {
   return static_cast<int>(Migrations().size());
 }
 
-int SchemaVersion(QSqlDatabase& db, std::string& error) {
-  QSqlQuery query(db);
-  if (!db.tables().contains("quorlin_schema")) return 0;
-  if (!Exec(query, error, "SELECT Version FROM quorlin_schema")) return -1;
-  return query.next() ? query.value(0).toInt() : 0;
-}
-
 bool MigrateSchema(QSqlDatabase& db, StoreKind kind, std::string& error) {
   QSqlQuery query(db);
   const bool sqlite = kind == StoreKind::Sqlite;
@@ -75,8 +68,11 @@ bool MigrateSchema(QSqlDatabase& db, StoreKind kind, std::string& error) {
   if (!sqlite && !Exec(query, error, kPostgresLock)) return fail("cannot lock the schema");
   if (!Exec(query, error, "CREATE TABLE IF NOT EXISTS quorlin_schema (Version INTEGER NOT NULL)"))
     return fail("cannot create the version table");
-  const int version = SchemaVersion(db, error);
-  if (version < 0) return fail("cannot read the schema version");
+  // Read from the table itself: the driver's table list names a table outside
+  // the public schema with its schema in front.
+  if (!Exec(query, error, "SELECT Version FROM quorlin_schema"))
+    return fail("cannot read the schema version");
+  const int version = query.next() ? query.value(0).toInt() : 0;
   if (version > CurrentSchemaVersion()) {
     error = "the records database has schema version " + std::to_string(version) +
             ", newer than this program's " + std::to_string(CurrentSchemaVersion());

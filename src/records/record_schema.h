@@ -15,7 +15,4 @@ int CurrentSchemaVersion();
 // newer schema than this program knows is refused.
 bool MigrateSchema(QSqlDatabase& db, StoreKind kind, std::string& error);
 
-// The version the database is at; 0 before the first migration.
-int SchemaVersion(QSqlDatabase& db, std::string& error);
-
 }  // namespace quorlin::records

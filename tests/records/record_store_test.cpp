@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,8 +223,11 @@ TEST_P(StoreTest, SchemaIsVersionedAndReopened) {
     Connection connection;
     std::string error;
     ASSERT_TRUE(connection.Open(Location(), error)) << error;
-    QSqlDatabase db = connection.Database();
-    EXPECT_EQ(records::SchemaVersion(db, error), records::CurrentSchemaVersion());
+    QSqlQuery query(connection.Database());
+    ASSERT_TRUE(query.exec("SELECT Version FROM quorlin_schema")) << records::ErrorText(query.lastError());
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), records::CurrentSchemaVersion());
+    EXPECT_FALSE(query.next());
   }
   Exec("UPDATE quorlin_schema SET Version = 99");
   std::string error;
@@ -278,6 +281,34 @@ TEST_P(StoreTest, SeriesAreCreatedOnceAndReservedWithinTheirLength) {
 INSTANTIATE_TEST_SUITE_P(Sqlite, StoreTest, ::testing::Values("sqlite"));
 INSTANTIATE_TEST_SUITE_P(Postgres, StoreTest, ::testing::Values("postgres"));
 
+using PostgresSchemaTest = StoreTest;
+
+// A database whose tables live in a schema of its own, not in public: the
+// store made there must open again on the next start.
+TEST_P(PostgresSchemaTest, AStoreOutsideThePublicSchemaOpensAgain) {
+  Exec("DROP DATABASE IF EXISTS quorlin_own_schema");
+  Exec("CREATE DATABASE quorlin_own_schema");
+  Exec("ALTER DATABASE quorlin_own_schema SET search_path = line_records");
+  location_ = location_.substr(0, location_.rfind('/') + 1) + "quorlin_own_schema";
+  Exec("CREATE SCHEMA line_records");
+  for (int start = 1; start <= 2; ++start) {
+    auto store = Open();
+    ASSERT_NE(store, nullptr) << "start " << start;
+    store->Add(Attempt(start, ""));
+    ASSERT_TRUE(store->Flush(10000));
+  }
+  Connection connection;
+  std::string error;
+  ASSERT_TRUE(connection.Open(Location(), error)) << error;
+  QSqlQuery query(connection.Database());
+  ASSERT_TRUE(query.exec("SELECT count(*) FROM line_records.chip_records"))
+      << records::ErrorText(query.lastError());
+  ASSERT_TRUE(query.next());
+  EXPECT_EQ(query.value(0).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, PostgresSchemaTest, ::testing::Values("postgres"));
+
 TEST(RecordLocationTest, PostgresUrlsAreTakenApartAndPasswordsRefused) {
   struct Case {
     const char* Text;
@@ -324,6 +355,11 @@ class DeadServer {
   }
   ~DeadServer() { close(listener_); }
   const StoreLocation& Location() const { return location_; }
+  // True once a client's connection waits to be taken, within timeoutMs.
+  bool Connected(int timeoutMs) const {
+    pollfd waiting{listener_, POLLIN, 0};
+    return poll(&waiting, 1, timeoutMs) == 1;
+  }
 
  private:
   int listener_ = -1;
@@ -336,13 +372,17 @@ TEST(RecordLocationTest, ADeadServerNeverHoldsTheCallerBack) {
   const StoreLocation& location = server.Location();
   {
     records::RecordWriter writer(location, records::ThisProcess(), 4);
-    const auto before = std::chrono::steady_clock::now();
-    // The first row keeps the writer waiting for the server; then the queue
-    // holds four and the last five are counted, not waited for.
+    auto before = std::chrono::steady_clock::now();
     writer.Insert(Attempt(1, ""), 1, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto took = std::chrono::steady_clock::now() - before;
+    // The writer took the first row off the queue before it connected: from
+    // now on it waits for the server, the queue holds four and the last five
+    // are counted, not waited for.
+    ASSERT_TRUE(server.Connected(30000));
+    before = std::chrono::steady_clock::now();
     for (int k = 1; k < 10; ++k) writer.Insert(Attempt(1, ""), static_cast<AttemptId>(k + 1), true);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    took += std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
     EXPECT_EQ(writer.Lost(), 5u);
     // A lost row is counted once: its end adds nothing.
     const uint64_t lost = writer.Lost();
