@@ -26,9 +26,10 @@ void InformationBox(Context& ctx, TextId text) {
 
 }  // namespace
 
-void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
+void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text,
+                  BoxKind kind) {
   AddInfoLine(panel, clock, text);
-  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+  prompter.ShowBox(kind, text, BoxButtons::Ok);
 }
 
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {

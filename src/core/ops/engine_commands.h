@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ops/lock_guard.h"
+#include "seams/prompter.h"
 #include "state/channel.h"
 #include "state/step_codes.h"
 #include "state/texts.h"
@@ -16,7 +17,6 @@ namespace quorlin {
 
 class Clock;
 class MessagePanel;
-class Prompter;
 struct Context;
 
 // What a command needs before it may start; checked in this order, the first
@@ -28,9 +28,10 @@ struct CommandNeeds {
   LockingCommand Locks = LockingCommand::None;  // a lock for good needs the operator's consent
 };
 
-// A refusal the operator must not miss, for nobody may be watching the panel:
-// a panel line and a warning box with the same text.
-void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text);
+// A refusal or failure the operator must not miss, for nobody may be watching
+// the panel: a panel line and a box of the kind given with the same text.
+void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text,
+                  BoxKind kind = BoxKind::Warning);
 
 // A chip is chosen, then the needs above (a command that needs the file also
 // needs it ready: ImageReady), then the permanent-lock check. False after the
