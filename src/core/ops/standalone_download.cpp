@@ -33,13 +33,17 @@ constexpr uint64_t kSeriesNumbersMax = 100000;
 bool ReserveDownloadNumbers(Context& ctx) {
   AppState& s = ctx.state;
   if (ctx.serialSeries.empty() || s.SnMode == 0) return true;
+  const int takingPart = IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount);
+  // No programmer found: the download starts nowhere, as it does without a
+  // series, and there is nothing to refuse or to reserve.
+  if (s.DevicesFound == 0 && takingPart == 0) return true;
   if (!s.CountLimitOn || s.CountLimit <= 0) {
     WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsCountLimit));
     return false;
   }
   // The blocks interleave the numbers over the programmers found: each of
   // them must take part, or its share would be handed to nobody.
-  if (IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount) != s.DevicesFound) {
+  if (takingPart != s.DevicesFound) {
     WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
     return false;
   }
@@ -56,7 +60,7 @@ bool ReserveDownloadNumbers(Context& ctx) {
   // step, so it is checked before any number is taken.
   const auto series = FindSeriesInForce(ctx);
   if (!series) return false;
-  if (s.DevicesFound != 0 && series->Step > UINT16_MAX / s.DevicesFound) {
+  if (series->Step > UINT16_MAX / s.DevicesFound) {
     WarnOperator(ctx.panel, ctx.clock, ctx.prompter,
                  FormatText(ctx, TextId::SeriesStepTooWide, static_cast<unsigned long long>(series->Step),
                             static_cast<unsigned>(s.DevicesFound)));
