@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ops/lock_guard.h"
 #include "seams/prompter.h"
@@ -63,8 +64,9 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
 // The channel StartOnIdleChannels starts: connected and running no step. Numbers
 // reserved for the channels it counts must match the channels it starts.
 bool IdleAndConnected(const Channel& ch);
-// How many channels StartOnIdleChannels would start now.
-int IdleConnectedChannels(const ChannelTable& channels, int channelCount);
+// The channels StartOnIdleChannels would start now, in channel order: the idle
+// connected ones of the port list's channelCount slots.
+std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCount);
 
 // Preconditions, the collect step, the driver check of the first step, then
 // StartOnIdleChannels. False when the command did not get that far.

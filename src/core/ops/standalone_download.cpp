@@ -33,7 +33,7 @@ constexpr uint64_t kSeriesNumbersMax = 100000;
 bool ReserveDownloadNumbers(Context& ctx) {
   AppState& s = ctx.state;
   if (ctx.serialSeries.empty() || s.SnMode == 0) return true;
-  const int takingPart = IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount);
+  const size_t takingPart = ChannelsTakingPart(ctx.channels, ctx.state.ChannelCount).size();
   // No programmer found: the download starts nowhere, as it does without a
   // series, and there is nothing to refuse or to reserve.
   if (s.DevicesFound == 0 && takingPart == 0) return true;
@@ -43,7 +43,7 @@ bool ReserveDownloadNumbers(Context& ctx) {
   }
   // The blocks interleave the numbers over the programmers found: each of
   // them must take part, or its share would be handed to nobody.
-  if (takingPart != s.DevicesFound) {
+  if (takingPart != size_t{s.DevicesFound}) {
     WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
     return false;
   }
