@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/port_events.h"
-#include "link/channels.h"
 #include "link/command_packets.h"
 #include "ops/chip_selection.h"
 #include "ops/step_starters.h"

@@ -23,7 +23,6 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "image/project_file.h"
-#include "link/channels.h"
 #include "linux_port_lister.h"
 #include "open_record_store.h"
 #include "ops/chip_selection.h"

@@ -44,7 +44,7 @@ class SqlRecordStore : public RecordStore {
   std::optional<std::vector<SlotCounts>> CountsSince(const std::string& sinceUtc, std::string& error);
 
   // Nothing, with an empty error, when there is no such series.
-  std::optional<SerialSeries> FindSeries(const std::string& name, std::string& error);
+  std::optional<SerialSeries> FindSeries(const std::string& name, std::string& error) override;
   // False with a reason that says "exists" when the name is taken.
   bool CreateSeries(const SerialSeries& series, std::string& error);
 

@@ -33,7 +33,6 @@
 #include "app/startup.h"
 #include "app/view_editing.h"
 #include "image/nonmain.h"
-#include "link/channels.h"
 #include "link/port_discovery.h"
 #include "lock_policy_dialog.h"
 #include "log_config_dialog.h"

@@ -62,6 +62,9 @@ class CountingRecordStore : public RecordStore {
                                            std::string& error) override {
     return store_->Reserve(series, count, error);
   }
+  std::optional<SerialSeries> FindSeries(const std::string& name, std::string& error) override {
+    return store_->FindSeries(name, error);
+  }
 
  private:
   RecordStore* store_ = nullptr;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/port_events.h"
-#include "link/channels.h"
 #include "link/command_packets.h"
 #include "link/port_discovery.h"
 #include "link_test_support.h"

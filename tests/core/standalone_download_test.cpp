@@ -178,6 +178,23 @@ TEST_F(DownloadVerdictTest, AutoExitWaitsForEveryFoundProgrammer) {
   EXPECT_EQ(line, "Download Success\r");
 }
 
+// With no programmer found a download starts nowhere, series or not: nothing
+// is refused and the store is not asked for numbers.
+TEST_F(DownloadTest, WithNoProgrammerFoundASeriesChangesNothing) {
+  LoadImage("MSP430F112x");
+  Controls& c = ctx->controls;
+  c.CheckBoxSN.Checked = true;
+  c.AddrEdit.Text = "0xE000";
+  c.CheckBoxCtrl.Checked = true;
+  c.SpinEditNum.Value = 3;
+  SpdBtnDownLoadClick(*ctx);
+  const std::vector<std::string> withoutSeries = ctx->panel.Lines();
+  ctx->serialSeries = "LINE-A";
+  SpdBtnDownLoadClick(*ctx);
+  EXPECT_EQ(ctx->panel.Lines(), withoutSeries);
+  EXPECT_TRUE(prompter.Boxes().empty());
+}
+
 TEST_F(DownloadTest, NeedsChipAndFile) {
   Attach({0}, 1);
   SpdBtnDownLoadClick(*ctx);

@@ -39,6 +39,11 @@ class FakeRecordStore : public RecordStore {
     series.Next += uint64_t{count} * series.Step;
     return numbers;
   }
+  std::optional<SerialSeries> FindSeries(const std::string& name, std::string& error) override {
+    if (!refusal.empty()) error = refusal;
+    if (!refusal.empty() || name != series.Name) return std::nullopt;
+    return series;
+  }
 
   std::vector<ChipRecord> RowsOf(const std::string& operation) const {
     std::vector<ChipRecord> out;
@@ -50,7 +55,7 @@ class FakeRecordStore : public RecordStore {
   std::vector<ChipRecord> rows;
   std::vector<uint32_t> reserved;  // the count of every Reserve call
   int unknownEnds = 0;
-  std::string refusal;  // non-empty: Reserve fails with this text
+  std::string refusal;  // non-empty: Reserve and FindSeries fail with this text
   SerialSeries series{"LINE-A", 0x5000, 3, 4};
 };
 

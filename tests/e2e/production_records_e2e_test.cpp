@@ -226,7 +226,7 @@ TEST_F(ProductionRecords, TheNumbersOfAFailedDownloadEndInFailedRows) {
   EXPECT_EQ(rows[1].SerialNumber, "0x00005003");
 }
 
-TEST_F(ProductionRecords, AStepTooWideForTheDownloadBlockRefusesTheDownloadAndEndsItsNumbers) {
+TEST_F(ProductionRecords, AStepTooWideForTheDownloadBlockRefusesTheDownloadBeforeTakingANumber) {
   ASSERT_NO_FATAL_FAILURE(Start(2, {}));
   Context& ctx = *serial->ctx;
   // Two programmers interleave with a step of 2 x 40000, past the block's 16 bits.
@@ -237,24 +237,40 @@ TEST_F(ProductionRecords, AStepTooWideForTheDownloadBlockRefusesTheDownloadAndEn
   EXPECT_EQ(ctx.channels[0].StepState, StepCode::Idle);
   EXPECT_EQ(ctx.channels[1].StepState, StepCode::Idle);
   EXPECT_TRUE(PanelHas(ctx, "序列号系列的步长40000乘以编程器数2超出下载块的16位步长，下载已取消！"));
+  // The series was read, not drawn from: no number is spent, so no row either.
+  EXPECT_TRUE(store.reserved.empty());
+  EXPECT_EQ(store.series.Next, 0x5000u);
+  EXPECT_TRUE(store.RowsOf("standalone").empty());
+
+  // A series that is missing or cannot be read refuses the same way, taking nothing.
+  store.series.Step = 32767;
+  ctx.serialSeries = "LINE-B";
+  SpdBtnDownLoadClick(ctx);
+  EXPECT_TRUE(PanelHas(ctx, "序列号系列LINE-B未能分配号码（没有这个序列号系列），操作未开始！"));
+  ctx.serialSeries = "LINE-A";
+  store.refusal = "database is locked";
+  SpdBtnDownLoadClick(ctx);
+  EXPECT_TRUE(PanelHas(ctx, "序列号系列LINE-A未能分配号码（database is locked），操作未开始！"));
+  EXPECT_TRUE(AllIdle(ctx));
+  EXPECT_TRUE(store.reserved.empty());
+
+  // 2 x 32767 fits: the download goes ahead on both programmers with the numbers taken.
+  store.refusal.clear();
+  ASSERT_TRUE(Run(SpdBtnDownLoadClick));
   EXPECT_EQ(store.reserved, std::vector<uint32_t>{4});
-  // Every number taken is in a failed row, under the channel it was meant for.
+  EXPECT_EQ(ctx.state.DownloadsDone, 2);
+  EXPECT_EQ(ctx.state.SnStep, 32767);
+  // No chip reported: the programmers' numbers end interrupted when the station closes.
+  FormClose(ctx);
   const auto rows = store.RowsOf("standalone");
   ASSERT_EQ(rows.size(), 4u);
-  const char* numbers[] = {"0x00005000", "0x0000EC40", "0x00018880", "0x000224C0"};
+  const char* numbers[] = {"0x00005000", "0x00014FFE", "0x0000CFFF", "0x0001CFFD"};
   for (int n = 0; n < 4; ++n) {
     SCOPED_TRACE(n);
+    EXPECT_EQ(rows[n].Channel, 1 + n / 2);
     EXPECT_EQ(rows[n].SerialNumber, numbers[n]);
-    EXPECT_EQ(rows[n].Channel, 1 + n % 2);
-    EXPECT_EQ(rows[n].Outcome, "failed");
+    EXPECT_EQ(rows[n].Outcome, "interrupted");
   }
-
-  // 2 x 32767 fits: the download goes ahead on both programmers.
-  store.series.Step = 32767;
-  ASSERT_TRUE(Run(SpdBtnDownLoadClick));
-  EXPECT_EQ(store.reserved, (std::vector<uint32_t>{4, 4}));
-  EXPECT_EQ(ctx.state.DownloadsDone, 2);
-  EXPECT_EQ(store.RowsOf("standalone").size(), 4u);
 }
 
 }  // namespace

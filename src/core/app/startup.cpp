@@ -13,6 +13,7 @@
 #include "link/port_discovery.h"
 #include "link/replug.h"
 #include "log/run_log.h"
+#include "ops/engine_commands.h"
 #include "ops/firmware_file.h"
 #include "ops/port_search.h"
 #include "ops/production_records.h"
@@ -130,8 +131,7 @@ bool WriteResultFile(Context& ctx, const std::string& line) {
     ctx.resultFileFailed = true;
     // The reason names the file.
     const std::string text = "Cannot write the result file (" + line + "): " + error;
-    AddInfoLine(ctx.panel, ctx.clock, text);
-    ctx.prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, text, BoxKind::Error);
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chips/family_rules.h"
+#include "ops/engine_commands.h"
 #include "ops/memory_views.h"
 #include "ops/nonmain_view.h"
 #include "state/context.h"
@@ -97,9 +98,7 @@ void PopEditFSClick(Context& ctx) {
   // The bytes are the characters' 8-bit codes, as the text column shows them.
   const std::optional<std::string> codes = Utf8ToLatin1(*answer);
   if (!codes) {
-    const std::string refusal = PickText(ctx, TextId::Latin1Only);
-    AddInfoLine(ctx.panel, ctx.clock, refusal);
-    ctx.prompter.ShowBox(BoxKind::Error, refusal, BoxButtons::Ok);
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::Latin1Only), BoxKind::Error);
     return;
   }
   const std::string text = codes->substr(0, 16);

@@ -1,6 +1,5 @@
 #include "link/download_package.h"
 
-#include "link/command_packets.h"
 #include "link/packet_header.h"
 #include "state/context.h"
 

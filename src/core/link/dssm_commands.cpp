@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "link/command_packets.h"
 #include "link/packet_header.h"
 #include "link/param_block.h"
 

@@ -7,7 +7,6 @@
 
 #include "link/channels.h"
 #include "link/command_packets.h"
-#include "link/receive_path.h"
 #include "link/replug.h"
 #include "state/context.h"
 #include "wire/byte_order.h"

@@ -2,18 +2,15 @@
 // Writing message panel lines into log files: UTF-8 text, every line ended by
 // CR LF, and the one way a failed log write reaches the operator.
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "state/message_panel.h"
 
 namespace quorlin {
 
 class Clock;
-class MessagePanel;
 struct LocalDateTime;
-
-// How a failed log write reaches the operator beyond the panel: an error box.
-using LogWriteFailureBox = std::function<void(const std::string& text)>;
 
 // The date and time part of a log file name: 2026_01_02_14_03_22.
 std::string LogFileStamp(const LocalDateTime& t);

@@ -20,15 +20,21 @@ namespace {
 constexpr CommandNeeds kChipOnly{};
 constexpr CommandNeeds kChipAndFile{.File = true};
 
+// The channels of the port list's slots: those a command looks at.
+int ListedChannels(int channelCount) {
+  return std::min<int>(channelCount, kChannelCount);
+}
+
 void InformationBox(Context& ctx, TextId text) {
   ctx.prompter.ShowBox(BoxKind::Information, PickText(ctx, text), BoxButtons::Ok);
 }
 
 }  // namespace
 
-void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
+void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text,
+                  BoxKind kind) {
   AddInfoLine(panel, clock, text);
-  prompter.ShowBox(BoxKind::Warning, text, BoxButtons::Ok);
+  prompter.ShowBox(kind, text, BoxButtons::Ok);
 }
 
 bool CheckPreconditions(Context& ctx, const CommandNeeds& needs) {
@@ -68,14 +74,15 @@ bool ChannelsIdle(Context& ctx, std::span<const int> channels) {
 }
 
 void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter first, const char* operation) {
-  const int count = std::min<int>(ctx.state.ChannelCount, kChannelCount);
-  for (int k = 0; k < count; ++k) {
+  const std::vector<int> takingPart = ChannelsTakingPart(ctx.channels, ctx.state.ChannelCount);
+  for (int k = 0; k < ListedChannels(ctx.state.ChannelCount); ++k) {
     Channel& ch = ctx.channels[k];
     ResetRx(ch);
     if (rule == AutoSequenceRule::Clear) ch.AutoSequence = 0;
-    if (!IdleAndConnected(ch)) continue;
+  }
+  for (const int k : takingPart) {
     // A chain starts without a serial number; only an automatic run's starter gives it one.
-    ch.Serial = OnlineSerial{};
+    ctx.channels[k].Serial = OnlineSerial{};
     PrepareChipAttempt(ctx.channels, k, ctx.records, operation);
     first(ctx, k);
   }
@@ -85,9 +92,11 @@ bool IdleAndConnected(const Channel& ch) {
   return !ch.Busy && ch.Connected;
 }
 
-int IdleConnectedChannels(const ChannelTable& channels, int channelCount) {
-  const int count = std::min<int>(channelCount, kChannelCount);
-  return static_cast<int>(std::count_if(channels.begin(), channels.begin() + count, IdleAndConnected));
+std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCount) {
+  std::vector<int> takingPart;
+  for (int k = 0; k < ListedChannels(channelCount); ++k)
+    if (IdleAndConnected(channels[k])) takingPart.push_back(k);
+  return takingPart;
 }
 
 bool DriverReadyFor(Context& ctx, std::initializer_list<StepCode> steps) {

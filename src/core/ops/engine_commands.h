@@ -6,8 +6,10 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ops/lock_guard.h"
+#include "seams/prompter.h"
 #include "state/channel.h"
 #include "state/step_codes.h"
 #include "state/texts.h"
@@ -16,7 +18,6 @@ namespace quorlin {
 
 class Clock;
 class MessagePanel;
-class Prompter;
 struct Context;
 
 // What a command needs before it may start; checked in this order, the first
@@ -28,9 +29,10 @@ struct CommandNeeds {
   LockingCommand Locks = LockingCommand::None;  // a lock for good needs the operator's consent
 };
 
-// A refusal the operator must not miss, for nobody may be watching the panel:
-// a panel line and a warning box with the same text.
-void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text);
+// A refusal or failure the operator must not miss, for nobody may be watching
+// the panel: a panel line and a box of the kind given with the same text.
+void WarnOperator(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text,
+                  BoxKind kind = BoxKind::Warning);
 
 // A chip is chosen, then the needs above (a command that needs the file also
 // needs it ready: ImageReady), then the permanent-lock check. False after the
@@ -62,8 +64,9 @@ void StartOnIdleChannels(Context& ctx, AutoSequenceRule rule, ChannelStarter fir
 // The channel StartOnIdleChannels starts: connected and running no step. Numbers
 // reserved for the channels it counts must match the channels it starts.
 bool IdleAndConnected(const Channel& ch);
-// How many channels StartOnIdleChannels would start now.
-int IdleConnectedChannels(const ChannelTable& channels, int channelCount);
+// The channels StartOnIdleChannels would start now, in channel order: the idle
+// connected ones of the port list's channelCount slots.
+std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCount);
 
 // Preconditions, the collect step, the driver check of the first step, then
 // StartOnIdleChannels. False when the command did not get that far.

@@ -13,6 +13,7 @@
 #include "link/replug.h"
 #include "link/serial_device.h"
 #include "link/serial_ports.h"
+#include "ops/engine_commands.h"
 #include "state/context.h"
 #include "state/gauge_layout.h"
 
@@ -121,8 +122,7 @@ void BitBtnFindDevClick(Context& ctx) {
     std::string error;
     if (!ch.Port->Open(error)) {
       // The search ends at the first port that cannot be opened.
-      AddInfoLine(ctx.panel, ctx.clock, error);
-      ctx.prompter.ShowBox(BoxKind::Error, error, BoxButtons::Ok);
+      WarnOperator(ctx.panel, ctx.clock, ctx.prompter, error, BoxKind::Error);
       return;
     }
   }

@@ -39,6 +39,22 @@ void EndUnusedNumbers(Channel& ch, int channel, const AppState& state, RecordSto
   numbers = StandaloneNumbers{};
 }
 
+// Asks the store in force about the series in force; when there is no store or
+// it gives nothing, a panel line says why and nothing is to be started.
+template <typename Answer, typename Ask>
+std::optional<Answer> AskSeriesStore(Context& ctx, Ask ask) {
+  std::string error;
+  std::optional<Answer> answer;
+  if (ctx.records == nullptr)
+    error = PickText(ctx, TextId::RecordStoreNotOpen);
+  else
+    answer = ask(*ctx.records, error);
+  if (answer) return answer;
+  const char* series = ctx.serialSeries.c_str();
+  AddInfoLine(ctx.panel, ctx.clock, FormatText(ctx, TextId::SeriesGaveNoNumbers, series, error.c_str()));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string SerialNumberText(uint64_t number, int length) {
@@ -47,28 +63,17 @@ std::string SerialNumberText(uint64_t number, int length) {
 }
 
 std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t count) {
-  std::string error;
-  std::optional<SerialReservation> numbers;
-  if (ctx.records == nullptr)
-    error = PickText(ctx, TextId::RecordStoreNotOpen);
-  else
-    numbers = ctx.records->Reserve(ctx.serialSeries, count, error);
-  if (numbers) return numbers;
-  const char* series = ctx.serialSeries.c_str();
-  AddInfoLine(ctx.panel, ctx.clock, FormatText(ctx, TextId::SeriesGaveNoNumbers, series, error.c_str()));
-  return std::nullopt;
+  return AskSeriesStore<SerialReservation>(ctx, [&](RecordStore& store, std::string& error) {
+    return store.Reserve(ctx.serialSeries, count, error);
+  });
 }
 
-void EndReservedNumbers(const ChannelTable& channels, std::span<const int> takingPart, const AppState& state,
-                        RecordStore* records, const SerialReservation& numbers, uint32_t count) {
-  if (records == nullptr || takingPart.empty()) return;
-  for (uint32_t n = 0; n < count; ++n) {
-    const int channel = takingPart[n % takingPart.size()];
-    ChipRecord row = RowFor(channels[channel], channel, state, operation_name::kStandalone);
-    row.SerialNumber = SerialNumberText(numbers.First + n * numbers.Step, numbers.Length);
-    row.Outcome = kOutcomeFailed;
-    records->Add(row);
-  }
+std::optional<SerialSeries> FindSeriesInForce(Context& ctx) {
+  return AskSeriesStore<SerialSeries>(ctx, [&](RecordStore& store, std::string& error) {
+    std::optional<SerialSeries> series = store.FindSeries(ctx.serialSeries, error);
+    if (!series && error.empty()) error = PickText(ctx, TextId::NoSuchSeries);
+    return series;
+  });
 }
 
 void PrepareChipAttempt(ChannelTable& channels, int channel, const RecordStore* records,

@@ -2,11 +2,11 @@
 // The production record of every chip: a row when a channel starts work on
 // its chip, completed when the chain ends, and a row for every chip a
 // programmer reports after a download. Rows are handed to ctx.records (none:
-// nothing is recorded) without waiting; nothing here reads the store.
+// nothing is recorded) without waiting; only a command that takes serial
+// numbers from a series waits, to read the series and take its numbers.
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "seams/record_store.h"
@@ -46,11 +46,9 @@ void InterruptChipAttempts(ChannelTable& channels, const AppState& state, Record
 // When the store cannot give them, a panel line says why and nothing is
 // to be started.
 std::optional<SerialReservation> ReserveSeriesNumbers(Context& ctx, uint32_t count);
-// Count numbers reserved for a download that does not start: each ends in a
-// failed row, dealt out over the channels that were to take part (takingPart)
-// as the download blocks would have interleaved them.
-void EndReservedNumbers(const ChannelTable& channels, std::span<const int> takingPart, const AppState& state,
-                        RecordStore* records, const SerialReservation& numbers, uint32_t count);
+// Reads the series in force and takes nothing. When it is missing or cannot be
+// read, the same panel line says why and nothing is to be started.
+std::optional<SerialSeries> FindSeriesInForce(Context& ctx);
 
 // The download starting on the channel hands its programmer the handed
 // numbers (Count of them, First, First + Step, ...); reserved numbers that end

@@ -40,11 +40,6 @@ void Notice(Context& ctx, const std::string& text) {
 namespace pb = param_block;
 namespace db = download_block;
 
-void Failure(MessagePanel& panel, const Clock& clock, Prompter& prompter, const std::string& text) {
-  AddInfoLine(panel, clock, text);
-  prompter.ShowBox(BoxKind::Error, text, BoxButtons::Ok);
-}
-
 uint8_t Bit(bool set, int bit) {
   return set ? static_cast<uint8_t>(1u << bit) : 0;
 }
@@ -79,7 +74,7 @@ bool SaveProjectFile(Context& ctx, const std::string& path, uint8_t modelCode) {
   project.Cfg[kDownloadBlockSize] = 0;
   const std::string error = WriteFileBytes(path, EncodeProjectFile(project, ctx.random));
   if (!error.empty()) {
-    Failure(ctx.panel, ctx.clock, ctx.prompter, error);
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, error, BoxKind::Error);
     return false;
   }
   Notice(ctx, "Created Project File : " + path);
@@ -89,7 +84,7 @@ bool SaveProjectFile(Context& ctx, const std::string& path, uint8_t modelCode) {
 int LoadProjectFile(Context& ctx, const std::string& path) {
   const FileBytes file = ReadFileBytes(path, kProjectReadLimit);
   if (!file.Ok) {
-    Failure(ctx.panel, ctx.clock, ctx.prompter, file.Error);
+    WarnOperator(ctx.panel, ctx.clock, ctx.prompter, file.Error, BoxKind::Error);
     return kProjectUnreadable;
   }
   return LoadProjectBytes(ctx, file.Bytes);

@@ -168,7 +168,7 @@ bool BeginOnlineSerialRun(Context& ctx) {
     s.SnRunStep = s.SnStep;
     return true;
   }
-  const int channels = IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount);
+  const size_t channels = ChannelsTakingPart(ctx.channels, ctx.state.ChannelCount).size();
   if (channels == 0) return true;
   const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(channels));
   if (!numbers) return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <vector>
 
 #include "image/driver_file.h"
 #include "link/channels.h"
@@ -27,15 +26,6 @@ constexpr int kDriverGaugePosition = 3;
 // ends unused becomes a row of its own.
 constexpr uint64_t kSeriesNumbersMax = 100000;
 
-// The channels the download would start on, in channel order.
-std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCount) {
-  std::vector<int> taking;
-  const int count = std::min<int>(channelCount, kChannelCount);
-  for (int k = 0; k < count; ++k)
-    if (IdleAndConnected(channels[k])) taking.push_back(k);
-  return taking;
-}
-
 // With a series in force and serial numbers on, the numbers of every found
 // programmer's count limit are reserved at once and become the download's
 // SnLow, SnStep and SnLength, interleaved as the download blocks hand them
@@ -43,13 +33,17 @@ std::vector<int> ChannelsTakingPart(const ChannelTable& channels, int channelCou
 bool ReserveDownloadNumbers(Context& ctx) {
   AppState& s = ctx.state;
   if (ctx.serialSeries.empty() || s.SnMode == 0) return true;
+  const size_t takingPart = ChannelsTakingPart(ctx.channels, ctx.state.ChannelCount).size();
+  // No programmer found: the download starts nowhere, as it does without a
+  // series, and there is nothing to refuse or to reserve.
+  if (s.DevicesFound == 0 && takingPart == 0) return true;
   if (!s.CountLimitOn || s.CountLimit <= 0) {
     WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsCountLimit));
     return false;
   }
   // The blocks interleave the numbers over the programmers found: each of
   // them must take part, or its share would be handed to nobody.
-  if (IdleConnectedChannels(ctx.channels, ctx.state.ChannelCount) != s.DevicesFound) {
+  if (takingPart != size_t{s.DevicesFound}) {
     WarnOperator(ctx.panel, ctx.clock, ctx.prompter, PickText(ctx, TextId::SeriesNeedsAllProgrammers));
     return false;
   }
@@ -60,20 +54,20 @@ bool ReserveDownloadNumbers(Context& ctx) {
         FormatText(ctx, TextId::SeriesDownloadTooMany, static_cast<unsigned long long>(kSeriesNumbersMax)));
     return false;
   }
-  const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(count));
-  if (!numbers) return false;
   // The download block gives each programmer the step between its own numbers,
   // the series' step times the programmers, in 16 bits: a wider one would make
-  // the programmers burn numbers other than those reserved. The store tells the
-  // step only with the numbers, so the ones just taken end in rows.
-  if (s.DevicesFound != 0 && numbers->Step > UINT16_MAX / s.DevicesFound) {
-    EndReservedNumbers(ctx.channels, ChannelsTakingPart(ctx.channels, s.ChannelCount), s, ctx.records,
-                       *numbers, static_cast<uint32_t>(count));
+  // the programmers burn numbers other than those reserved. A series keeps its
+  // step, so it is checked before any number is taken.
+  const auto series = FindSeriesInForce(ctx);
+  if (!series) return false;
+  if (series->Step > UINT16_MAX / s.DevicesFound) {
     WarnOperator(ctx.panel, ctx.clock, ctx.prompter,
-                 FormatText(ctx, TextId::SeriesStepTooWide, static_cast<unsigned long long>(numbers->Step),
+                 FormatText(ctx, TextId::SeriesStepTooWide, static_cast<unsigned long long>(series->Step),
                             static_cast<unsigned>(s.DevicesFound)));
     return false;
   }
+  const auto numbers = ReserveSeriesNumbers(ctx, static_cast<uint32_t>(count));
+  if (!numbers) return false;
   s.SnLow = static_cast<uint32_t>(numbers->First);
   s.SnHigh = static_cast<uint32_t>(numbers->First >> 32);
   s.SnStep = static_cast<uint16_t>(numbers->Step);

@@ -21,10 +21,6 @@ void Begin(Context& ctx, int channel, StepCode step, const std::string& message,
   ArmChannel(ctx, channel, budget, limit);
 }
 
-uint16_t OpKB(const OperationSettings& settings) {
-  return settings.OpFlashSizeKB;
-}
-
 // Why the command of the channel's step was not sent.
 std::string UnsentCommandText(const Context& ctx, int channel) {
   const Channel& ch = ctx.channels[channel];
@@ -99,12 +95,13 @@ void SetGaugePosition(Controls& controls, int channel, int position) {
 
 void StartBlankCheck(Context& ctx, int channel) {
   Begin(ctx, channel, StepCode::BlankCheck, PickText(ctx, TextId::StartBlankCheck), kBlankCheckBudget,
-        OpKB(ctx.state));
+        ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::BlankCheck));
 }
 
 void StartErase(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::Erase, PickText(ctx, TextId::StartErase), kEraseBudget, OpKB(ctx.state));
+  Begin(ctx, channel, StepCode::Erase, PickText(ctx, TextId::StartErase), kEraseBudget,
+        ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Erase));
 }
 
@@ -114,12 +111,14 @@ void StartAutoErase(Context& ctx, int channel) {
 }
 
 void StartProgramMain(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::ProgramMain, PickText(ctx, TextId::StartProgramMain), 0, OpKB(ctx.state));
+  Begin(ctx, channel, StepCode::ProgramMain, PickText(ctx, TextId::StartProgramMain), 0,
+        ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ProgramMainBlock(ctx, channel, 0));
 }
 
 void StartVerify(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::Verify, PickText(ctx, TextId::StartVerify), kStepBudget, OpKB(ctx.state));
+  Begin(ctx, channel, StepCode::Verify, PickText(ctx, TextId::StartVerify), kStepBudget,
+        ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::Verify));
 }
 
@@ -131,7 +130,7 @@ void StartVerifyAfterBsl(Context& ctx, int channel) {
 
 void StartWriteNonmain(Context& ctx, int channel) {
   Begin(ctx, channel, StepCode::WriteConfig, PickText(ctx, TextId::StartWriteNonmain), kStepBudget,
-        OpKB(ctx.state));
+        ctx.state.OpFlashSizeKB);
   // An MSP430 has no NONMAIN: its information memory must not get these bytes.
   if (!ctx.state.IsMSPM0) return EndUnsent(ctx, channel, PickText(ctx, TextId::NonmainMspm0Only));
   AwaitAnswer(ctx, channel, WriteNonmain(ctx, channel));
@@ -139,24 +138,26 @@ void StartWriteNonmain(Context& ctx, int channel) {
 
 void StartWriteLockBits(Context& ctx, int channel) {
   Begin(ctx, channel, StepCode::WriteConfig, PickText(ctx, TextId::StartWriteLockBits), kStepBudget,
-        OpKB(ctx.state));
+        ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ChipCommand(ctx, channel, ChipOperation::WriteLockBits));
 }
 
 void StartProgramInfo(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::ProgramInfo, "Programming Info Data......", kStepBudget, OpKB(ctx.state));
+  Begin(ctx, channel, StepCode::ProgramInfo, "Programming Info Data......", kStepBudget,
+        ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ProgramInfoBlock(ctx.channels, channel, ctx.state, ctx.images));
 }
 
 void StartProgramBsl(Context& ctx, int channel) {
-  Begin(ctx, channel, StepCode::ProgramBsl, "Programming BSL Memory......", kStepBudget, OpKB(ctx.state));
+  Begin(ctx, channel, StepCode::ProgramBsl, "Programming BSL Memory......", kStepBudget,
+        ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, ProgramBslBlock(ctx.channels, channel, ctx.state, ctx.images, 0));
 }
 
 void StartDssm(Context& ctx, int channel, DssmOperation operation) {
   const char* message = operation == DssmOperation::MassErase ? "Handle Chip RSSD Mass Erasing......"
                                                               : "Handle Chip RSSD-Factory Reset......";
-  Begin(ctx, channel, StepCode::Dssm, message, kEraseBudget, OpKB(ctx.state));
+  Begin(ctx, channel, StepCode::Dssm, message, kEraseBudget, ctx.state.OpFlashSizeKB);
   AwaitAnswer(ctx, channel, DssmCommand(ctx.channels, channel, ctx.state, ctx.random, operation));
 }
 

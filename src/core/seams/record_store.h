@@ -63,6 +63,9 @@ class RecordStore {
   // returns nothing and says why in error; nothing was taken then.
   virtual std::optional<SerialReservation> Reserve(const std::string& series, uint32_t count,
                                                    std::string& error) = 0;
+  // The series as it stands. Nothing, with an empty error, when there is no
+  // such series; nothing, with the reason in error, when it could not be read.
+  virtual std::optional<SerialSeries> FindSeries(const std::string& name, std::string& error) = 0;
 };
 
 }  // namespace quorlin

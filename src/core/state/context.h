@@ -76,9 +76,7 @@ struct Context {
   // The result file could not be written once: do not try again every tick.
   bool resultFileFailed = false;
   LogFailuresShown logFailuresShown;
-  // How a failed log write reaches the operator beyond the panel: an error
-  // box, so the log files need not know the prompter.
-  std::function<void(const std::string& text)> showLogWriteFailure;
+  LogWriteFailureBox showLogWriteFailure;
   // Where every attempt on a chip is recorded and the line's serial number
   // series are kept; unset: nothing is recorded.
   RecordStore* records = nullptr;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/context.h"
+#include "state/controls.h"
 #include "state/texts.h"
 
 namespace quorlin {

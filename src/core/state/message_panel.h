@@ -31,4 +31,8 @@ class Clock;
 // "> " + time of day + " " + text.
 void AddInfoLine(MessagePanel& panel, const Clock& clock, const std::string& text);
 
+// How a failed log write reaches the operator beyond the panel: an error box,
+// so the log files need not know the prompter.
+using LogWriteFailureBox = std::function<void(const std::string& text)>;
+
 }  // namespace quorlin

@@ -332,6 +332,7 @@ constexpr std::array kTexts{
               "%llu production record rows could not be written to the database!"},
     TextForms{SeriesGaveNoNumbers, "序列号系列%s未能分配号码（%s），操作未开始！",
               "Serial number series %s gave no numbers (%s): nothing started!"},
+    TextForms{NoSuchSeries, "没有这个序列号系列", "no such series"},
     TextForms{SeriesNeedsCountLimit, "使用序列号系列下载时必须限制烧写总数量，下载未开始！",
               "A download with a serial number series needs the production count limit: download not started!"},
     TextForms{SeriesNeedsAllProgrammers, "使用序列号系列下载时每台找到的编程器都须空闲并参与下载，下载未开始！",

@@ -281,6 +281,7 @@ enum class TextId : uint16_t {
   RecordStoreCannotOpen,
   RecordRowsLost,
   SeriesGaveNoNumbers,
+  NoSuchSeries,
   SeriesNeedsCountLimit,
   SeriesNeedsAllProgrammers,
   SeriesDownloadTooMany,
